@@ -1,0 +1,3 @@
+#include "mainprogram/startup.h"
+
+int main() { return runProgram(); }

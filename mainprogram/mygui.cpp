@@ -1,0 +1,265 @@
+#include "mainprogram/mygui.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+#include "mainprogram/controller.h"
+#include "mycore/mySetting.h"
+#include "myutil/log.h"
+#include "myutil/tk.h"
+
+namespace {
+
+// Python's str.strip(): white space of every kind at both ends.
+bool isSpaceAt(const std::string& s, size_t pos, size_t* len) {
+    unsigned char c = static_cast<unsigned char>(s[pos]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x1f)) {
+        *len = 1;
+        return true;
+    }
+    static const char* const kWide[] = {"\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81",
+                                        "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85",
+                                        "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89",
+                                        "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf",
+                                        "\xe2\x81\x9f", "\xe3\x80\x80"};
+    for (const char* w : kWide) {
+        size_t n = std::char_traits<char>::length(w);
+        if (s.compare(pos, n, w) == 0) {
+            *len = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string pyStrip(const std::string& s) {
+    size_t b = 0, len = 0;
+    while (b < s.size() && isSpaceAt(s, b, &len)) b += len;
+    size_t e = s.size();
+    while (e > b) {
+        // step back one UTF-8 character
+        size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (isSpaceAt(s, start, &len) && start + len == e)
+            e = start;
+        else
+            break;
+    }
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t p = 0;
+    while (true) {
+        size_t q = s.find(sep, p);
+        out.push_back(s.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (q == std::string::npos) break;
+        p = q + 1;
+    }
+    return out;
+}
+
+// A width field as Python's int() reads it: blanks around it allowed.
+int toInt(const std::string& text, const std::string& what) {
+    std::string t = pyStrip(text);
+    size_t used = 0;
+    int v = 0;
+    try {
+        v = std::stoi(t, &used, 10);
+    } catch (...) {
+        used = std::string::npos;
+    }
+    if (t.empty() || used != t.size() || (t[0] == '+' && t.size() == 1))
+        throw std::invalid_argument("invalid literal for int() with base 10: '" + text + "' (" + what + ")");
+    return v;
+}
+
+ordered_json loadCatalogue(const OrderedDict_Json& odj, const std::string& path, const char* versionKey,
+                           std::string* version) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        zlog::warning("catalogue file not found, starting without it: " + path);
+        return ordered_json::object();
+    }
+    std::fclose(f);
+    ordered_json j = odj.dict_load_from_json_file(path);
+    const auto& v = j.at(versionKey);
+    *version = v.is_string() ? v.get<std::string>() : v.dump();
+    return j;
+}
+
+}  // namespace
+
+myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
+    : root(std::move(root_)), myparams(std::move(myguiparams)) {
+    conf.read(kConfigFile);
+    version = firstItem("Version", "version");
+    core = firstItem("Core", "core");
+    edit_mode = firstItem("Core", "edit_mode");
+    ui_language = toInt(conf.get("Language", "lang"), "[Language] lang");
+    {
+        auto names = split(conf.get("Language", "language"), '|');
+        if (ui_language < 0 || static_cast<size_t>(ui_language) >= names.size())
+            throw std::out_of_range("[Language] language has no name for language " + std::to_string(ui_language));
+        ui_language_name = pyStrip(names[static_cast<size_t>(ui_language)]);
+    }
+    basic_button_width = intField("GUI", "basic_button_width");
+    tools_map_button_width = intField("GUI", "tools_map_button_width");
+    select_row_col_width = intField("GUI", "select_row_col_width");
+    execute_command_width = intField("GUI", "execute_command_width");
+    reward_button_width = intField("GUI", "reward_button_width");
+    display_mode_button_width = intField("GUI", "display_mode_button_width");
+    regex_port = toInt(conf.get("Regex", "port"), "[Regex] port");
+    try {
+        show_test_buttons = conf.get("Test", "test") == "True";
+    } catch (const std::exception&) {
+        show_test_buttons = false;
+    }
+    tools_map = loadCatalogue(odj, mySettingConfig::myToolsMapJson, "ToolsMap_Version", &tools_map_version);
+    regex_map = loadCatalogue(odj, mySettingConfig::myRegexMapJson, "RegexMap_Version", &regex_map_version);
+}
+
+myGUI::~myGUI() {
+    if (!pyhost::running()) {
+        for (auto& [k, v] : open_Text_Contents) v.release();
+        for (auto& [k, v] : open_Columns_Contents_Order)
+            for (auto& o : v) o.release();
+    }
+}
+
+std::string myGUI::firstItem(const std::string& section, const std::string& key) const {
+    std::string v = conf.get(section, key);
+    auto p = v.find(',');
+    return p == std::string::npos ? v : v.substr(0, p);
+}
+
+int myGUI::intField(const std::string& section, const std::string& key) const {
+    auto fields = split(conf.get(section, key), '|');
+    if (ui_language < 0 || static_cast<size_t>(ui_language) >= fields.size())
+        throw std::out_of_range("[" + section + "] " + key + " has no field for language " +
+                                std::to_string(ui_language));
+    return toInt(fields[static_cast<size_t>(ui_language)], "[" + section + "] " + key);
+}
+
+std::string myGUI::getLanguageWord(const std::string& sec, const std::string& item,
+                                   const std::string& default_word) const {
+    if (ui_language == 0 && item != "langhint" && !default_word.empty()) return default_word;
+    try {
+        std::string value = conf.get(sec, item);
+        auto fields = split(value, '|');
+        if (ui_language < 0 || static_cast<size_t>(ui_language) >= fields.size())
+            throw std::out_of_range("list index out of range");
+        std::string text = fields[static_cast<size_t>(ui_language)];
+        std::string out;
+        out.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+                out += '\n';
+                ++i;
+            } else {
+                out += text[i];
+            }
+        }
+        return pyStrip(out);
+    } catch (py::error_already_set& e) {
+        zlog::info("读取语言内容出现异常:" + pyhost::errorMessage(e));
+    } catch (const std::exception& e) {
+        zlog::info(std::string("读取语言内容出现异常:") + e.what());
+    }
+    return default_word;
+}
+
+std::string myGUI::centredGeometry(int screenW, int screenH, int width, int height) {
+    // (screen - size) / 2, the fraction dropped towards zero
+    long left = static_cast<long>(std::trunc((screenW - width) / 2.0));
+    long top = static_cast<long>(std::trunc((screenH - height) / 2.0));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%dx%d+%ld+%ld", width, height, left, top);
+    return buf;
+}
+
+void myGUI::center_window(const std::string& window, int width, int height) {
+    auto& tcl = tk::Interp::get();
+    int sw = static_cast<int>(tcl.callObj({"winfo", "screenwidth", window}).toInt());
+    int sh = static_cast<int>(tcl.callObj({"winfo", "screenheight", window}).toInt());
+    tcl.call({"wm", "geometry", window, centredGeometry(sw, sh, width, height)});
+}
+
+void myGUI::setWindows() {
+    tk::call({"wm", "title", root, getLanguageWord("Title", "title", "Data.zerav数据助手") + "-" + core});
+    center_window(root, 1168, 681);
+    setMenu();
+    setMainFrame();
+    setTopButtons();
+    setLeftFilesList();
+    setRowColumnsButtons();
+    setContentStatus();
+    setBasicFunctionButtons();
+    setToolsMap();
+    setTableRowColumnsButtons();
+}
+
+void myGUI::setMenu() {}
+void myGUI::setMainFrame() {}
+void myGUI::setTopButtons() {}
+void myGUI::setLeftFilesList() {}
+void myGUI::setRowColumnsButtons() {}
+void myGUI::setContentStatus() {}
+void myGUI::setBasicFunctionButtons() {}
+void myGUI::setToolsMap() {}
+void myGUI::setTableRowColumnsButtons() {}
+
+void myGUI::setInterface() { interface = &GuiPandasDataCreator::instance(); }
+
+void myGUI::saveSettings() { conf.save(kConfigFile); }
+
+void myGUI::info(const std::string& title, const std::string& message) {
+    tk::Interp::get().callBlocking(
+        {"tk_messageBox", "-parent", root, "-icon", "info", "-type", "ok", "-title", title, "-message", message});
+}
+
+void myGUI::setLanguage(int l) {
+    if (l == ui_language) {
+        info(getLanguageWord("Pop_Hints", "change_language_same", "更改提醒"),
+             getLanguageWord("Pop_Hints", "change_language_same_1", "请选择不同的语言"));
+        return;
+    }
+    conf.set("Language", "lang", std::to_string(l));
+    saveSettings();
+    info(getLanguageWord("Pop_Hints", "change_language", "Change OK"),
+         getLanguageWord("Pop_Hints", "change_language_1",
+                         "Language changed successfully, please reopen the application!"));
+    tk::Interp::get().tryCall({"destroy", root});
+}
+
+void myGUI::setCore(const std::string& l) {
+    if (l == core) {
+        info(getLanguageWord("Pop_Hints", "change_core_same", "更改提醒"),
+             getLanguageWord("Pop_Hints", "change_core_same_1", "请选择不同的内核"));
+        return;
+    }
+    std::string answer = tk::Interp::get().callBlocking(
+        {"tk_messageBox", "-parent", root, "-icon", "question", "-type", "okcancel", "-title",
+         getLanguageWord("Pop_Hints", "change_core_2", "更改内核提醒"), "-message",
+         getLanguageWord("Pop_Hints", "change_core_3", "内核更改需要重启应用，重要文件请先保存，您确定要更改吗？")});
+    if (answer != "ok") return;
+    conf.set("Core", "core", l);
+    saveSettings();
+    info(getLanguageWord("Pop_Hints", "change_core", "更改内核成功"),
+         getLanguageWord("Pop_Hints", "change_core_1", "内核更改成功，请重新打开应用！"));
+    tk::Interp::get().tryCall({"destroy", root});
+}
+
+void myGUI::resetRegexLocalServerPort(const std::string&) {
+    static std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> dist(8080, 58080);
+    int p = dist(gen);
+    if (p == regex_port) return;
+    conf.set("Regex", "port", std::to_string(p));
+    saveSettings();
+    info(getLanguageWord("Pop_Hints", "change_regex_port", "更改Regex服务端口成功"),
+         getLanguageWord("Pop_Hints", "change_regex_port_1", "Regex服务端口更改成功，重新打开应用生效！"));
+}

@@ -1,0 +1,79 @@
+#include "mainprogram/startup.h"
+
+#include <cstdio>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "mainprogram/controller.h"
+#include "mainprogram/filedatas.h"
+#include "mainprogram/logger.h"
+#include "mainprogram/mygui.h"
+#include "mycore/mySetting.h"
+#include "myutil/pyhost.h"
+#include "myutil/tk.h"
+
+std::time_t parseLocalTime(const std::string& text, const char* format) {
+    std::tm tm{};
+    std::istringstream in(text);
+    in >> std::get_time(&tm, format);
+    if (in.fail()) throw std::invalid_argument("bad date: " + text);
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+namespace {
+
+void releaseAll(std::unique_ptr<myGUI>& gui) {
+    py::gil_scoped_acquire gil;
+    GuiPandasDataCreator::destroy();
+    filedatas::destroy();
+    gui.reset();
+}
+
+}  // namespace
+
+int runProgram() {
+    std::unique_ptr<myGUI> gui;
+    int code = 0;
+    try {
+        pyhost::start();  // the data-frame library is loaded whatever the engine
+
+        // 1. build settings handed on
+        MainFunctions mainfuns;
+        mainfuns.lasttime = parseLocalTime(mySettingConfig::last_time, mySettingConfig::last_time_format);
+        mainfuns.showADButton = mySettingConfig::is_show_ad_buttons;
+        // 2. the log
+        logger();
+        // 3. the Tk root window
+        tk::Interp& tcl = tk::Interp::init(true);
+        // 4-5. the main window
+        gui = std::make_unique<myGUI>(".", std::map<std::string, bool>{{"showADButton", mySettingConfig::is_show_ad_buttons}});
+        gui->setWindows();
+        // 6. the controller, which creates the engine
+        GuiPandasDataCreator::construct(mainfuns).setgui(gui.get());
+        // 7.
+        gui->setInterface();
+        // 9. a close request opens the support window or the exit confirmation
+        std::string onClosing = tcl.createCommand([mainfuns](const tk::Args&) -> std::string {
+            auto& ctl = GuiPandasDataCreator::construct(mainfuns);
+            if (mySettingConfig::is_show_ad_buttons)
+                ctl.Support_Exit();
+            else
+                ctl.Direct_Exit();
+            return {};
+        });
+        tcl.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", onClosing});
+        // 10.
+        tcl.mainloop();
+    } catch (const std::exception& e) {
+        pyhost::reportToStderr(e, "start-up");
+        code = 1;
+    }
+    if (pyhost::running()) {
+        releaseAll(gui);
+        pyhost::stop();
+    }
+    return code;
+}

@@ -1,0 +1,20 @@
+// Build settings: fixed when the program is built, never written.
+#pragma once
+
+#include <string>
+
+struct mySettingConfig {
+    static constexpr bool is_show_ad_buttons = true;
+    // The update reminder shows once local time is past this moment.
+    static constexpr const char* last_time = "2044-12-31 23:59:59";
+    static constexpr const char* last_time_format = "%Y-%m-%d %H:%M:%S";
+    static constexpr const char* mysite = "https://datazerav.example.com";
+    static constexpr const char* mypaypal = "https://datazerav.example.com/regex_en";
+    static constexpr const char* myToolsMapJsonUrl = "https://datazerav.example.com/data.zerav/tools_map.json";
+    static constexpr const char* myToolsMapJson = "./mydata/tools_map.json";
+    static constexpr const char* myRegexMapJsonUrl = "https://datazerav.example.com/data.zerav/regex_map.json";
+    static constexpr const char* myRegexMapJson = "./mydata/regex_map.json";
+    static constexpr bool regex_Local_Server = false;
+    static constexpr const char* regex_Local_Url = "http://127.0.0.1";
+    static constexpr const char* regex_zerav_url = "https://datazerav.example.com/regex";
+};

@@ -1,0 +1,49 @@
+// The one embedded Python interpreter of the process, and the one place where
+// command text is compiled and run.
+#pragma once
+
+#include <pybind11/embed.h>
+
+#include <functional>
+#include <string>
+
+namespace py = pybind11;
+
+namespace pyhost {
+
+// Starts the interpreter once per process: isolated, UTF-8 mode, no signal
+// handlers, Debian's interpreter as sys.executable, nothing of the program's or
+// the working folder on sys.path. Imports pandas and numpy and prepares the
+// readers (the .xls reader's version entry). Safe to call again: it does nothing.
+void start();
+
+// True between start() and stop().
+bool running();
+
+// Runs the registered clean-ups (in reverse order), then finalizes the
+// interpreter. Objects that hold Python values must be released through
+// atShutdown, since they cannot outlive the interpreter.
+void stop();
+void atShutdown(std::function<void()> fn);
+
+// compile(text, "<string>", mode) then eval/exec with the given tables, the
+// way the interpreter's own eval/exec do it (blanks around an expression are
+// stripped for "eval"). mode is "eval" or "exec". Returns the value for "eval",
+// None for "exec". Python failures arrive as py::error_already_set.
+py::object run(const std::string& text, const std::string& mode, const py::object& globals,
+               const py::object& locals);
+
+// str() of the exception value: the message a user sees.
+std::string errorMessage(const py::error_already_set& e);
+// The formatted trace of the exception, as the interpreter prints it.
+std::string errorTrace(const py::error_already_set& e);
+
+// Writes an exception of any kind and its trace to standard error (never
+// through PyErr_Print, which would end the process on SystemExit).
+void reportToStderr(const std::exception& e, const char* where);
+
+// The printed forms made by the interpreter.
+std::string repr(const py::handle& h);
+std::string str(const py::handle& h);
+
+}  // namespace pyhost

@@ -1,0 +1,401 @@
+#include "myutil/tk.h"
+
+#include <Python.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_set>
+
+#include "myutil/pyhost.h"
+
+namespace tk {
+
+// ---------------------------------------------------------------- Obj
+
+std::string Obj::str() const {
+    if (!o_) return {};
+    Tcl_Size n = 0;
+    const char* s = Tcl_GetStringFromObj(o_, &n);
+    return std::string(s, static_cast<size_t>(n));
+}
+
+long long Obj::toInt() const {
+    Tcl_WideInt v = 0;
+    if (!o_ || Tcl_GetWideIntFromObj(nullptr, o_, &v) != TCL_OK)
+        throw Error("expected an integer but got \"" + str() + "\"");
+    return v;
+}
+
+double Obj::toDouble() const {
+    double v = 0;
+    if (!o_ || Tcl_GetDoubleFromObj(nullptr, o_, &v) != TCL_OK)
+        throw Error("expected a number but got \"" + str() + "\"");
+    return v;
+}
+
+std::vector<Obj> Obj::list() const {
+    std::vector<Obj> out;
+    if (!o_) return out;
+    Tcl_Size n = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, o_, &n, &items) != TCL_OK)
+        throw Error("not a list: " + str());
+    out.reserve(static_cast<size_t>(n));
+    for (Tcl_Size i = 0; i < n; ++i) out.emplace_back(items[i]);
+    return out;
+}
+
+// ---------------------------------------------------------------- Arg
+
+Arg::Arg(const char* s) : kind_(Kind::Text), s_(s ? s : "") {}
+Arg::Arg(const std::string& s) : kind_(Kind::Text), s_(s) {}
+Arg::Arg(std::string_view s) : kind_(Kind::Text), s_(s) {}
+Arg::Arg(int v) : kind_(Kind::Int), i_(v) {}
+Arg::Arg(long v) : kind_(Kind::Int), i_(v) {}
+Arg::Arg(long long v) : kind_(Kind::Int), i_(v) {}
+Arg::Arg(unsigned v) : kind_(Kind::Int), i_(v) {}
+Arg::Arg(unsigned long v) : kind_(Kind::Int), i_(static_cast<long long>(v)) {}
+Arg::Arg(double v) : kind_(Kind::Double), d_(v) {}
+Arg::Arg(bool v) : kind_(Kind::Int), i_(v ? 1 : 0) {}
+Arg::Arg(const std::vector<std::string>& items) : kind_(Kind::List), items_(items) {}
+Arg::Arg(const Obj& o) : kind_(Kind::Value), obj_(o) {}
+
+Tcl_Obj* Arg::make() const {
+    switch (kind_) {
+        case Kind::Text: return Tcl_NewStringObj(s_.data(), static_cast<Tcl_Size>(s_.size()));
+        case Kind::Int: return Tcl_NewWideIntObj(i_);
+        case Kind::Double: return Tcl_NewDoubleObj(d_);
+        case Kind::List: {
+            Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
+            for (const auto& it : items_)
+                Tcl_ListObjAppendElement(nullptr, l, Tcl_NewStringObj(it.data(), static_cast<Tcl_Size>(it.size())));
+            return l;
+        }
+        case Kind::Value: return obj_ ? obj_.get() : Tcl_NewObj();
+    }
+    return Tcl_NewObj();
+}
+
+// ---------------------------------------------------------------- colours
+
+namespace {
+
+const std::map<std::string, std::string>& systemColors() {
+    static const std::map<std::string, std::string> m = {
+        {"SystemButtonFace", "#d9d9d9"}, {"SystemButtonText", "black"},
+        {"SystemButtonHighlight", "white"}, {"SystemButtonShadow", "#a0a0a0"},
+        {"System3dDarkShadow", "#696969"}, {"System3dLight", "#e3e3e3"},
+        {"SystemActiveBorder", "#b4b4b4"}, {"SystemActiveCaption", "#99b4d1"},
+        {"SystemAppWorkspace", "#ababab"}, {"SystemBackground", "#000000"},
+        {"SystemCaptionText", "black"}, {"SystemDisabledText", "#a3a3a3"},
+        {"SystemGrayText", "#6d6d6d"}, {"SystemHighlight", "#0078d7"},
+        {"SystemHighlightText", "white"}, {"SystemInactiveBorder", "#f4f7fc"},
+        {"SystemInactiveCaption", "#bfcddb"}, {"SystemInactiveCaptionText", "black"},
+        {"SystemInfoBackground", "#ffffe1"}, {"SystemInfoText", "black"},
+        {"SystemMenu", "#f0f0f0"}, {"SystemMenuText", "black"},
+        {"SystemScrollbar", "#c8c8c8"}, {"SystemWindow", "white"},
+        {"SystemWindowFrame", "#646464"}, {"SystemWindowText", "black"},
+    };
+    return m;
+}
+
+bool isColorOption(const std::string& w) {
+    static const std::unordered_set<std::string> opts = {
+        "-bg", "-fg", "-background", "-foreground", "-activebackground", "-activeforeground",
+        "-selectbackground", "-selectforeground", "-highlightbackground", "-highlightcolor",
+        "-disabledforeground", "-disabledbackground", "-insertbackground", "-troughcolor",
+        "-selectcolor", "-readonlybackground", "-fill", "-outline", "-activefill",
+        "-inactiveselectbackground"};
+    return opts.count(w) != 0;
+}
+
+// Tk's message for a colour it does not know: unknown color name "X"
+bool unknownColor(const std::string& msg, std::string* name) {
+    static const char kPrefix[] = "unknown color name \"";
+    auto p = msg.find(kPrefix);
+    if (p == std::string::npos) return false;
+    p += sizeof(kPrefix) - 1;
+    auto q = msg.find('"', p);
+    if (q == std::string::npos) return false;
+    *name = msg.substr(p, q - p);
+    return true;
+}
+
+struct CallbackBox {
+    Callback fn;
+};
+
+Interp* g_interp = nullptr;
+
+// Runs the event loop one step with the interpreter's lock released, so that
+// Python threads can run while the window waits.
+void doOneEvent(int flags) {
+    if (pyhost::running() && PyGILState_Check()) {
+        PyThreadState* ts = PyEval_SaveThread();
+        Tcl_DoOneEvent(flags);
+        PyEval_RestoreThread(ts);
+    } else {
+        Tcl_DoOneEvent(flags);
+    }
+}
+
+}  // namespace
+
+std::string Interp::mapColor(const std::string& name) {
+    auto it = systemColors().find(name);
+    return it == systemColors().end() ? name : it->second;
+}
+
+// ---------------------------------------------------------------- Interp
+
+Interp& Interp::get() {
+    if (!g_interp) throw Error("Tcl interpreter not initialised");
+    return *g_interp;
+}
+
+bool Interp::exists() { return g_interp != nullptr; }
+
+Interp& Interp::init(bool withTk) {
+    if (g_interp) return *g_interp;
+    static bool found = false;
+    if (!found) {
+        Tcl_FindExecutable(nullptr);
+        found = true;
+    }
+    auto* ip = new Interp();
+    ip->interp_ = Tcl_CreateInterp();
+    if (Tcl_Init(ip->interp_) != TCL_OK) {
+        std::string msg = Tcl_GetStringResult(ip->interp_);
+        Tcl_DeleteInterp(ip->interp_);
+        delete ip;
+        throw Error("Tcl_Init: " + msg);
+    }
+    Tcl_SetSystemEncoding(ip->interp_, "utf-8");
+    if (withTk) {
+        if (Tk_Init(ip->interp_) != TCL_OK) {
+            std::string msg = Tcl_GetStringResult(ip->interp_);
+            Tcl_DeleteInterp(ip->interp_);
+            delete ip;
+            throw Error("Tk_Init: " + msg);
+        }
+        ip->withTk_ = true;
+    }
+    g_interp = ip;
+    ip->install();
+    return *ip;
+}
+
+void Interp::shutdown() {
+    if (!g_interp) return;
+    Interp* ip = g_interp;
+    if (ip->withTk_ && ip->windowExists(".")) ip->tryCall({"destroy", "."});
+    Tcl_DeleteInterp(ip->interp_);
+    g_interp = nullptr;
+    delete ip;
+}
+
+void Interp::install() {
+    // Errors of callbacks go to standard error, never to a dialog.
+    createNamedCommand("::zerav::bgerror", [](const Args& a) -> std::string {
+        std::string msg = a.size() > 0 ? a[0].str() : "";
+        std::string info;
+        if (a.size() > 1) {
+            Tcl_Obj* key = Tcl_NewStringObj("-errorinfo", -1);
+            Tcl_IncrRefCount(key);
+            Tcl_Obj* val = nullptr;
+            if (Tcl_DictObjGet(nullptr, a[1].get(), key, &val) == TCL_OK && val) info = Obj(val).str();
+            Tcl_DecrRefCount(key);
+        }
+        std::fprintf(stderr, "Error in event handler: %s\n%s\n", msg.c_str(), info.c_str());
+        std::fflush(stderr);
+        return {};
+    });
+    call({"interp", "bgerror", "", "::zerav::bgerror"});
+    // exit ends the run in order instead of ending the process.
+    createNamedCommand("exit", [this](const Args&) -> std::string {
+        ended_ = true;
+        if (withTk_ && windowExists(".")) tryCall({"destroy", "."});
+        return {};
+    });
+}
+
+Obj Interp::callObj(const std::vector<Arg>& words) {
+    std::vector<Arg> w = words;
+    // Map Windows system colours that the window descriptions use.
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+        const std::string* opt = w[i].text();
+        const std::string* val = w[i + 1].text();
+        if (opt && val && isColorOption(*opt) && systemColors().count(*val)) w[i + 1] = Arg(mapColor(*val));
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Tcl_Obj* cmd = Tcl_NewListObj(0, nullptr);
+        Tcl_IncrRefCount(cmd);
+        for (const auto& a : w) Tcl_ListObjAppendElement(nullptr, cmd, a.make());
+        int rc = Tcl_EvalObjEx(interp_, cmd, TCL_EVAL_DIRECT | TCL_EVAL_GLOBAL);
+        Tcl_DecrRefCount(cmd);
+        if (rc == TCL_OK) return Obj(Tcl_GetObjResult(interp_));
+        std::string msg = Tcl_GetStringResult(interp_);
+        // An unknown colour must not stop a window from being built: drop it.
+        std::string bad;
+        if (unknownColor(msg, &bad)) {
+            bool dropped = false;
+            for (size_t i = 0; i + 1 < w.size(); ++i) {
+                const std::string* opt = w[i].text();
+                const std::string* val = w[i + 1].text();
+                if (opt && val && isColorOption(*opt) && *val == bad) {
+                    std::fprintf(stderr, "unknown colour \"%s\" for %s ignored\n", bad.c_str(), opt->c_str());
+                    w.erase(w.begin() + static_cast<long>(i), w.begin() + static_cast<long>(i) + 2);
+                    dropped = true;
+                    break;
+                }
+            }
+            if (dropped) continue;
+        }
+        throw Error(msg);
+    }
+    throw Error("too many unknown colours");
+}
+
+bool Interp::tryCall(const std::vector<Arg>& words, std::string* result) {
+    try {
+        Obj r = callObj(words);
+        if (result) *result = r.str();
+        return true;
+    } catch (const Error& e) {
+        if (result) *result = e.what();
+        return false;
+    }
+}
+
+std::string Interp::callBlocking(const std::vector<Arg>& words) {
+    if (pyhost::running() && PyGILState_Check()) {
+        PyThreadState* ts = PyEval_SaveThread();
+        std::string out;
+        try {
+            out = call(words);
+        } catch (...) {
+            PyEval_RestoreThread(ts);
+            throw;
+        }
+        PyEval_RestoreThread(ts);
+        return out;
+    }
+    return call(words);
+}
+
+int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto* box = static_cast<CallbackBox*>(cd);
+    Args args;
+    args.reserve(objc > 0 ? static_cast<size_t>(objc - 1) : 0);
+    for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
+    std::string result;
+    try {
+        if (pyhost::running()) {
+            py::gil_scoped_acquire gil;
+            try {
+                result = box->fn(args);
+            } catch (py::error_already_set& e) {
+                std::string trace = pyhost::errorTrace(e);
+                std::fprintf(stderr, "Error in callback %s:\n%s", Tcl_GetString(objv[0]), trace.c_str());
+                std::fflush(stderr);
+                return TCL_OK;
+            }
+        } else {
+            result = box->fn(args);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error in callback %s: %s\n", Tcl_GetString(objv[0]), e.what());
+        std::fflush(stderr);
+        return TCL_OK;
+    } catch (...) {
+        std::fprintf(stderr, "Error in callback %s: unknown failure\n", Tcl_GetString(objv[0]));
+        std::fflush(stderr);
+        return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(result.data(), static_cast<Tcl_Size>(result.size())));
+    return TCL_OK;
+}
+
+void Interp::freeCallback(ClientData cd) {
+    auto* box = static_cast<CallbackBox*>(cd);
+    if (pyhost::running() && box->fn) {
+        // The function may hold Python values.
+        py::gil_scoped_acquire gil;
+        delete box;
+    } else {
+        delete box;
+    }
+}
+
+void Interp::createNamedCommand(const std::string& name, Callback fn) {
+    auto* box = new CallbackBox{std::move(fn)};
+    Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, box, &Interp::freeCallback);
+}
+
+std::string Interp::createCommand(Callback fn, const std::string& owner) {
+    std::string name = "::zerav::cb" + std::to_string(++counter_);
+    createNamedCommand(name, std::move(fn));
+    if (!owner.empty() && withTk_) {
+        // Forget the command once its owner is gone (after the current event,
+        // since the command may be the one that destroys the owner).
+        std::string cleanup = "::zerav::cbgone" + std::to_string(counter_);
+        createNamedCommand(cleanup, [this, name, owner, cleanup](const Args& a) -> std::string {
+            if (!a.empty() && a[0].str() == owner) {
+                tryCall({"after", "idle", std::vector<std::string>{"rename", name, ""}});
+                tryCall({"after", "idle", std::vector<std::string>{"rename", cleanup, ""}});
+            }
+            return {};
+        });
+        tryCall({"bind", owner, "<Destroy>", "+" + cleanup + " %W"});
+    }
+    return name;
+}
+
+void Interp::deleteCommand(const std::string& name) { Tcl_DeleteCommand(interp_, name.c_str()); }
+
+void Interp::mainloop() {
+    while (!ended_ && Tk_GetNumMainWindows() > 0) doOneEvent(TCL_ALL_EVENTS);
+    ended_ = true;
+}
+
+bool Interp::windowExists(const std::string& path) {
+    std::string r;
+    return tryCall({"winfo", "exists", path}, &r) && r == "1";
+}
+
+void Interp::waitWindow(const std::string& path) {
+    while (!ended_ && Tk_GetNumMainWindows() > 0 && windowExists(path)) doOneEvent(TCL_ALL_EVENTS);
+}
+
+void Interp::update() {
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+    }
+}
+
+void Interp::updateIdle() {
+    while (Tcl_DoOneEvent(TCL_IDLE_EVENTS | TCL_DONT_WAIT)) {
+    }
+}
+
+void Interp::setVar(const std::string& name, const Arg& value) {
+    Tcl_Obj* v = value.make();
+    Tcl_IncrRefCount(v);
+    Tcl_Obj* r = Tcl_SetVar2Ex(interp_, name.c_str(), nullptr, v, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+    Tcl_DecrRefCount(v);
+    if (!r) throw Error(Tcl_GetStringResult(interp_));
+}
+
+std::string Interp::getVar(const std::string& name) {
+    Tcl_Obj* r = Tcl_GetVar2Ex(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+    if (!r) throw Error(Tcl_GetStringResult(interp_));
+    return Obj(r).str();
+}
+
+std::string Interp::newPath(const std::string& parent, const std::string& prefix) {
+    std::string base = parent == "." ? "" : parent;
+    return base + "." + prefix + std::to_string(++counter_);
+}
+
+}  // namespace tk

@@ -1,0 +1,148 @@
+// A thin binding of Tcl/Tk 8.6. Every command is built as a list object and
+// evaluated as such, so no text of the user (file names, cell values,
+// patterns) is ever read as script. C++ callbacks are Tcl object commands
+// that catch every failure and report it on standard error.
+#pragma once
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef TCL_SIZE_MAX
+typedef int Tcl_Size;  // Tcl 8.6 counts with int
+#endif
+
+namespace tk {
+
+// A counted reference to a Tcl value.
+class Obj {
+public:
+    Obj() = default;
+    explicit Obj(Tcl_Obj* o) : o_(o) { if (o_) Tcl_IncrRefCount(o_); }
+    Obj(const Obj& other) : Obj(other.o_) {}
+    Obj(Obj&& other) noexcept : o_(other.o_) { other.o_ = nullptr; }
+    Obj& operator=(Obj other) noexcept { std::swap(o_, other.o_); return *this; }
+    ~Obj() { if (o_) Tcl_DecrRefCount(o_); }
+
+    Tcl_Obj* get() const { return o_; }
+    explicit operator bool() const { return o_ != nullptr; }
+    std::string str() const;
+    long long toInt() const;     // throws tk::Error when not an integer
+    double toDouble() const;     // throws tk::Error when not a number
+    std::vector<Obj> list() const;  // the elements of a Tcl list
+
+private:
+    Tcl_Obj* o_ = nullptr;
+};
+
+// One word of a command: a text, a number, a list of texts or a Tcl value.
+class Arg {
+public:
+    Arg(const char* s);
+    Arg(const std::string& s);
+    Arg(std::string_view s);
+    Arg(int v);
+    Arg(long v);
+    Arg(long long v);
+    Arg(unsigned v);
+    Arg(unsigned long v);
+    Arg(double v);
+    Arg(bool v);
+    Arg(const std::vector<std::string>& items);  // passed as one Tcl list
+    Arg(const Obj& o);
+    Tcl_Obj* make() const;  // a new, unreferenced Tcl value
+    // The word as text, when it was given as text (for option scanning).
+    const std::string* text() const { return kind_ == Kind::Text ? &s_ : nullptr; }
+
+private:
+    enum class Kind { Text, Int, Double, List, Value } kind_;
+    std::string s_;
+    long long i_ = 0;
+    double d_ = 0;
+    std::vector<std::string> items_;
+    Obj obj_;
+};
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Arguments of a callback: objv[1..] of the Tcl command.
+using Args = std::vector<Obj>;
+using Callback = std::function<std::string(const Args&)>;
+
+class Interp {
+public:
+    // The process's interpreter, created by init().
+    static Interp& get();
+    static bool exists();
+
+    // Creates the Tcl interpreter and Tk's main window ".". withTk=false gives a
+    // plain Tcl interpreter (for code that needs no display).
+    static Interp& init(bool withTk = true);
+    // Deletes the interpreter (tests that start over).
+    static void shutdown();
+
+    Tcl_Interp* raw() const { return interp_; }
+
+    // Runs one command built from the words; returns its result. A Tcl error
+    // becomes a tk::Error carrying the message.
+    Obj callObj(const std::vector<Arg>& words);
+    std::string call(const std::vector<Arg>& words) { return callObj(words).str(); }
+    // Same, without raising: the result and whether it succeeded.
+    bool tryCall(const std::vector<Arg>& words, std::string* result = nullptr);
+    // For commands that wait for the user (message boxes, file dialogs): the
+    // interpreter's lock is released while they wait.
+    std::string callBlocking(const std::vector<Arg>& words);
+
+    // Registers fn as a new Tcl command and returns its name. When owner is a
+    // widget path, the command is deleted together with that widget.
+    std::string createCommand(Callback fn, const std::string& owner = "");
+    // Registers fn under a fixed name (replacing any command of that name).
+    void createNamedCommand(const std::string& name, Callback fn);
+    void deleteCommand(const std::string& name);
+
+    // Runs the event loop until the main window is destroyed (or exit is asked).
+    void mainloop();
+    // Nested loop: returns when the window is destroyed.
+    void waitWindow(const std::string& path);
+    // Processes pending events ("update"), or only idle tasks.
+    void update();
+    void updateIdle();
+    bool windowExists(const std::string& path);
+
+    // Tcl variables (global).
+    void setVar(const std::string& name, const Arg& value);
+    std::string getVar(const std::string& name);
+
+    // A fresh widget path below parent: parent + "." + prefix + counter.
+    std::string newPath(const std::string& parent, const std::string& prefix = "w");
+
+    // True once the program has asked to end (exit, or "." destroyed).
+    bool ended() const { return ended_; }
+
+    // Windows system colour names are unknown on X11: this maps them.
+    static std::string mapColor(const std::string& name);
+
+private:
+    Interp() = default;
+    void install();
+    static int dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    static void freeCallback(ClientData cd);
+
+    Tcl_Interp* interp_ = nullptr;
+    bool withTk_ = false;
+    bool ended_ = false;
+    std::uint64_t counter_ = 0;
+};
+
+// Shorthand for Interp::get().call(...)
+inline std::string call(const std::vector<Arg>& words) { return Interp::get().call(words); }
+
+}  // namespace tk
