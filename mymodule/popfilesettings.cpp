@@ -6,6 +6,21 @@
 
 namespace {
 
+bool pyarrowAvailable() {
+    static const bool available = [] {
+        try {
+            return !py::module_::import("importlib.util").attr("find_spec")("pyarrow").is_none();
+        } catch (const py::error_already_set&) {
+            return false;
+        }
+    }();
+    return available;
+}
+
+}  // namespace
+
+namespace {
+
 const char* const kPW = "Pop_Window";
 
 // Combo box width of the open and save windows: with Tk's default of 20
@@ -86,7 +101,9 @@ void openFileSetting::setup_UI() {
 
     popwin::formLabel(rows[5], word(kPW, "openfile_engine", "打开使用引擎："));
     enginebox = popwin::formCombo(rows[5], "enginebox", {"python", "c", "pyarrow"}, true, kNarrowBox);
-    tcl().call({enginebox, "current", letter == "V" ? 0 : 2});
+    // The "pyarrow" parser needs a library this platform may lack; where it is
+    // missing, the default is the C parser so that a plain OK opens the file.
+    tcl().call({enginebox, "current", letter == "V" ? 0 : (pyarrowAvailable() ? 2 : 1)});
 
     // The big-CSV row belongs to the out-of-core engine; elsewhere its box
     // exists empty and unseen, so it reads as false.
