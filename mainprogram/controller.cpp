@@ -8,6 +8,7 @@
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
+#include "mycore/CsvPandas.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
@@ -37,8 +38,12 @@ void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
+    mycsv = &createEngine(gui->core);
+    mycsv->setgui(gui);
     hintToUpdate();
 }
+
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
 
 void GuiPandasDataCreator::hintToUpdate() {
     if (std::time(nullptr) <= my_mainfunctions.lasttime) return;
