@@ -19,7 +19,7 @@ std::string reasonText(const TextLookup& t, catalogue::Outcome o) {
         case Outcome::TimedOut: return t.getLanguageWord("Pop_Hints", "update_fail_timeout", "下载超时");
         case Outcome::TooLarge: return t.getLanguageWord("Pop_Hints", "update_fail_too_large", "文件过大");
         case Outcome::NotCatalogue:
-            return t.getLanguageWord("Pop_Hints", "update_fail_not_catalogue", "下载的文件不是有效的目录文件");
+            return t.getLanguageWord("Pop_Hints", "update_fail_not_catalogue", "下载的不是有效的目录文件");
         case Outcome::SignatureMissing:
             return t.getLanguageWord("Pop_Hints", "update_fail_no_signature", "缺少签名文件");
         case Outcome::SignatureInvalid:
@@ -29,15 +29,23 @@ std::string reasonText(const TextLookup& t, catalogue::Outcome o) {
     }
 }
 
+// "name: reason", with the full-width colon (and no blank to wrap at) after a
+// Chinese name.
+std::string failureLine(const std::string& name, const std::string& reason) {
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    return "\n" + name + (ascii ? ": " : "：") + reason;
+}
+
 std::string failureLines(const TextLookup& t, const catalogue::DownloadResult& tools,
                          const catalogue::DownloadResult& regex) {
     std::string lines;
     if (tools.failed())
-        lines += "\n" + t.getLanguageWord("Pop_Hints", "update_toolsmap_tools", "工具目录") + ": " +
-                 reasonText(t, tools.outcome);
+        lines += failureLine(t.getLanguageWord("Pop_Hints", "update_toolsmap_tools", "工具目录"),
+                             reasonText(t, tools.outcome));
     if (regex.failed())
-        lines += "\n" + t.getLanguageWord("Pop_Hints", "update_toolsmap_regex", "正则目录") + ": " +
-                 reasonText(t, regex.outcome);
+        lines += failureLine(t.getLanguageWord("Pop_Hints", "update_toolsmap_regex", "正则目录"),
+                             reasonText(t, regex.outcome));
     return lines;
 }
 
@@ -59,7 +67,7 @@ CatalogueUpdateMessage catalogueUpdateMessage(const TextLookup& t, const catalog
                     failureLines(t, tools, regex)};
     if (tools.failed() || regex.failed())
         return {"warning", t.getLanguageWord("Pop_Hints", "update_toolsmap_fail", "更新失败"),
-                t.getLanguageWord("Pop_Hints", "update_toolsmap_fail_hint", "工具内核更新失败，本地文件未作改动。") +
+                t.getLanguageWord("Pop_Hints", "update_toolsmap_fail_hint", "工具内核更新失败，本地文件未改动。") +
                     failureLines(t, tools, regex)};
     return {"info", t.getLanguageWord("Pop_Hints", "update_toolsmap_ok", "更新状态"),
             t.getLanguageWord("Pop_Hints", "update_toolsmap_hint1", "工具内核已是最新，无需更新。")};

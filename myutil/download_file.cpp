@@ -217,6 +217,11 @@ DownloadResult downloadCatalogue(const std::string& versionKey, double current_v
         double version = v->get<double>();
         if (!(version > current_version))
             return result(Outcome::NotNewer, "version " + OrderedDict_Json::dumps(*v) + " is not newer");
+        // a tools catalogue without its groups would stop the next start
+        if (versionKey == "ToolsMap_Version")
+            for (const char* g : {"DF_Tools", "Column_Tools", "Row_Tools"})
+                if (!j.contains(g) || !j[g].is_object())
+                    return result(Outcome::NotCatalogue, "catalogue " + from_url + " has no group " + g);
 
         const std::string sigUrl = from_url + ".sig";
         long left = remainingMs(start, options.total_timeout_ms);

@@ -25,7 +25,7 @@ namespace catalogue {
 struct DownloadOptions {
     std::string public_key;            // base64 of the raw Ed25519 public key
     long connect_timeout_ms = 5000;    // to reach the server
-    long total_timeout_ms = 15000;     // for the catalogue and its signature together
+    long total_timeout_ms = 10000;     // for the catalogue and its signature together
     std::size_t max_bytes = 4u << 20;  // largest catalogue accepted
     std::string ca_file;               // trusted certificates; empty: the system's
 };

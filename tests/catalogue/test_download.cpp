@@ -105,11 +105,17 @@ TEST_F(Download, NewerSignedCatalogueReplacesTheFileByteForByte) {
     EXPECT_FALSE(r.failed());
     EXPECT_EQ(testutil::readFile(local_), body);
     // the tools catalogue likewise, under its own key
-    const std::string tools = "{\"ToolsMap_Version\": 0.31, \"DF_Tools\": {}}";
+    const std::string tools =
+        "{\"ToolsMap_Version\": 0.31, \"DF_Tools\": {}, \"Column_Tools\": {}, \"Row_Tools\": {}}";
     serve("/tools.json", tools, key_);
     std::string toolsFile = dir_.file("tools_map.json");
     r = catalogue::downloadCatalogue("ToolsMap_Version", 0.3, server_->url("/tools.json"), toolsFile, options_);
     EXPECT_EQ(r.outcome, Outcome::Replaced) << r.detail;
+    EXPECT_EQ(testutil::readFile(toolsFile), tools);
+    // a signed tools catalogue that lacks a group would stop the next start
+    serve("/tools2.json", "{\"ToolsMap_Version\": 0.5, \"DF_Tools\": {}, \"Column_Tools\": {}}", key_);
+    r = catalogue::downloadCatalogue("ToolsMap_Version", 0.3, server_->url("/tools2.json"), toolsFile, options_);
+    EXPECT_EQ(r.outcome, Outcome::NotCatalogue) << r.detail;
     EXPECT_EQ(testutil::readFile(toolsFile), tools);
 }
 

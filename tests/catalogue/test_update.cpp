@@ -38,13 +38,13 @@ TEST(CatalogueUpdateMessage, OneMessagePerOutcome) {
         {Outcome::NotNewer, Outcome::NotNewer, "info", "更新状态", "工具内核已是最新，无需更新。"},
         // a failure is never reported as "up to date"
         {Outcome::FetchFailed, Outcome::FetchFailed, "warning", "更新失败",
-         "工具内核更新失败，本地文件未作改动。\n工具目录: 无法下载\n正则目录: 无法下载"},
+         "工具内核更新失败，本地文件未改动。\n工具目录：无法下载\n正则目录：无法下载"},
         {Outcome::SignatureInvalid, Outcome::NotNewer, "warning", "更新失败",
-         "工具内核更新失败，本地文件未作改动。\n工具目录: 签名校验失败"},
-        {Outcome::NotNewer, Outcome::TimedOut, "warning", "更新失败", "工具内核更新失败，本地文件未作改动。\n正则目录: 下载超时"},
+         "工具内核更新失败，本地文件未改动。\n工具目录：签名校验失败"},
+        {Outcome::NotNewer, Outcome::TimedOut, "warning", "更新失败", "工具内核更新失败，本地文件未改动。\n正则目录：下载超时"},
         // one replaced, the other failed: success, and the failure named
         {Outcome::Replaced, Outcome::SignatureMissing, "info", "更新成功",
-         "工具内核更新成功，重新启动软件后将更新。\n正则目录: 缺少签名文件"},
+         "工具内核更新成功，重新启动软件后将更新。\n正则目录：缺少签名文件"},
     };
     for (const auto& c : cases) {
         auto m = catalogueUpdateMessage(zh, res(c.tools), res(c.regex));
@@ -210,7 +210,7 @@ TEST_F(CatalogueUpdateCommand, FailuresAreReportedAsFailures) {
         BoxAnswerer box;
         gui.getToolsMapJsonFile(0);
         EXPECT_EQ(box.title(), "更新失败");
-        EXPECT_EQ(box.text(), "工具内核更新失败，本地文件未作改动。\n工具目录: 缺少签名文件\n正则目录: 无法下载");
+        EXPECT_EQ(box.text(), "工具内核更新失败，本地文件未改动。\n工具目录：缺少签名文件\n正则目录：无法下载");
     }
     EXPECT_EQ(testutil::readFile("mydata/tools_map.json"), tools);
     EXPECT_EQ(testutil::readFile("mydata/regex_map.json"), regex);
@@ -224,7 +224,7 @@ TEST_F(CatalogueUpdateCommand, FailuresAreReportedAsFailures) {
     BoxAnswerer box;
     gui.getToolsMapJsonFile(0);
     EXPECT_EQ(box.title(), "更新失败");
-    EXPECT_EQ(box.text(), "工具内核更新失败，本地文件未作改动。\n工具目录: 无法下载\n正则目录: 无法下载");
+    EXPECT_EQ(box.text(), "工具内核更新失败，本地文件未改动。\n工具目录：无法下载\n正则目录：无法下载");
 }
 
 }  // namespace
