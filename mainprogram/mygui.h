@@ -43,6 +43,9 @@ public:
     void setLanguage(int l);
     void setCore(const std::string& l);
     void resetRegexLocalServerPort(const std::string& p_ = "");
+    // Catalogue update (menu Settings): newer signed catalogues replace the
+    // local files, used from the next start (mygui_catalogue.cpp).
+    void getToolsMapJsonFile(int l = 0);
     // Writes the settings store over config.ini.
     void saveSettings();
 
