@@ -4,7 +4,7 @@
 //   source scripts/xvfb.sh; start_xvfb
 //   build/bench/demo_views [rows=10000000] [shot.png] [table|text]
 //
-// In text mode the horizontal slider is also dragged a little to the right,
+// In text mode the horizontal slider is dragged a little to the right instead,
 // so that the lines start inside the Chinese columns.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
             view->set_and_show_Data(frame);
             tcl.update();
 
-            dragSlider(view->Yscrollbar(), 0.5);
-            if (mode == "text") dragSlider(view->Xscrollbar(), 0.08);
+            if (mode == "text")
+                dragSlider(view->Xscrollbar(), 0.08);
+            else
+                dragSlider(view->Yscrollbar(), 0.5);
             tcl.update();
             std::printf("vertical slider at %s; first row drawn %lld, first column %lld of %lld x %lld\n",
                         tcl.call({view->Yscrollbar(), "get"}).c_str(), view->current_start_row(),

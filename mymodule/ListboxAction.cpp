@@ -19,7 +19,9 @@ std::optional<std::string> askString(const std::string& parent, const std::strin
     const std::string cancel = top + ".cancel";
     tcl.call({"label", label, "-text", prompt, "-justify", "left"});
     tcl.call({"grid", label, "-row", 0, "-padx", 5, "-sticky", "w"});
-    tcl.call({"entry", entry, "-width", 40});
+    // The proposal is selected without taking the selection of the owner (a
+    // list box exporting its selection would lose its selected row).
+    tcl.call({"entry", entry, "-width", 40, "-exportselection", 0});
     tcl.call({entry, "insert", 0, initial});
     tcl.call({entry, "selection", "range", 0, "end"});
     tcl.call({"grid", entry, "-row", 1, "-padx", 5, "-sticky", "we"});

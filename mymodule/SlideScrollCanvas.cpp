@@ -298,7 +298,9 @@ void ScrollWithCanvas::redrawVisible() {
 // How many boxes of the page on show fit in the canvas (at least one).
 long long ScrollWithCanvas::visibleBoxes() const {
     auto& tcl = tk::Interp::get();
-    const long long width = tcl.callObj({"winfo", "width", canvas_}).toInt();
+    const long long inset = tcl.callObj({canvas_, "cget", "-borderwidth"}).toInt() +
+                            tcl.callObj({canvas_, "cget", "-highlightthickness"}).toInt();
+    const long long width = tcl.callObj({"winfo", "width", canvas_}).toInt() - 2 * inset;
     long long x = 0, count = 0;
     for (const auto& [pos, box] : drawn_) {
         x += tcl.callObj({"winfo", "reqwidth", box}).toInt();

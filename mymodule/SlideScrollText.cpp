@@ -338,6 +338,7 @@ ScrollWithText::ScrollWithText(const std::string& master, std::string show_type,
       col_remain_(col_remain),
       row_remain_(row_remain),
       alive_(std::make_shared<bool>(true)) {
+    preparePandasPrinting();  // before anything prints a frame
     auto& tcl = tk::Interp::get();
     path_ = tcl.newPath(master, "dataview");
     tcl.call({"text", path_, "-background", "white", "-wrap", "none", "-font", dataFont()});
