@@ -215,63 +215,6 @@ double parseNumber(const std::string& s, bool* ok) {
     return v;
 }
 
-// Prepares pandas' printing for the view, once per interpreter:
-//
-// - pandas sizes printed frames to the terminal when it believes it runs in an
-//   interactive shell, which it concludes from __main__ having no __file__, as
-//   in every embedded interpreter: a wide frame would then be broken into
-//   blocks of 80 columns although "display.width" is None. This program is
-//   not an interactive shell; pandas is told so (the option
-//   "mode.sim_interactive" keeps its meaning).
-// - pandas measures every cell's display width under the East Asian options
-//   with a per-character look-up, which makes printing a 50 x 30 slice several
-//   times slower than the rest of the formatting. Plain ASCII text is one
-//   column per character under any of those options, and other texts repeat
-//   (category values, labels): both are answered without the look-up. The
-//   widths, and so the printed text, stay exactly what pandas computes.
-void preparePandasPrinting() {
-    static bool done = false;  // one interpreter per process
-    if (done) return;
-    static const char* code = R"PY(
-def _prepare():
-    try:
-        import pandas
-        from pandas.io.formats import console as _console
-        from pandas.io.formats import format as _fmt
-    except Exception:
-        return
-    if not getattr(_console, "_zerav_not_interactive", False):
-        def in_interactive_session():
-            return bool(pandas.get_option("mode.sim_interactive"))
-        _console.in_interactive_session = in_interactive_session
-        _console._zerav_not_interactive = True
-    cls = getattr(_fmt, "EastAsianTextAdjustment", None)
-    if cls is None or getattr(cls, "_zerav_quick_len", False):
-        return
-    measure = cls.len
-    widths = {}
-    def len_(self, text):
-        if isinstance(text, str):
-            if text.isascii():
-                return len(text)
-            key = (text, self.ambiguous_width)
-            w = widths.get(key)
-            if w is None:
-                if len(widths) > 100000:
-                    widths.clear()
-                w = widths[key] = measure(self, text)
-            return w
-        return measure(self, text)
-    cls.len = len_
-    cls._zerav_quick_len = True
-_prepare()
-)PY";
-    py::dict g;
-    g["__builtins__"] = py::module_::import("builtins");
-    pyhost::run(code, "exec", g, g);
-    done = true;
-}
-
 bool isVaexFrame(const py::handle& data) {
     py::object mod = py::type::handle_of(data).attr("__module__");
     std::string m = py::str(mod).cast<std::string>();
@@ -338,7 +281,6 @@ ScrollWithText::ScrollWithText(const std::string& master, std::string show_type,
       col_remain_(col_remain),
       row_remain_(row_remain),
       alive_(std::make_shared<bool>(true)) {
-    preparePandasPrinting();  // before anything prints a frame
     auto& tcl = tk::Interp::get();
     path_ = tcl.newPath(master, "dataview");
     tcl.call({"text", path_, "-background", "white", "-wrap", "none", "-font", dataFont()});
@@ -423,7 +365,6 @@ void ScrollWithText::refresh_data_cols_rows() {
 }
 
 py::object ScrollWithText::convert_data_to_text(const py::object& data, const std::string& the_type) {
-    preparePandasPrinting();
     // What print(data) writes: str(data) and a line break.
     py::str text = py::str(py::str(data).attr("__add__")("\n"));
     if (the_type == "list") return text.attr("split")("\n");
