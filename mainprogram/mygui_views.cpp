@@ -1,0 +1,48 @@
+// What the window needs of the data view, the column chooser, the file-list
+// menu and the engine.
+#include "mainprogram/controller.h"
+#include "mainprogram/mygui.h"
+#include "mainprogram/views_standin.h"
+#include "myutil/log.h"
+#include "myutil/tk.h"
+
+void myGUI::makeDataView() {
+    // the editable grid would be built here in grid mode (gridMode()); the
+    // text view serves every other case
+    open_Text = std::make_unique<ScrollWithText>(framecontentleft_text);
+}
+
+void myGUI::makeColumnChooser() {
+    std::vector<std::string> hints{getLanguageWord("Basic_Tools", "columns_select", "选择操作列："),
+                                   getLanguageWord("Basic_Tools", "columns_select_all", "全选"),
+                                   getLanguageWord("Basic_Tools", "columns_select_none", "不选"),
+                                   getLanguageWord("Basic_Tools", "columns_select_anti", "反选")};
+    ChooserCommands commands{getLanguageWord("Basic_Tools", "columns_selected_out", "提取选定列："),
+                             select_row_col_width, [this] { FunctionButtonsClick("PandasColumnsSelectedOut"); }};
+    canvas_columns = std::make_unique<ScrollWithCanvas>(column_container, hints, commands);
+    canvas_columns->set_Columns(py::list());
+}
+
+void myGUI::viewShowData(const py::object& frame) {
+    if (open_Text) open_Text->set_and_show_Data(frame);
+}
+
+void myGUI::viewClear() {
+    if (open_Text) open_Text->set_and_show_Text({""});
+}
+
+void myGUI::chooserSetColumns(const py::list& columns) {
+    if (canvas_columns) canvas_columns->set_Columns(columns);
+}
+
+py::list myGUI::chooserSelectedColumns() const {
+    return canvas_columns ? canvas_columns->getSelectedColumns() : py::list();
+}
+
+py::object myGUI::engineFrame(const std::string&) const { return py::none(); }
+
+py::list myGUI::engineColumns(const std::string&) const { return py::list(); }
+
+void myGUI::popupFileListMenu(const std::string&, int, int) {}
+
+void myGUI::updateCatalogues(int) { zlog::info("更新工具：目录更新尚未接入"); }

@@ -1,0 +1,63 @@
+// A main window built in a temporary working folder from the shipped
+// config.ini (language and engine chosen per test) and a small tools catalogue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/testutil.h"
+#include "mainprogram/controller.h"
+#include "mainprogram/mygui.h"
+#include "myutil/msgbox.h"
+#include "myutil/tk.h"
+
+namespace mainwin_test {
+
+// Tools catalogue: per-engine variants, an entry without an English name,
+// equal labels, a key shared by two groups, a group with nothing for "V".
+extern const char* kToolsCatalogue;
+
+// config.ini text with key = value replaced (the first line "key = ...").
+std::string withSetting(std::string text, const std::string& key, const std::string& value);
+
+struct Options {
+    int lang = 0;
+    std::string core = "P";
+    std::string test = "False";
+    bool showAD = true;
+    std::string edit_mode = "ScrollWithText";
+    std::string catalogue = kToolsCatalogue;
+};
+
+// Every message box is answered by the fixture and recorded.
+struct Boxes {
+    std::vector<msgbox::Request> shown;
+    std::vector<std::string> answers;  // answers to give, in order; "ok"/"yes" when none is left
+    Boxes();
+    ~Boxes();
+};
+
+class MainWindow {
+public:
+    explicit MainWindow(const Options& o = {});
+    ~MainWindow();
+    myGUI& gui() { return *gui_; }
+    const std::string& dir() const { return dir_.str(); }
+    std::string text(const std::string& path);            // -text of a widget
+    std::string cget(const std::string& path, const std::string& option);
+    std::vector<std::string> packed(const std::string& path);  // pack slaves, in order
+    bool exists(const std::string& path);
+
+private:
+    testutil::TempDir dir_;
+    std::unique_ptr<testutil::ScopedCwd> cwd_;
+    std::unique_ptr<myGUI> gui_;
+};
+
+// Starts Tk, the controller (without its update reminder) and the registry.
+GuiPandasDataCreator& controller();
+
+}  // namespace mainwin_test
