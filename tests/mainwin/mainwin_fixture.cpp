@@ -78,19 +78,21 @@ MainWindow::MainWindow(const Options& o) {
     testutil::writeFile(dir_.file("mydata/regex_map.json"), R"({"RegexMap_Version": "20240101"})");
     cwd_ = std::make_unique<testutil::ScopedCwd>(dir_.path());
 
-    gui_ = std::make_unique<myGUI>(".", std::map<std::string, bool>{{"showADButton", o.showAD}});
+    // a top-level window of its own stands for the root: a test may end it
+    auto& tcl = tk::Interp::get();
+    root_ = tcl.newPath(".", "mw");
+    tcl.call({"toplevel", root_});
+    gui_ = std::make_unique<myGUI>(root_, std::map<std::string, bool>{{"showADButton", o.showAD}});
     gui_->setWindows();
     ctl.setgui(gui_.get());
     gui_->setInterface();
-    auto& tcl = tk::Interp::get();
-    tcl.call({"wm", "deiconify", "."});
     tcl.update();
 }
 
 MainWindow::~MainWindow() {
     auto& tcl = tk::Interp::get();
     gui_.reset();
-    tcl.call({"wm", "withdraw", "."});
+    if (tcl.windowExists(root_)) tcl.call({"destroy", root_});
     tcl.update();
     cwd_.reset();
 }

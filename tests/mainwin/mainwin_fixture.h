@@ -45,6 +45,7 @@ public:
     explicit MainWindow(const Options& o = {});
     ~MainWindow();
     myGUI& gui() { return *gui_; }
+    const std::string& root() const { return root_; }
     const std::string& dir() const { return dir_.str(); }
     std::string text(const std::string& path);            // -text of a widget
     std::string cget(const std::string& path, const std::string& option);
@@ -53,6 +54,7 @@ public:
 
 private:
     testutil::TempDir dir_;
+    std::string root_;
     std::unique_ptr<testutil::ScopedCwd> cwd_;
     std::unique_ptr<myGUI> gui_;
 };
