@@ -15,7 +15,6 @@
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
 #include "myutil/textlookup.h"
-#include "myutil/tk.h"
 
 class ScrollWithText;
 class ScrollWithCanvas;
@@ -183,9 +182,6 @@ private:
 
     // Helpers of the builders.
     std::string path(const std::string& parent, const std::string& name) const;
-    std::string forwarder(const std::string& owner, std::function<void()> fn);
-    std::string button(const std::string& path, const std::string& text, std::function<void()> action,
-                       std::vector<tk::Arg> options = {});
     void fillToolPanel(ordered_json* group, const std::string& frame, std::vector<std::string>& buttons,
                        const std::string& colour, const std::string& closeText);
     ordered_json* toolGroup(const char* name);

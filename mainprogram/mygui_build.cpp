@@ -62,6 +62,27 @@ std::vector<tk::Arg> compact(std::vector<tk::Arg> options) {
     return options;
 }
 
+// A command without parameters for a widget's -command: it calls fn, and it
+// is deleted together with its owner widget.
+std::string forwarder(const std::string& owner, std::function<void()> fn) {
+    return tk::Interp::get().createCommand(
+        [fn = std::move(fn)](const tk::Args&) -> std::string {
+            fn();
+            return {};
+        },
+        owner);
+}
+
+std::string button(const std::string& p, const std::string& text, std::function<void()> action,
+                   std::vector<tk::Arg> options = {}) {
+    auto& tcl = tk::Interp::get();
+    std::vector<tk::Arg> words{"button", p, "-text", text};
+    for (auto& o : options) words.push_back(std::move(o));
+    tcl.call(words);
+    if (action) tcl.call({p, "configure", "-command", forwarder(p, std::move(action))});
+    return p;
+}
+
 bool hasLetter(const char* engines, const std::string& core) {
     return core.size() == 1 && std::string(engines).find(core[0]) != std::string::npos;
 }
@@ -72,25 +93,6 @@ bool hasLetter(const char* engines, const std::string& core) {
 
 std::string myGUI::path(const std::string& parent, const std::string& name) const {
     return (parent == "." ? std::string() : parent) + "." + name;
-}
-
-std::string myGUI::forwarder(const std::string& owner, std::function<void()> fn) {
-    return tk::Interp::get().createCommand(
-        [fn = std::move(fn)](const tk::Args&) -> std::string {
-            fn();
-            return {};
-        },
-        owner);
-}
-
-std::string myGUI::button(const std::string& p, const std::string& text, std::function<void()> action,
-                          std::vector<tk::Arg> options) {
-    auto& tcl = tk::Interp::get();
-    std::vector<tk::Arg> words{"button", p, "-text", text};
-    for (auto& o : options) words.push_back(std::move(o));
-    tcl.call(words);
-    if (action) tcl.call({p, "configure", "-command", forwarder(p, std::move(action))});
-    return p;
 }
 
 void myGUI::showPanel(const std::string& frame) {

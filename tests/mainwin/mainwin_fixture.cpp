@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "mainprogram/filedatas.h"
+#include "mainprogram/views_standin.h"
 #include "mycore/mySetting.h"
 
 namespace mainwin_test {
@@ -110,5 +111,35 @@ std::vector<std::string> MainWindow::packed(const std::string& path) {
 }
 
 bool MainWindow::exists(const std::string& path) { return tk::Interp::get().windowExists(path); }
+
+}  // namespace mainwin_test
+
+namespace mainwin_test {
+
+void MainWindow::listFrames(const std::vector<std::string>& names) {
+    auto& reg = filedatas::construct();
+    reg.filenamelist = names;
+    gui_->refreshfilelists(reg.getFilenameList());
+}
+
+void MainWindow::pick(int row) {
+    auto& tcl = tk::Interp::get();
+    tcl.call({gui_->listboxfilenames, "selection", "clear", 0, "end"});
+    tcl.call({gui_->listboxfilenames, "selection", "set", row});
+    tcl.call({"event", "generate", gui_->listboxfilenames, "<<ListboxSelect>>"});
+    tcl.update();
+}
+
+void MainWindow::showColumns(const std::vector<std::string>& labels) {
+    py::list l;
+    for (const auto& s : labels) l.append(s);
+    gui_->canvas_columns->set_Columns(l);
+}
+
+void MainWindow::tick(size_t i) { gui_->canvas_columns->tick(i, true); }
+
+void MainWindow::press(const std::string& path) { tk::call({path, "invoke"}); }
+
+void MainWindow::pressEntry(const std::string& menu, int index) { tk::call({menu, "invoke", index}); }
 
 }  // namespace mainwin_test

@@ -11,6 +11,7 @@
 #include "common/testutil.h"
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mainprogram/views_standin.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
@@ -51,6 +52,17 @@ public:
     std::string cget(const std::string& path, const std::string& option);
     std::vector<std::string> packed(const std::string& path);  // pack slaves, in order
     bool exists(const std::string& path);
+
+    // Puts names (newest first) into the registry and refills the file list.
+    void listFrames(const std::vector<std::string>& names);
+    // Selects row i as a click does (the selection event included).
+    void pick(int row);
+    // The column chooser: shows the labels, ticks the one at position i.
+    void showColumns(const std::vector<std::string>& labels);
+    void tick(size_t i);
+    // Presses a button (or a menu entry: path and index).
+    void press(const std::string& path);
+    void pressEntry(const std::string& menu, int index);
 
 private:
     testutil::TempDir dir_;
