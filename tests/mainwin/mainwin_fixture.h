@@ -47,7 +47,7 @@ public:
     ~MainWindow();
     myGUI& gui() { return *gui_; }
     const std::string& root() const { return root_; }
-    const std::string& dir() const { return dir_.str(); }
+    std::string dir() const { return dir_.str(); }
     std::string text(const std::string& path);            // -text of a widget
     std::string cget(const std::string& path, const std::string& option);
     std::vector<std::string> packed(const std::string& path);  // pack slaves, in order
