@@ -8,6 +8,7 @@
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
+#include "mycore/CsvPandas.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -65,8 +66,12 @@ void GuiPandasDataCreator::removeMethod(const std::string& name) {
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
+    mycsv = &createEngine(gui->core);
+    mycsv->setgui(gui);
     hintToUpdate();
 }
+
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
 
 void GuiPandasDataCreator::hintToUpdate() {
     if (std::time(nullptr) <= my_mainfunctions.lasttime) return;

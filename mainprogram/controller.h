@@ -14,6 +14,7 @@
 
 class myGUI;
 class filedatas;
+class CsvCore;
 
 // What start-up hands the controller: when the update reminder is due, and
 // whether the support features are shown.
@@ -56,6 +57,8 @@ public:
     // Keeps the main window, creates the engine its letter names, and runs the
     // update reminder.
     void setgui(myGUI* gui);
+    // The engine for an engine letter, constructed once.
+    static CsvCore& createEngine(const std::string& letter);
 
     void hintToUpdate();
     void Support_Exit();
@@ -63,6 +66,8 @@ public:
 
     filedatas* mydata = nullptr;
     myGUI* mygui = nullptr;
+    // The engine named by the main window's engine letter (owned by its class).
+    CsvCore* mycsv = nullptr;
     std::string mysite;
     std::string mypaypal;
     MainFunctions my_mainfunctions;

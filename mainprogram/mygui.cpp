@@ -79,20 +79,6 @@ int toInt(const std::string& text, const std::string& what) {
     return v;
 }
 
-ordered_json loadCatalogue(const OrderedDict_Json& odj, const std::string& path, const char* versionKey,
-                           std::string* version) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        zlog::warning("catalogue file not found, starting without it: " + path);
-        return ordered_json::object();
-    }
-    std::fclose(f);
-    ordered_json j = odj.dict_load_from_json_file(path);
-    const auto& v = j.at(versionKey);
-    *version = v.is_string() ? v.get<std::string>() : v.dump();
-    return j;
-}
-
 }  // namespace
 
 myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
@@ -120,8 +106,10 @@ myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
     } catch (const std::exception&) {
         show_test_buttons = false;
     }
-    tools_map = loadCatalogue(odj, mySettingConfig::myToolsMapJson, "ToolsMap_Version", &tools_map_version);
-    regex_map = loadCatalogue(odj, mySettingConfig::myRegexMapJson, "RegexMap_Version", &regex_map_version);
+    // A missing or malformed catalogue stops start-up with the reason.
+    tools_map = catalogue::loadCatalogueFile(mySettingConfig::myToolsMapJson, "ToolsMap_Version", &tools_map_version,
+                                             {"DF_Tools", "Column_Tools", "Row_Tools"});
+    regex_map = catalogue::loadCatalogueFile(mySettingConfig::myRegexMapJson, "RegexMap_Version", &regex_map_version);
 }
 
 myGUI::~myGUI() {

@@ -55,6 +55,9 @@ public:
     void resetRegexLocalServerPort(const std::string& p_ = "");
     // Switches the data window between the text view and the editable grid.
     void ModifyEditMode();
+    // Catalogue update (menu Settings): newer signed catalogues replace the
+    // local files, used from the next start (mygui_catalogue.cpp).
+    void getToolsMapJsonFile(int l = 0);
     // Writes the settings store over config.ini.
     void saveSettings();
     // The file menu's exit: the same question as the window's close button.
@@ -189,8 +192,6 @@ private:
     void hidePanel(const std::string& frame);
     void makeDataView();
     void makeColumnChooser();
-    // The settings menu's catalogue update.
-    void updateCatalogues(int l);
     bool gridMode() const;
 
     // What the window needs of the data view, the column chooser and the engine.

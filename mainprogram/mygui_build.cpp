@@ -139,7 +139,7 @@ void myGUI::setMenu() {
     tcl.call({menu, "add", "cascade", "-label", getLanguageWord("Menu", "more_setting", "设置"), "-menu",
               settingmenu});
     command(settingmenu, getLanguageWord("Menu", "more_setting_toolsmap", "更新工具"),
-            [this] { updateCatalogues(0); });
+            [this] { getToolsMapJsonFile(0); });
 
     langmenu = path(menu, "lang");
     tcl.call({"menu", langmenu});

@@ -44,5 +44,3 @@ py::object myGUI::engineFrame(const std::string&) const { return py::none(); }
 py::list myGUI::engineColumns(const std::string&) const { return py::list(); }
 
 void myGUI::popupFileListMenu(const std::string&, int, int) {}
-
-void myGUI::updateCatalogues(int) { zlog::info("更新工具：目录更新尚未接入"); }

@@ -10,7 +10,7 @@
 namespace mainwin_test {
 
 const char* kToolsCatalogue = R"({
-    "ToolsMap_Version": "20240101",
+    "ToolsMap_Version": 1,
     "DF_Tools": {
         "前十行": {"Name": {"中文": "前十行", "English": "First ten rows"}, "Type": "DataFrame",
                   "Excute_type": {"P": "eval", "V": "eval", "X": "eval"}},
@@ -76,7 +76,7 @@ MainWindow::MainWindow(const Options& o) {
     testutil::writeFile(dir_.file("config.ini"), config);
     std::filesystem::create_directories(dir_.file("mydata"));
     testutil::writeFile(dir_.file("mydata/tools_map.json"), o.catalogue);
-    testutil::writeFile(dir_.file("mydata/regex_map.json"), R"({"RegexMap_Version": "20240101"})");
+    testutil::writeFile(dir_.file("mydata/regex_map.json"), R"({"RegexMap_Version": 1})");
     cwd_ = std::make_unique<testutil::ScopedCwd>(dir_.path());
 
     // a top-level window of its own stands for the root: a test may end it

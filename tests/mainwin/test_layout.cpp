@@ -381,13 +381,16 @@ TEST(Layout, ToolPanelsShowAndHideInOrder) {
     EXPECT_EQ(content(), (std::vector<std::string>{L, R}));
 }
 
-TEST(Layout, MissingCatalogueGroupsGiveEmptyPanels) {
+TEST(Layout, EmptyGroupsAndBrokenEntriesDoNotStopTheWindow) {
     Options o;
-    o.catalogue = R"({"ToolsMap_Version": "1", "DF_Tools": {"坏": {"Name": {"中文": "坏"}}}})";
+    o.catalogue = R"({"ToolsMap_Version": 2, "DF_Tools": {"坏": {"Name": {"中文": "坏"}}, "好": {"Excute_type": {"P": "eval"}}},
+                      "Column_Tools": {}, "Row_Tools": {}})";
     MainWindow w(o);
     myGUI& g = w.gui();
-    // only the close buttons: the entry without Excute_type gets none
-    EXPECT_EQ(g.dataframe_buttons.size(), 1u);
+    // the entry without Excute_type gets no button; the one without a name
+    // shows its key
+    EXPECT_EQ(g.dataframe_buttons.size(), 2u);
+    EXPECT_EQ(w.text(g.dataframe_buttons.back()), "好");
     EXPECT_EQ(g.column_buttons.size(), 1u);
     EXPECT_EQ(g.row_buttons.size(), 1u);
 }

@@ -1,0 +1,145 @@
+// Typed commands: command text run against one frame of the registry.
+//
+// The text is run with two tables: the engine's global table (pd, np, ...,
+// shared by all runs) and a table of local names made afresh for each run
+// (self, filename, params_dict, c_str_, key_replace_, run_type_, to_filename,
+// result_type, the_new_column_name, and temp/c_str_exec_/e where they apply).
+#include "mycore/CsvPandas.h"
+
+#include "myutil/log.h"
+
+namespace {
+
+// The five outcomes of a run.
+constexpr const char* kShowInNewFile = "ShowInNewFile";
+constexpr const char* kShowInStatusWindow = "ShowInStatusWindow";
+constexpr const char* kNoReturn = "ShowInStatusWindow_NoReturn";
+constexpr const char* kExecReturn = "ShowInStatusWindow_ExecReturn";
+constexpr const char* kNoSupportTypeError = "NoSupportTypeError";
+
+}  // namespace
+
+OperationResult CsvPandas::runCommand(const std::string& filename, const py::dict& params_dict) {
+    // Required keys, read before anything runs: a missing one (or one that is
+    // not a text) is the caller's error.
+    const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
+    const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
+    const std::string run_type = py::object(params_dict["run_type"]).cast<std::string>();
+    const std::string to_filename =
+        params_dict.contains("to_filename_extend")
+            ? filename + "(" + py::object(params_dict["to_filename_extend"]).cast<std::string>() + ")"
+            : filename + "(Command)";
+
+    // The placeholder stands for the source frame; it is replaced where it is a
+    // whole name only (df['pdf'] keeps its column name, pdf stays pdf).
+    const std::string c_str_ = replacePlaceholder(c_str, key_replace);
+    zlog::info("Pandas runComand 构建的命令为：" + c_str_);
+
+    std::string result_type = kShowInNewFile;
+    std::string the_new_column_name;
+
+    const std::string T1 = statusWord("runCommand_result", "执行命令操作成功，命令为：");
+    const std::string T2 = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
+    const std::string T5 = statusWord("runCommand_result_3", "命令:");
+    const std::string T7 = statusWord("runCommand_result_5", "错误:");
+    const std::string T8 = statusWord("runCommand_result_6", "信息:");
+    const std::string head_of_failure = filename + T7 + "\n" + T5 + "\n" + c_str_ + "\n" + T8 + "\n";
+
+    try {
+        py::dict globals = engineGlobals();
+        auto locals = [&] {
+            py::dict l;
+            l["self"] = pySelf();
+            l["filename"] = filename;
+            l["params_dict"] = params_dict;
+            l["c_str_"] = c_str_;
+            l["key_replace_"] = key_replace;
+            l["run_type_"] = run_type;
+            l["to_filename"] = to_filename;
+            l["result_type"] = result_type;
+            l["the_new_column_name"] = the_new_column_name;
+            return l;
+        };
+        py::object DataFrame = pd().attr("DataFrame");
+        py::object Series = pd().attr("Series");
+        py::object value = py::none();
+
+        if (run_type == "auto" || run_type == "extract") {
+            try {
+                value = pyhost::run(c_str_, "eval", globals, locals());
+                if (py::isinstance(value, DataFrame)) {
+                    dataframe_dicts[py::str(to_filename)] = value;
+                    result_type = kShowInNewFile;
+                } else if (py::isinstance(value, Series)) {
+                    // The value is stored as it was computed: the command is not
+                    // run a second time.
+                    the_new_column_name = kSeriesResult;
+                    const std::string c_str_exec_ =
+                        replacePlaceholder(std::string("df['") + kSeriesResult + "']=temp", key_replace);
+                    py::dict l = locals();
+                    l["temp"] = value;
+                    l["c_str_exec_"] = c_str_exec_;
+                    pyhost::run(c_str_exec_, "exec", globals, l);
+                    result_type = kExecReturn;
+                } else {
+                    result_type = kShowInStatusWindow;
+                }
+            } catch (py::error_already_set& e) {
+                // Not an expression: run as statements ("auto" only).
+                if (run_type != "auto" || !e.matches(PyExc_SyntaxError)) throw;
+                py::dict l = locals();
+                l["e"] = e.value();
+                pyhost::run(c_str_, "exec", globals, l);
+                result_type = kNoReturn;
+            }
+        } else if (run_type == "eval") {
+            value = pyhost::run(c_str_, "eval", globals, locals());
+            if (py::isinstance(value, DataFrame)) {
+                dataframe_dicts[py::str(to_filename)] = value;
+                result_type = kShowInNewFile;
+            } else if (py::isinstance(value, Series)) {
+                dataframe_dicts[py::str(to_filename)] = value.attr("to_frame")();
+                result_type = kShowInNewFile;
+            } else {
+                result_type = kShowInStatusWindow;
+            }
+        } else if (run_type == "exec") {
+            pyhost::run(c_str_, "exec", globals, locals());
+            result_type = kNoReturn;
+        } else {
+            result_type = kNoSupportTypeError;
+        }
+
+        OperationResult r;
+        if (result_type == kShowInNewFile) {
+            r[opresult::kResult] = opresult::kOK;
+            r[opresult::kStatus] = T1 + c_str_ + "\n";
+            r[opresult::kInfo] = to_filename;
+            r[opresult::kNewname] = to_filename;
+        } else if (result_type == kShowInStatusWindow) {
+            r[opresult::kResult] = opresult::kOKStatus;
+            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + T5 +
+                                   "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
+                                   pyhost::str(value) + "\n";
+        } else if (result_type == kNoReturn) {
+            r[opresult::kResult] = opresult::kOKCommand;
+            r[opresult::kStatus] = T1 + c_str_ + "\n" + T2 + "\n";
+            r[opresult::kInfo] = filename;
+        } else if (result_type == kExecReturn) {
+            r[opresult::kResult] = opresult::kOKCommand;
+            r[opresult::kStatus] = T1 + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+                                   kSeriesResult + "\n" + T2 + "\n";
+            r[opresult::kInfo] = filename;
+        } else {
+            r[opresult::kResult] = opresult::kException;
+            r[opresult::kStatus] =
+                head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
+        }
+        return r;
+    } catch (const std::exception& e) {
+        // Whatever the command did, SystemExit and KeyboardInterrupt included.
+        return opresult::exception(head_of_failure + errorText(e) + "\n");
+    } catch (...) {
+        return opresult::exception(head_of_failure + "unknown error\n");
+    }
+}

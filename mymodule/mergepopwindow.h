@@ -1,0 +1,10 @@
+// The dialog family: the base with its result protocol, the yes/no question,
+// the file settings dialogs, the frame-picking dialogs, and the file pickers.
+#pragma once
+
+#include "mymodule/filedialog.h"
+#include "mymodule/popfilesettings.h"
+#include "mymodule/popframes.h"
+#include "mymodule/popowner.h"
+#include "mymodule/popquestion.h"
+#include "mymodule/popwindow.h"

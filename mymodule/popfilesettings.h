@@ -1,0 +1,80 @@
+// The settings dialogs of the file commands: how files are opened, how a large
+// file is split, how a frame is saved. Their results are the parameter maps
+// (Python dicts) that the engine receives.
+#pragma once
+
+#include <vector>
+
+#include "mymodule/popwindow.h"
+
+// Open settings. info: {} until OK, then the open parameters
+// {file_type, encoding, segment, header, on_bad_lines, engine, convert}.
+class openFileSetting : public basePopWindow {
+public:
+    openFileSetting(Key k, PopOwner& root);
+
+    void setup_UI() override;
+    // Choice text to value, by the texts of the current language.
+    // Header and bad-line boxes: 0, None, "skip", "warn", "error"; 0 for any other text.
+    py::object changeSet(const std::string& s) const;
+    // File-type box: "auto_file_type", "剪贴板", else the text unchanged.
+    std::string changeFileSet(const std::string& s) const;
+    // Encoding and separator boxes: ",", a tab, "auto_select", else the text unchanged.
+    std::string changeSegSet(const std::string& s) const;
+    // True for exactly "True".
+    static bool Str2Bool(const std::string& s);
+    virtual void ok();
+
+    // The file types offered under an engine letter, the automatic and clipboard
+    // entries given as their texts.
+    static std::vector<std::string> fileTypes(const std::string& letter, const std::string& autoText,
+                                              const std::string& clipboardText);
+
+    // Widget paths.
+    std::string file_types_list, encoding_list, line0box, segment_list, onbadlines, enginebox, convertbox;
+    std::string ok_button;
+};
+
+// Split settings: a reduced open-settings window with the rows per piece.
+// info: {} until OK, then {encoding, header, segment, on_bad_lines, chunksize}.
+// A rows-per-piece text that is not a whole number is refused with a message;
+// the window stays open.
+class splitFileSetting : public openFileSetting {
+public:
+    using openFileSetting::openFileSetting;
+
+    void setup_UI() override;
+    void ok() override;
+
+    std::string chunksize;  // widget path
+    std::string note;       // widget path
+};
+
+// Save settings. info: {} until OK, then {ext, encoding, index, cut, cut_key}.
+class saveFileSetting : public basePopWindow {
+public:
+    // cols: the frame's column labels as the engine gives them.
+    saveFileSetting(Key k, std::vector<py::object> cols, PopOwner& root);
+
+    void setup_UI() override;
+    // Index box: True, False, or 1 for any other text.
+    py::object changeSet(const std::string& s) const;
+    // Cut box: the whole number typed; 1 for the box's own "off" and "type a
+    // number" entries and for an empty box; nothing for any other text, which
+    // OK refuses.
+    std::optional<py::object> changeNumSet(const std::string& s) const;
+    // Key box: the column name, or "" for the "off" entry and for a text that
+    // names no text column of the frame.
+    std::string changeKeycut(const std::string& s) const;
+    void ok();
+
+    static std::vector<std::string> fileTypes(const std::string& letter, const std::string& clipboardText,
+                                              const std::string& otherText);
+
+    // The key choices: the "off" text, then the column labels.
+    std::vector<py::object> cols;
+
+    // Widget paths.
+    std::string fileext_list, encoding_list, indexbox, cutbox, cutkeybox;
+    std::string ok_button;
+};

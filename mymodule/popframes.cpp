@@ -1,0 +1,351 @@
+#include "mymodule/popframes.h"
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kPW = "Pop_Window";
+
+// List widths in characters, so that the three lists of the merge window and
+// the four of the two-key window fit side by side in their fixed window widths
+// (Tk's default of 20 characters would push the last list out of sight).
+const int kMergeListWidth = 15;
+const int kTwoKeyListWidth = 16;
+
+// A list box of open frames: one line per name, showing its last part.
+void fillFrames(const std::string& listbox, const std::vector<std::string>& names) {
+    for (const auto& n : names) tk::Interp::get().call({listbox, "insert", "end", popwin::lastPart(n)});
+}
+
+std::vector<std::string> namesAt(const std::string& listbox, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (int p : popwin::selectedPositions(listbox))
+        if (p >= 0 && static_cast<size_t>(p) < names.size()) out.push_back(names[static_cast<size_t>(p)]);
+    return out;
+}
+
+std::vector<std::string> selectedTexts(const std::string& listbox) {
+    std::vector<std::string> out;
+    for (int p : popwin::selectedPositions(listbox)) out.push_back(tk::Interp::get().call({listbox, "get", p}));
+    return out;
+}
+
+void refill(const std::string& listbox, const std::vector<py::object>& keys) {
+    auto& t = tk::Interp::get();
+    t.call({listbox, "delete", 0, "end"});
+    for (const auto& k : keys) t.call({listbox, "insert", "end", pyhost::str(k)});
+}
+
+py::list pyList(const std::vector<std::string>& v) {
+    py::list out;
+    for (const auto& s : v) out.append(py::str(s));
+    return out;
+}
+
+void frames(tk::Interp& t, std::initializer_list<std::string> paths) {
+    for (const auto& p : paths) t.call({"frame", p});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- concatenate
+
+ConcatFilesDialog::ConcatFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
+    root = &owner;
+    FilenamesinRoot = owner.openFrameNames();
+    tcl().call({"wm", "title", window(), word(kPW, "concat_title", "文件拼接")});
+    info = py::list();
+}
+
+void ConcatFilesDialog::setup_UI() {
+    center_window(window(), 500, 300);
+    auto& t = tcl();
+    std::string row1 = child(window(), "row1"), row2 = child(window(), "row2"), row3 = child(window(), "row3");
+    frames(t, {row1, row2, row3});
+    t.call({"pack", row1, "-side", "top", "-expand", 0, "-fill", "x"});
+    t.call({"pack", row2, "-side", "top", "-expand", 1, "-fill", "both"});
+    t.call({"pack", row3, "-side", "top", "-fill", "x"});
+
+    std::string label = child(row1, "hint");
+    t.call({"label", label, "-text", word(kPW, "concat_hint", "拼接文件（多选）")});
+    t.call({"pack", label, "-side", "left", "-anchor", "center"});
+    opt = newVariable(0);
+    keep_columns_button = child(row1, "axis0");
+    t.call({"radiobutton", keep_columns_button, "-text", word(kPW, "concat_hint1", "列数不变"), "-value", 0,
+            "-variable", opt});
+    t.call({"pack", keep_columns_button, "-side", "right", "-anchor", "center"});
+    keep_rows_button = child(row1, "axis1");
+    t.call({"radiobutton", keep_rows_button, "-text", word(kPW, "concat_hint2", "行数不变"), "-value", 1, "-variable",
+            opt});
+    t.call({"pack", keep_rows_button, "-side", "right", "-anchor", "center"});
+
+    concatFiles = child(row2, "concatFiles");
+    t.call({"listbox", concatFiles, "-selectmode", "multiple", "-exportselection", 0});
+    fillFrames(concatFiles, FilenamesinRoot);
+    t.call({"pack", concatFiles, "-side", "top", "-expand", 1, "-fill", "both"});
+    t.call({"bind", concatFiles, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
+
+    cancel_button = child(row3, "cancel");
+    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
+            command([this] { cancel(); })});
+    t.call({"pack", cancel_button, "-side", "left", "-fill", "x"});
+    ok_button = child(row3, "ok");
+    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
+            command([this] { ok(); })});
+    t.call({"pack", ok_button, "-side", "right", "-fill", "x"});
+}
+
+// The selection is read when OK is pressed.
+void ConcatFilesDialog::ListBoxClick() {}
+
+std::vector<std::string> ConcatFilesDialog::getListFilenames(const std::string& ListboxObject) const {
+    return namesAt(ListboxObject, FilenamesinRoot);
+}
+
+void ConcatFilesDialog::ok() {
+    py::list request;
+    request.append(pyList(getListFilenames(concatFiles)));
+    request.append(py::int_(tcl().getVar(opt) == "1" ? 1 : 0));
+    answer(request);
+}
+
+void ConcatFilesDialog::cancel() { close(); }
+
+// ---------------------------------------------------------------- merge
+
+MultiFilesDialog::MultiFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
+    root = &owner;
+    FilenamesinRoot = owner.openFrameNames();
+    tcl().call({"wm", "title", window(), word(kPW, "merge_hint", "文件合并")});
+    info = py::list();
+}
+
+void MultiFilesDialog::setup_UI() {
+    center_window(window(), 500, 500);
+    auto& t = tcl();
+    std::string row1 = child(window(), "row1"), row2 = child(window(), "row2"), row3 = child(window(), "row3");
+    std::string f1 = child(row1, "f1"), type = child(row1, "type"), f2 = child(row1, "f2"), keys = child(row1, "keys");
+    frames(t, {row1, f1, type, f2, keys, row2, row3});
+    t.call({"pack", row1, "-side", "top", "-expand", 1, "-fill", "both"});
+    t.call({"pack", f1, "-side", "left", "-expand", 1, "-fill", "both"});
+    t.call({"pack", type, "-side", "left", "-fill", "y"});
+    t.call({"pack", f2, "-side", "left", "-expand", 1, "-fill", "both"});
+    t.call({"pack", keys, "-side", "right", "-expand", 1, "-fill", "both"});
+    t.call({"pack", row2, "-side", "top", "-fill", "both"});
+    t.call({"pack", row3, "-side", "bottom", "-fill", "x"});
+
+    std::string l1 = child(f1, "label");
+    t.call({"label", l1, "-text", word(kPW, "merge_hint_file", "文件（单选）")});
+    t.call({"pack", l1, "-side", "top", "-anchor", "w"});
+    mainFile = child(f1, "mainFile");
+    t.call({"listbox", mainFile, "-selectmode", "single", "-exportselection", 0, "-width", kMergeListWidth});
+    fillFrames(mainFile, FilenamesinRoot);
+    t.call({"pack", mainFile, "-side", "left", "-fill", "both"});
+    t.call({"bind", mainFile, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
+
+    std::string lt = child(type, "label");
+    t.call({"label", lt, "-text", word(kPW, "merge_hint_type", "合并类型")});
+    t.call({"pack", lt, "-pady", 5});
+    mergetype = newVariable("left");
+    const std::pair<const char*, const char*> kinds[] = {{"left", "左连接"}, {"inner", "交--集"}, {"outer", "并--集"}};
+    for (const auto& [value, def] : kinds) {
+        std::string rb = child(type, value);
+        t.call({"radiobutton", rb, "-text", word(kPW, std::string("merge_hint_") + value, def), "-value", value,
+                "-variable", mergetype});
+        t.call({"pack", rb});
+        type_buttons.push_back(rb);
+    }
+
+    std::string l2 = child(f2, "label");
+    t.call({"label", l2, "-text", word(kPW, "merge_hint_files", "被合并文件（多选）")});
+    t.call({"pack", l2, "-side", "top", "-anchor", "e"});
+    mergeFiles = child(f2, "mergeFiles");
+    t.call({"listbox", mergeFiles, "-selectmode", "multiple", "-exportselection", 0, "-width", kMergeListWidth});
+    fillFrames(mergeFiles, FilenamesinRoot);
+    t.call({"pack", mergeFiles, "-side", "right", "-fill", "both"});
+    t.call({"bind", mergeFiles, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
+
+    std::string l3 = child(keys, "label");
+    t.call({"label", l3, "-text", word(kPW, "merge_hint_keys", "合并关键字（多选）")});
+    t.call({"pack", l3, "-side", "top", "-anchor", "e"});
+    mergeKeys = child(keys, "mergeKeys");
+    t.call({"listbox", mergeKeys, "-selectmode", "multiple", "-exportselection", 0, "-width", kMergeListWidth});
+    t.call({"pack", mergeKeys, "-side", "right", "-fill", "y"});
+
+    ok_button = child(row3, "ok");
+    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
+            command([this] { ok(); })});
+    t.call({"pack", ok_button, "-side", "right", "-fill", "y"});
+    cancel_button = child(row3, "cancel");
+    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
+            command([this] { cancel(); })});
+    t.call({"pack", cancel_button, "-side", "right", "-fill", "y"});
+}
+
+void MultiFilesDialog::ListBoxClick() {
+    std::vector<std::string> names = getListFilenames(mainFile);
+    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
+    std::vector<std::vector<py::object>> lists;
+    for (const auto& n : names) {
+        auto cols = root->frameColumns(n);
+        // A frame the main window no longer knows leaves the key list as it was.
+        if (!cols) throw std::runtime_error("no column list for the frame " + n);
+        lists.push_back(std::move(*cols));
+    }
+    refreshKeysWindow(getSameKeys(lists));
+}
+
+std::vector<std::string> MultiFilesDialog::getListFilenames(const std::string& ListboxObject) const {
+    return namesAt(ListboxObject, FilenamesinRoot);
+}
+
+std::vector<py::object> MultiFilesDialog::getSameKeys(const std::vector<std::vector<py::object>>& l) {
+    if (l.empty()) return {};
+    std::vector<py::object> result = l.front();
+    for (size_t i = 1; i < l.size(); ++i) {
+        py::list other;
+        for (const auto& o : l[i]) other.append(o);
+        std::vector<py::object> narrowed;
+        for (auto& k : result)
+            if (other.contains(k)) narrowed.push_back(std::move(k));
+        result = std::move(narrowed);
+    }
+    return result;
+}
+
+std::vector<std::string> MultiFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
+    return selectedTexts(ListboxObject);
+}
+
+void MultiFilesDialog::refreshKeysWindow(const std::vector<py::object>& keyslist) { refill(mergeKeys, keyslist); }
+
+void MultiFilesDialog::ok() {
+    std::vector<std::string> names = getListFilenames(mainFile);
+    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
+    py::list request;
+    request.append(pyList(names));
+    request.append(pyList(getSelectedKeys(mergeKeys)));
+    request.append(py::str(tcl().getVar(mergetype)));
+    answer(request);
+}
+
+void MultiFilesDialog::cancel() { close(); }
+
+// ---------------------------------------------------------------- two-key merge
+
+VaexFilesDialog::VaexFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
+    root = &owner;
+    FilenamesinRoot = owner.openFrameNames();
+    tcl().call({"wm", "title", window(), word(kPW, "merge_hint", "文件合并")});
+    info = py::list();
+}
+
+void VaexFilesDialog::setup_UI() {
+    center_window(window(), 700, 500);
+    auto& t = tcl();
+    std::string row1 = child(window(), "row1"), row2 = child(window(), "row2"), row3 = child(window(), "row3");
+    std::string f1 = child(row1, "f1"), f1k = child(row1, "f1_keys"), type = child(row1, "type"),
+                f2 = child(row1, "f2"), f2k = child(row1, "f2_keys");
+    frames(t, {row1, f1, f1k, type, f2, f2k, row2, row3});
+    t.call({"pack", row1, "-side", "top", "-expand", 1, "-fill", "both"});
+    t.call({"pack", f1, "-side", "left", "-expand", 1, "-fill", "both"});
+    t.call({"pack", f1k, "-side", "left", "-expand", 1, "-fill", "both"});
+    t.call({"pack", type, "-side", "left", "-fill", "y"});
+    t.call({"pack", f2, "-side", "left", "-expand", 1, "-fill", "both"});
+    t.call({"pack", f2k, "-side", "right", "-expand", 1, "-fill", "both"});
+    t.call({"pack", row2, "-side", "top", "-fill", "both"});
+    t.call({"pack", row3, "-side", "bottom", "-fill", "x"});
+
+    auto label = [&](const std::string& parent, const char* key, const char* def, std::vector<tk::Arg> pack) {
+        std::string l = child(parent, "label");
+        t.call({"label", l, "-text", word(kPW, key, def)});
+        std::vector<tk::Arg> words{"pack", l};
+        words.insert(words.end(), pack.begin(), pack.end());
+        t.call(words);
+    };
+    auto listbox = [&](const std::string& path) {
+        t.call({"listbox", path, "-selectmode", "single", "-exportselection", 0, "-width", kTwoKeyListWidth});
+    };
+
+    label(f1, "merge_hint_file", "文件（单选）", {"-side", "top", "-anchor", "w"});
+    mainFile = child(f1, "mainFile");
+    listbox(mainFile);
+    fillFrames(mainFile, FilenamesinRoot);
+    t.call({"pack", mainFile, "-side", "left", "-fill", "both"});
+    t.call({"bind", mainFile, "<<ListboxSelect>>", command([this] { f1_ListBoxClick(); })});
+
+    label(f1k, "merge_hint_key", "合并关键字（单选）", {"-side", "top", "-anchor", "e"});
+    f1_mergeKeys = child(f1k, "f1_mergeKeys");
+    listbox(f1_mergeKeys);
+    t.call({"pack", f1_mergeKeys, "-side", "right", "-fill", "y"});
+
+    label(type, "merge_hint_type", "合并类型", {"-pady", 5});
+    mergetype = newVariable("left");
+    const std::pair<const char*, const char*> kinds[] = {{"left", "左连接"}, {"inner", "交--集"}};
+    for (const auto& [value, def] : kinds) {
+        std::string rb = child(type, value);
+        t.call({"radiobutton", rb, "-text", word(kPW, std::string("merge_hint_") + value, def), "-value", value,
+                "-variable", mergetype});
+        type_buttons.push_back(rb);
+    }
+    for (const auto& rb : type_buttons) t.call({"pack", rb});
+
+    label(f2, "merge_hint_file_be", "被合并文件（单选）", {"-side", "top", "-anchor", "e"});
+    mergeFiles = child(f2, "mergeFiles");
+    listbox(mergeFiles);
+    fillFrames(mergeFiles, FilenamesinRoot);
+    t.call({"pack", mergeFiles, "-side", "right", "-fill", "both"});
+    t.call({"bind", mergeFiles, "<<ListboxSelect>>", command([this] { f2_ListBoxClick(); })});
+
+    label(f2k, "merge_hint_key", "合并关键字（单选）", {"-side", "top", "-anchor", "e"});
+    f2_mergeKeys = child(f2k, "f2_mergeKeys");
+    listbox(f2_mergeKeys);
+    t.call({"pack", f2_mergeKeys, "-side", "right", "-fill", "y"});
+
+    ok_button = child(row3, "ok");
+    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
+            command([this] { ok(); })});
+    t.call({"pack", ok_button, "-side", "right", "-fill", "y"});
+    cancel_button = child(row3, "cancel");
+    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
+            command([this] { cancel(); })});
+    t.call({"pack", cancel_button, "-side", "right", "-fill", "y"});
+}
+
+void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string& keysBox) {
+    std::vector<std::string> names = getListFilenames(framesBox);
+    if (names.empty()) return;
+    auto cols = root->frameColumns(names.front());
+    if (!cols) return;
+    refreshKeysWindow(keysBox, *cols);
+}
+
+void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }
+void VaexFilesDialog::f2_ListBoxClick() { pickFrame(mergeFiles, f2_mergeKeys); }
+
+std::vector<std::string> VaexFilesDialog::getListFilenames(const std::string& ListboxObject) const {
+    return namesAt(ListboxObject, FilenamesinRoot);
+}
+
+std::vector<std::string> VaexFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
+    return selectedTexts(ListboxObject);
+}
+
+void VaexFilesDialog::refreshKeysWindow(const std::string& which, const std::vector<py::object>& keyslist) {
+    refill(which, keyslist);
+}
+
+void VaexFilesDialog::ok() {
+    std::vector<std::string> k1 = getSelectedKeys(f1_mergeKeys), k2 = getSelectedKeys(f2_mergeKeys);
+    // Both sides need a key; until then OK does nothing and the window stays open.
+    if (k1.empty() || k2.empty()) throw std::runtime_error("two-key merge: pick a key column on both sides");
+    std::vector<std::string> names = getListFilenames(mainFile);
+    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
+    py::list request;
+    request.append(pyList(names));
+    request.append(pyList({k1.front(), k2.front()}));
+    request.append(py::str(tcl().getVar(mergetype)));
+    answer(request);
+}
+
+void VaexFilesDialog::cancel() { close(); }

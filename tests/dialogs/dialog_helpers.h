@@ -1,0 +1,162 @@
+// Driving dialogs from a test: a stand-in owner, and a way to act on a dialog
+// from inside its nested wait.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/testutil.h"
+#include "mymodule/mergepopwindow.h"
+#include "myutil/settings.h"
+#include "myutil/tk.h"
+
+namespace dlgtest {
+
+// The owner a dialog reads: texts in either language (English from the
+// shipped config.ini), the engine letter, open frames and their columns.
+class StandInOwner : public PopOwner {
+public:
+    explicit StandInOwner(std::string letter = "P", int lang = 0) : letter_(std::move(letter)), lang_(lang) {}
+
+    std::string getLanguageWord(const std::string& sec, const std::string& key,
+                                const std::string& def = "") const override {
+        if (lang_ == 0 && !def.empty()) return def;
+        static SettingsStore* shipped = [] {
+            auto* s = new SettingsStore();
+            s->read(testutil::sourceDir() + "/config.ini");
+            return s;
+        }();
+        if (!shipped->has(sec, key)) return def;
+        std::string v = shipped->get(sec, key);
+        std::vector<std::string> fields;
+        size_t p = 0;
+        while (true) {
+            size_t q = v.find('|', p);
+            fields.push_back(v.substr(p, q == std::string::npos ? std::string::npos : q - p));
+            if (q == std::string::npos) break;
+            p = q + 1;
+        }
+        if (static_cast<size_t>(lang_) >= fields.size()) return def;
+        std::string text = fields[static_cast<size_t>(lang_)], out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+                out += '\n';
+                ++i;
+            } else {
+                out += text[i];
+            }
+        }
+        return popwin::strip(out);
+    }
+    std::string engineLetter() const override { return letter_; }
+    int languageIndex() const override { return lang_; }
+    std::vector<std::string> openFrameNames() const override { return frames; }
+    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override {
+        auto it = columns.find(name);
+        if (it == columns.end()) return std::nullopt;
+        return it->second;
+    }
+    void jumpRegexServer() override { ++jumps; }
+
+    // Adds an open frame (newest last in the list here: tests give the order).
+    void addFrame(const std::string& name, const std::vector<std::string>& cols) {
+        frames.push_back(name);
+        std::vector<py::object> labels;
+        for (const auto& c : cols) labels.push_back(py::str(c));
+        columns[name] = labels;
+    }
+
+    std::vector<std::string> frames;
+    std::map<std::string, std::vector<py::object>> columns;
+    int jumps = 0;
+
+private:
+    std::string letter_;
+    int lang_;
+};
+
+inline tk::Interp& tcl() { return tk::Interp::get(); }
+
+// Runs actions once the dialog waits, then waits for its window to go. The
+// actions should end the dialog; a dialog they leave open is a failure (and is
+// closed, so the test does not hang).
+inline void drive(basePopWindow& dlg, std::function<void()> actions) {
+    bool ran = false;
+    std::string cmd = tcl().createCommand([&](const tk::Args&) -> std::string {
+        ran = true;
+        tcl().call({"update"});  // shown, as the user sees it
+        actions();
+        if (dlg.isOpen()) {
+            ADD_FAILURE() << "the dialog is still open after the test's actions";
+            tcl().tryCall({"destroy", dlg.window()});
+        }
+        return {};
+    });
+    tcl().call({"after", 0, cmd});
+    dlg.wait();
+    tcl().deleteCommand(cmd);
+    EXPECT_TRUE(ran);
+}
+
+// What the window manager's close button does.
+inline void closeByWindowManager(const std::string& window) {
+    std::string handler = tcl().call({"wm", "protocol", window, "WM_DELETE_WINDOW"});
+    if (handler.empty())
+        tcl().call({"destroy", window});
+    else
+        tcl().call({"uplevel", "#0", handler});
+}
+
+// Presses `button` of the next message box over `parent` once it shows, and
+// keeps its text. Call before the action that opens the box.
+struct MessageBoxAnswer {
+    std::string text;
+    bool seen = false;
+};
+inline std::shared_ptr<MessageBoxAnswer> answerMessageBox(const std::string& parent, const std::string& button = "ok") {
+    auto result = std::make_shared<MessageBoxAnswer>();
+    std::string box = (parent == "." ? "" : parent) + ".__tk__messagebox";
+    auto name = std::make_shared<std::string>();
+    *name = tcl().createCommand([result, box, button, name](const tk::Args&) -> std::string {
+        if (tcl().windowExists(box) && tcl().call({"winfo", "ismapped", box}) == "1") {
+            result->seen = true;
+            result->text = tcl().call({box + ".msg", "cget", "-text"});
+            tcl().call({box + "." + button, "invoke"});
+            // not deleted while it runs: afterwards
+            tcl().call({"after", "idle", std::vector<std::string>{"rename", *name, ""}});
+        } else {
+            tcl().call({"after", 20, *name});
+        }
+        return {};
+    });
+    tcl().call({"after", 20, *name});
+    return result;
+}
+
+// Picks a line of a list box the way a click does (the selection event included).
+inline void clickLine(const std::string& listbox, int line) {
+    std::string mode = tcl().call({listbox, "cget", "-selectmode"});
+    if (mode == "multiple") {
+        bool selected = tcl().call({listbox, "selection", "includes", line}) == "1";
+        tcl().call({listbox, "selection", selected ? "clear" : "set", line});
+    } else {
+        tcl().call({listbox, "selection", "clear", 0, "end"});
+        tcl().call({listbox, "selection", "set", line});
+    }
+    tcl().call({"event", "generate", listbox, "<<ListboxSelect>>"});
+}
+
+inline std::vector<std::string> lines(const std::string& listbox) {
+    std::vector<std::string> out;
+    for (const auto& o : tcl().callObj({listbox, "get", 0, "end"}).list()) out.push_back(o.str());
+    return out;
+}
+
+inline std::string pyrepr(const py::handle& h) { return pyhost::repr(h); }
+
+}  // namespace dlgtest
