@@ -3,6 +3,7 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mainprogram/views_standin.h"
+#include "mycore/CsvCore.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -39,8 +40,14 @@ py::list myGUI::chooserSelectedColumns() const {
     return canvas_columns ? canvas_columns->getSelectedColumns() : py::list();
 }
 
-py::object myGUI::engineFrame(const std::string&) const { return py::none(); }
+py::object myGUI::engineFrame(const std::string& name) const {
+    if (!interface || !interface->mycsv) return py::none();
+    return interface->mycsv->GetDataFrameFromDicts(name);
+}
 
-py::list myGUI::engineColumns(const std::string&) const { return py::list(); }
+py::list myGUI::engineColumns(const std::string& name) const {
+    if (!interface || !interface->mycsv) return py::list();
+    return interface->mycsv->getColumns(name, py::dict());
+}
 
 void myGUI::popupFileListMenu(const std::string&, int, int) {}

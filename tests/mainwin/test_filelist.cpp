@@ -2,6 +2,7 @@
 // display state (content, status history, column list) across frame switches.
 #include "common/testutil.h"
 #include "mainprogram/filedatas.h"
+#include "mycore/CsvCore.h"
 #include "mainwin_fixture.h"
 #include "recorder.h"
 
@@ -196,6 +197,33 @@ TEST(Display, PerFrameStateAcrossFrameSwitches) {
     w.pick(0);
     EXPECT_EQ(statusText(g), ">>>\n\n>>>basic info\n\n>>>opened a\n\n");
     EXPECT_NE(dataText(g).find("北京"), std::string::npos);
+}
+
+TEST(Display, AFrameNameIsLookedUpInTheEngineAtEveryRedraw) {
+    MainWindow w;
+    myGUI& g = w.gui();
+    auto& reg = filedatas::construct();
+    CsvCore& engine = *controller().mycsv;
+    const std::string name = "D:/data/人口.csv";
+    engine.dataframe_dicts[py::str(name)] = frame("{'城市': ['广州'], '人口': [1868]}");
+    reg.savetoFilenameList(name);
+    record(g, name, "OK", py::str(name), "opened", {"城市", "人口"});
+    EXPECT_NE(dataText(g).find("广州"), std::string::npos);
+    // the chooser holds the engine's columns, unticked
+    EXPECT_EQ(g.getSelectedColumns().size(), 0u);
+    w.tick(1);
+    EXPECT_EQ(pyhost::str(g.getSelectedColumns()), "['人口']");
+    // an in-place change of the frame shows at the next redraw
+    engine.dataframe_dicts[py::str(name)] = frame("{'城市': ['深圳'], '面积': [1997]}");
+    w.pick(0);
+    EXPECT_NE(dataText(g).find("深圳"), std::string::npos);
+    w.tick(1);
+    EXPECT_EQ(pyhost::str(g.getSelectedColumns()), "['面积']");
+    // a name the engine no longer holds shows an empty view, no columns
+    PyDict_DelItemString(engine.dataframe_dicts.ptr(), name.c_str());
+    w.pick(0);
+    EXPECT_EQ(dataText(g), "");
+    EXPECT_EQ(statusText(g), ">>>opened\n\n");
 }
 
 TEST(Display, ColumnTicksBelongToTheFrameOnShow) {
