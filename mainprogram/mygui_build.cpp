@@ -251,7 +251,9 @@ void myGUI::setLeftFilesList() {
     auto& tcl = tk::Interp::get();
     listboxfilenames = path(frameleft, "files");
     listboxfilenames_xscrollbar = path(frameleft, "xscroll");
-    tcl.call({"listbox", listboxfilenames, "-selectmode", "single", "-exportselection", 0});
+    // 16 characters wide (the toolkit's 20 leave the panels too little room at
+    // 1168 pixels); the sash and the scroll bar reach longer names
+    tcl.call({"listbox", listboxfilenames, "-selectmode", "single", "-exportselection", 0, "-width", 16});
     std::string pick = forwarder(listboxfilenames, [this] { FilenamesListBoxClick(); });
     tcl.call({"bind", listboxfilenames, "<<ListboxSelect>>", pick});
     std::string menuCmd = tcl.createCommand(
@@ -332,13 +334,26 @@ void myGUI::setRowColumnsButtons() {
                    compact({"-bg", "lightgreen", "-width", display_mode_button_width}));
         views.push_back(command_button_pandas_mode);
     }
-    tcl.call({"pack", rowsOut, "-side", "left", "-fill", "x", "-expand", "no"});
-    tcl.call({"pack", rows_set, "-side", "left", "-fill", "x", "-expand", "yes"});
-    for (const auto& v : views) tcl.call({"pack", v, "-side", "left", "-fill", "x", "-expand", "no", "-padx", 1});
+    // The row line is laid out left to right on a grid rather than packed: when
+    // a tool panel narrows it, the two drop-downs (the only stretching
+    // widgets) give up their width first instead of the buttons at its end.
+    int column = 0;
+    auto place = [&](const std::string& w, bool stretch, std::vector<tk::Arg> extra = {}) {
+        std::vector<tk::Arg> words{"grid", w, "-row", 0, "-column", column, "-sticky", "ew"};
+        for (auto& e : extra) words.push_back(std::move(e));
+        tcl.call(words);
+        // a drop-down keeps room for a few characters
+        tcl.call({"grid", "columnconfigure", row_container, column, "-weight", stretch ? 1 : 0, "-minsize",
+                  stretch ? 40 : 0});
+        ++column;
+    };
+    place(rowsOut, false);
+    place(rows_set, true);
+    for (const auto& v : views) place(v, false, {"-padx", 1});
 
     std::string spacer = path(row_container, "spacer");
     tcl.call({"label", spacer, "-text", ""});
-    tcl.call({"pack", spacer, "-side", "left", "-fill", "x", "-expand", "no", "-ipadx", 8});
+    place(spacer, false, {"-ipadx", 4});
 
     command_Components.clear();
     command_functions = path(row_container, "command_hint");
@@ -359,8 +374,7 @@ void myGUI::setRowColumnsButtons() {
                             },
                             compact({"-bg", "lightblue", "-width", execute_command_width}));
     command_Components.push_back(command_button);
-    for (const auto& w : command_Components)
-        tcl.call({"pack", w, "-side", "left", "-fill", "x", "-expand", w == command_line ? "yes" : "no"});
+    for (const auto& w : command_Components) place(w, w == command_line);
 }
 
 // ---------------------------------------------------------------- data and status windows

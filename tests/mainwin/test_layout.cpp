@@ -39,6 +39,21 @@ std::vector<std::string> texts(MainWindow& w, const std::vector<std::string>& pa
     return out;
 }
 
+// The row line's widgets, left to right.
+std::vector<std::string> rowLine(const std::string& container) {
+    auto& tcl = tk::Interp::get();
+    std::vector<std::pair<long long, std::string>> cells;
+    for (const auto& o : tcl.callObj({"grid", "slaves", container}).list()) {
+        auto info = tcl.callObj({"grid", "info", o.str()}).list();
+        for (size_t i = 0; i + 1 < info.size(); i += 2)
+            if (info[i].str() == "-column") cells.emplace_back(info[i + 1].toInt(), o.str());
+    }
+    std::sort(cells.begin(), cells.end());
+    std::vector<std::string> out;
+    for (const auto& c : cells) out.push_back(c.second);
+    return out;
+}
+
 std::vector<std::string> listOf(const std::string& tclList) {
     std::vector<std::string> out;
     for (const auto& o : tk::Interp::get().callObj({"lindex", tclList}).list()) out.push_back(o.str());
@@ -208,7 +223,7 @@ TEST(Layout, WidgetsForEveryEngineAndLanguage) {
             if (ec.core == "P") row.push_back(g.command_button_pandas_mode);
             row.push_back(path(g.row_container, "spacer"));
             for (const auto& c : g.command_Components) row.push_back(c);
-            EXPECT_EQ(w.packed(g.row_container), row);
+            EXPECT_EQ(rowLine(g.row_container), row);
             EXPECT_EQ(g.command_Components,
                       (std::vector<std::string>{g.command_functions, g.command_line, g.command_button}));
             EXPECT_EQ(w.text(row[0]), k("Basic_Tools", "rows_selected_out", "提取选定行："));
@@ -308,8 +323,39 @@ TEST(Layout, OptionalButtons) {
     }
 }
 
-// Every label fits its button, and every widget of the tool bar, the row line
-// and the function panel lies inside the 1168 x 681 window.
+// Every label fits its button, and the widget lies inside the window.
+void expectFits(MainWindow& w, const std::vector<std::string>& widgets) {
+    auto& tcl = tk::Interp::get();
+    int rx = static_cast<int>(tcl.callObj({"winfo", "rootx", w.root()}).toInt());
+    int ry = static_cast<int>(tcl.callObj({"winfo", "rooty", w.root()}).toInt());
+    for (const auto& p : widgets) {
+        if (tcl.call({"winfo", "class", p}) == "Button") {
+            std::string font = w.cget(p, "-font");
+            long long textW = tcl.callObj({"font", "measure", font, w.text(p)}).toInt();
+            long long width = tcl.callObj({p, "cget", "-width"}).toInt();
+            if (width > 0) {
+                long long room = width * tcl.callObj({"font", "measure", font, "0"}).toInt();
+                EXPECT_LE(textW, room) << p << " \"" << w.text(p) << "\"";
+            }
+        }
+        EXPECT_EQ(tcl.call({"winfo", "ismapped", p}), "1") << p;
+        long long x = tcl.callObj({"winfo", "rootx", p}).toInt() - rx;
+        long long y = tcl.callObj({"winfo", "rooty", p}).toInt() - ry;
+        long long wd = tcl.callObj({"winfo", "width", p}).toInt();
+        long long ht = tcl.callObj({"winfo", "height", p}).toInt();
+        if (tcl.call({"winfo", "class", p}) == "TCombobox")
+            EXPECT_GE(wd, 40) << p;  // a drop-down may give up width, not all of it
+        else
+            EXPECT_GE(wd, tcl.callObj({"winfo", "reqwidth", p}).toInt()) << p;
+        EXPECT_GE(ht, tcl.callObj({"winfo", "reqheight", p}).toInt()) << p;
+        EXPECT_LE(x + wd, 1168) << p;
+        EXPECT_LE(y + ht, 681) << p;
+    }
+}
+
+// At 1168 x 681, in both languages and under every engine, with the shipped
+// catalogue: the tool bar, the row line and the function panel, and each tool
+// panel when it is opened.
 TEST(Layout, NothingCutOff) {
     for (int lang : {0, 1}) {
         for (const char* core : {"P", "V", "X"}) {
@@ -317,41 +363,35 @@ TEST(Layout, NothingCutOff) {
             Options o;
             o.lang = lang;
             o.core = core;
+            o.catalogue = testutil::readFile(testutil::sourceDir() + "/mydata/tools_map.json");
             MainWindow w(o);
             myGUI& g = w.gui();
             auto& tcl = tk::Interp::get();
             tcl.update();
             EXPECT_EQ(tcl.call({"winfo", "width", w.root()}), "1168");
             EXPECT_EQ(tcl.call({"winfo", "height", w.root()}), "681");
-            int rx = static_cast<int>(tcl.callObj({"winfo", "rootx", w.root()}).toInt());
-            int ry = static_cast<int>(tcl.callObj({"winfo", "rooty", w.root()}).toInt());
             std::vector<std::string> all = g.top_buttons;
             all.push_back(g.top_support_button);
-            for (const auto& p : w.packed(g.row_container)) all.push_back(p);
+            for (const auto& p : rowLine(g.row_container)) all.push_back(p);
             for (const auto& p : g.center_buttons) all.push_back(p);
-            for (const auto& p : all) {
-                if (tcl.call({"winfo", "class", p}) == "Button") {
-                    std::string font = w.cget(p, "-font");
-                    long long textW = tcl.callObj({"font", "measure", font, w.text(p)}).toInt();
-                    long long width = tcl.callObj({p, "cget", "-width"}).toInt();
-                    if (width > 0) {
-                        long long room = width * tcl.callObj({"font", "measure", font, "0"}).toInt();
-                        EXPECT_LE(textW, room) << p << " \"" << w.text(p) << "\"";
-                    }
-                }
-                EXPECT_EQ(tcl.call({"winfo", "ismapped", p}), "1") << p;
-                long long x = tcl.callObj({"winfo", "rootx", p}).toInt() - rx;
-                long long y = tcl.callObj({"winfo", "rooty", p}).toInt() - ry;
-                long long wd = tcl.callObj({"winfo", "width", p}).toInt();
-                long long ht = tcl.callObj({"winfo", "height", p}).toInt();
-                EXPECT_GE(wd, tcl.callObj({"winfo", "reqwidth", p}).toInt()) << p;
-                EXPECT_GE(ht, tcl.callObj({"winfo", "reqheight", p}).toInt()) << p;
-                EXPECT_LE(x + wd, 1168) << p;
-                EXPECT_LE(y + ht, 681) << p;
-            }
+            expectFits(w, all);
             // the data and status windows keep a usable height
             EXPECT_GE(tcl.callObj({"winfo", "height", g.framecontentleft_text_root}).toInt(), 250);
             EXPECT_GE(tcl.callObj({"winfo", "height", g.open_Status}).toInt(), 100);
+            // each tool panel, opened alone
+            std::pair<const char*, const std::vector<std::string>*> panels[] = {
+                {"open_df_tools", &g.dataframe_buttons},
+                {"open_column_tools", &g.column_buttons},
+                {"open_row_tools", &g.row_buttons}};
+            for (const auto& [opener, buttons] : panels) {
+                w.press(g.framecontentright + "." + opener);
+                tcl.update();
+                std::vector<std::string> shown = *buttons;
+                for (const auto& p : rowLine(g.row_container)) shown.push_back(p);
+                for (const auto& p : g.center_buttons) shown.push_back(p);
+                expectFits(w, shown);
+                w.press(buttons->front());
+            }
         }
     }
 }
