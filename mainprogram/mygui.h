@@ -14,6 +14,7 @@
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
+#include "mymodule/popowner.h"
 #include "myutil/textlookup.h"
 
 class ScrollWithText;
@@ -24,7 +25,7 @@ class ScrollWithCanvas;
 // catalogue tool entry (the catalogue's own object).
 using DispatchArg = std::variant<std::string, py::list, ordered_json*>;
 
-class myGUI : public TextLookup {
+class myGUI : public PopOwner {
 public:
     // Reads config.ini (from the working folder) and both catalogues. Throws,
     // naming the cause, when a setting is missing or unreadable.
@@ -111,6 +112,13 @@ public:
     static std::string baseName(const std::string& name);
     // White space of every kind removed at both ends (as the interpreter's strip).
     static std::string strip(const std::string& s);
+
+    // What the frame-picking dialogs (concatenate, merge, pivot table) read
+    // of their owner: the open frames in file-list order and their columns.
+    std::string engineLetter() const override { return core; }
+    int languageIndex() const override { return ui_language; }
+    std::vector<std::string> openFrameNames() const override { return *FilenamesinListbox; }
+    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
 
     // ---- members
     // Per-frame state and the file list. FilenamesinListbox is, from the first

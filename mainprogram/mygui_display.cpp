@@ -90,6 +90,12 @@ std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::
 
 py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
 
+std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& name) const {
+    auto it = open_Columns_Contents_Order.find(name);
+    if (it == open_Columns_Contents_Order.end()) return std::nullopt;
+    return it->second;
+}
+
 // ---------------------------------------------------------------- file list
 
 std::string myGUI::baseName(const std::string& name) {

@@ -167,6 +167,12 @@ TEST(Display, PerFrameStateAcrossFrameSwitches) {
     EXPECT_EQ(statusText(g), ">>>opened b\n\n");
     EXPECT_NE(dataText(g).find("7"), std::string::npos);
 
+    // what the frame-picking dialogs read of the window
+    EXPECT_EQ(g.openFrameNames(), (std::vector<std::string>{"D:/data/b.csv", "D:/data/a.csv"}));
+    ASSERT_TRUE(g.frameColumns("D:/data/a.csv"));
+    EXPECT_EQ(pyhost::str(g.frameColumns("D:/data/a.csv")->at(0)), "城市");
+    EXPECT_FALSE(g.frameColumns("D:/data/c.csv"));
+
     // a: its whole history, newest first, trimmed; the frame object still shown
     w.pick(1);
     EXPECT_EQ(statusText(g), ">>>\n\n>>>basic info\n\n>>>opened a\n\n");
