@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "mainprogram/controller.h"
-#include "mainprogram/views_standin.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -114,6 +116,7 @@ myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
 
 myGUI::~myGUI() {
     // The views first (they own Tk callbacks), then the widgets of this window.
+    fileListMenu_.reset();
     open_Text.reset();
     canvas_columns.reset();
     if (tk::Interp::exists()) {

@@ -19,6 +19,7 @@
 
 class ScrollWithText;
 class ScrollWithCanvas;
+class ListboxMenu;
 
 // One argument handed with a command name to the dispatcher: a text (frame
 // name, Rows text, command text, run type, new name), the Column list, or a
@@ -212,5 +213,7 @@ private:
     void popupFileListMenu(const std::string& name, int x_root, int y_root);
 
     std::vector<std::string> ownFilenames_;
+    // the file list's menu last posted
+    std::unique_ptr<ListboxMenu> fileListMenu_;
     ordered_json emptyGroup_ = ordered_json::object();
 };

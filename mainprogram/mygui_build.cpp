@@ -4,7 +4,9 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
-#include "mainprogram/views_standin.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"

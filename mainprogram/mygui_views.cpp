@@ -2,7 +2,9 @@
 // menu and the engine.
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
-#include "mainprogram/views_standin.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "mycore/CsvCore.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
@@ -18,7 +20,7 @@ void myGUI::makeColumnChooser() {
                                    getLanguageWord("Basic_Tools", "columns_select_all", "全选"),
                                    getLanguageWord("Basic_Tools", "columns_select_none", "不选"),
                                    getLanguageWord("Basic_Tools", "columns_select_anti", "反选")};
-    ChooserCommands commands{getLanguageWord("Basic_Tools", "columns_selected_out", "提取选定列："),
+    ScrollWithCanvas::Commands commands{getLanguageWord("Basic_Tools", "columns_selected_out", "提取选定列："),
                              select_row_col_width, [this] { FunctionButtonsClick("PandasColumnsSelectedOut"); }};
     canvas_columns = std::make_unique<ScrollWithCanvas>(column_container, hints, commands);
     canvas_columns->set_Columns(py::list());
@@ -50,4 +52,12 @@ py::list myGUI::engineColumns(const std::string& name) const {
     return interface->mycsv->getColumns(name, py::dict());
 }
 
-void myGUI::popupFileListMenu(const std::string&, int, int) {}
+void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {
+    // A new menu for the selected frame; the previous one goes.
+    fileListMenu_.reset();
+    fileListMenu_ = std::make_unique<ListboxMenu>(
+        *this, listboxfilenames,
+        ListboxMenu::Params{[this](const std::string& n, const std::string& to) { ModifyFileNameProcess(n, to); }, name},
+        std::vector<tk::Arg>{"-tearoff", 0});
+    fileListMenu_->post(x_root, y_root);
+}

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "mainprogram/filedatas.h"
-#include "mainprogram/views_standin.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "mycore/mySetting.h"
 
 namespace mainwin_test {
@@ -136,7 +137,14 @@ void MainWindow::showColumns(const std::vector<std::string>& labels) {
     gui_->canvas_columns->set_Columns(l);
 }
 
-void MainWindow::tick(size_t i) { gui_->canvas_columns->tick(i, true); }
+void MainWindow::tick(size_t i) {
+    for (const auto& [pos, box] : gui_->canvas_columns->drawnBoxes())
+        if (pos == static_cast<long long>(i)) {
+            tk::call({box, "invoke"});
+            return;
+        }
+    ADD_FAILURE() << "column " << i << " is not drawn";
+}
 
 void MainWindow::press(const std::string& path) { tk::call({path, "invoke"}); }
 

@@ -11,7 +11,8 @@
 #include "common/testutil.h"
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
-#include "mainprogram/views_standin.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
 

@@ -140,7 +140,7 @@ std::vector<Route> framedRoutes() {
         {"group by", btn([](myGUI& g) { return g.framecontentright + ".groupby_columns_button"; }), "GroupbyKeys"},
         {"rows out", btn([](myGUI& g) { return g.row_container + ".rows_out"; }), "PandasRowsSelectedOut"},
         {"next page", btn([](myGUI& g) { return g.row_container + ".page_after"; }), "PandasPageShowAfter"},
-        {"columns out", btn([](myGUI& g) { return g.canvas_columns->buttonPath(); }), "PandasColumnsSelectedOut"},
+        {"columns out", btn([](myGUI& g) { return g.canvas_columns->pushButton(); }), "PandasColumnsSelectedOut"},
         {"execute", btn([](myGUI& g) { return g.command_button; }), "runPandasCommand"},
         {"table tool", btn([](myGUI& g) { return g.dataframe_buttons.at(1); }), "runToolsCommand"},
         {"row tool", btn([](myGUI& g) { return g.row_buttons.at(1); }), "runToolsCommand"},

@@ -117,6 +117,60 @@ TEST(FileList, PickLogsTheRow) {
     EXPECT_NE(log.find("::INFO::已经选中id(1) :two.csv"), std::string::npos) << log;
 }
 
+// The right button opens the rename menu for the selected row, wherever the
+// pointer is; its prompt's answer reaches the controller by name.
+TEST(FileList, RightClickRenamesTheSelectedFrame) {
+    MainWindow w;
+    Recorder rec;
+    myGUI& g = w.gui();
+    auto& tcl = tk::Interp::get();
+    w.listFrames({"D:/data/one.csv", "D:/data/two.csv"});
+    auto menus = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : tcl.callObj({"winfo", "children", g.listboxfilenames}).list())
+            if (tcl.call({"winfo", "class", c.str()}) == "Menu") out.push_back(c.str());
+        return out;
+    };
+    auto rightClickOnRow = [&](int row) {
+        auto box = tcl.callObj({g.listboxfilenames, "bbox", row}).list();
+        tcl.call({"event", "generate", g.listboxfilenames, "<Button-3>", "-x", box.at(0).toInt() + 2, "-y",
+                  box.at(1).toInt() + 2});
+        tcl.update();
+    };
+    rightClickOnRow(1);  // nothing selected: no menu
+    EXPECT_TRUE(menus().empty());
+
+    w.pick(0);
+    rightClickOnRow(1);
+    auto m = menus();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(tcl.call({m[0], "cget", "-tearoff"}), "0");
+    EXPECT_EQ(tcl.call({m[0], "entrycget", "end", "-label"}), "修改名称");
+    tcl.call({m[0], "unpost"});
+    tcl.tryCall({"grab", "release", m[0]});
+    EXPECT_EQ(g.getSelectedFilenames(), std::vector<std::string>{"D:/data/one.csv"});
+    // the prompt proposes the row's text; the test types the new name
+    std::string proposed;
+    std::string answer = tcl.createCommand([&](const tk::Args&) -> std::string {
+        for (const auto& c : tcl.callObj({"winfo", "children", g.listboxfilenames}).list()) {
+            std::string top = c.str();
+            if (tcl.call({"winfo", "class", top}) != "Toplevel") continue;
+            proposed = tcl.call({top + ".entry", "get"});
+            tcl.call({top + ".entry", "delete", 0, "end"});
+            tcl.call({top + ".entry", "insert", 0, "monthly"});
+            tcl.call({top + ".ok", "invoke"});
+        }
+        return {};
+    });
+    tcl.call({"after", 200, answer});
+    tcl.call({m[0], "invoke", "end"});
+    EXPECT_EQ(proposed, "one.csv");
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0].method, "ModifyFileName");
+    EXPECT_EQ(rec.calls[0].args, (std::vector<std::string>{"D:/data/one.csv", "monthly"}));
+    tcl.deleteCommand(answer);
+}
+
 TEST(FileList, RenameGoesByNameAndTheHistoryFollows) {
     MainWindow w;
     Recorder rec;
