@@ -201,7 +201,6 @@ private:
     void hidePanel(const std::string& frame);
     void makeDataView();
     void makeColumnChooser();
-    bool gridMode() const;
 
     // What the window needs of the data view, the column chooser and the engine.
     void viewShowData(const py::object& frame);

@@ -387,7 +387,6 @@ bool myGUI::editableGridAvailable() {
     return false;
 }
 
-bool myGUI::gridMode() const { return edit_mode == "EditPandasTable" && core == "P" && editableGridAvailable(); }
 
 void myGUI::setContentStatus() {
     auto& tcl = tk::Interp::get();

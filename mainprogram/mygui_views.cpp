@@ -10,8 +10,9 @@
 #include "myutil/tk.h"
 
 void myGUI::makeDataView() {
-    // the editable grid would be built here in grid mode (gridMode()); the
-    // text view serves every other case
+    // The editable grid belongs here when edit_mode is "EditPandasTable" under
+    // engine "P" and editableGridAvailable(); until then the text view serves
+    // every mode.
     open_Text = std::make_unique<ScrollWithText>(framecontentleft_text);
 }
 

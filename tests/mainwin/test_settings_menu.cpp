@@ -4,6 +4,7 @@
 
 #include "common/testutil.h"
 #include "mainwin_fixture.h"
+#include "myutil/download_file.h"
 #include "recorder.h"
 
 using namespace mainwin_test;
@@ -91,6 +92,33 @@ TEST(SettingsMenu, ExitAsksTheCloseQuestion) {
         w.pressEntry(w.gui().filemenu, exitEntry);  // yes
         EXPECT_FALSE(tk::Interp::get().windowExists(w.root()));
     }
+}
+
+// "更新工具" runs the catalogue update: here against addresses that are not
+// HTTPS, so it fails at once and says so; the local catalogues stay.
+TEST(SettingsMenu, CatalogueUpdateEntry) {
+    MainWindow w;
+    auto& tcl = tk::Interp::get();
+    catalogue::UpdateSettings saved = catalogue::updateSettings();
+    catalogue::updateSettings().tools_url = "http://127.0.0.1:9/tools_map.json";
+    catalogue::updateSettings().regex_url = "http://127.0.0.1:9/regex_map.json";
+    catalogue::updateSettings().tools_file = w.dir() + "/mydata/tools_map.json";
+    catalogue::updateSettings().regex_file = w.dir() + "/mydata/regex_map.json";
+    std::string before = testutil::readFile(w.dir() + "/mydata/tools_map.json");
+    std::string title;
+    std::string answer = tcl.createCommand([&](const tk::Args&) -> std::string {
+        std::string box = w.root() + ".__tk__messagebox";
+        if (!tcl.windowExists(box)) return {};
+        title = tcl.call({"wm", "title", box});
+        tcl.call({box + ".ok", "invoke"});
+        return {};
+    });
+    tcl.call({"after", 300, answer});
+    w.pressEntry(w.gui().settingmenu, 1);
+    catalogue::updateSettings() = saved;
+    tcl.deleteCommand(answer);
+    EXPECT_EQ(title, "更新失败");
+    EXPECT_EQ(testutil::readFile(w.dir() + "/mydata/tools_map.json"), before);
 }
 
 TEST(DisplayMode, TheEditableGridIsNotThereYetSoNothingChanges) {
