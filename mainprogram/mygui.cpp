@@ -6,8 +6,12 @@
 #include <stdexcept>
 
 #include "mainprogram/controller.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
+#include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
 namespace {
@@ -111,10 +115,23 @@ myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
 }
 
 myGUI::~myGUI() {
+    // The views first (they own Tk callbacks), then the widgets of this window.
+    fileListMenu_.reset();
+    open_Text.reset();
+    canvas_columns.reset();
+    if (tk::Interp::exists()) {
+        auto& tcl = tk::Interp::get();
+        if (tcl.windowExists(root)) {
+            if (!menu.empty()) tcl.tryCall({root, "configure", "-menu", ""});
+            for (const std::string& w : {menu, frametop, framePanedWindow})
+                if (!w.empty() && tcl.windowExists(w)) tcl.tryCall({"destroy", w});
+        }
+    }
     if (!pyhost::running()) {
         for (auto& [k, v] : open_Text_Contents) v.release();
         for (auto& [k, v] : open_Columns_Contents_Order)
             for (auto& o : v) o.release();
+        tos.release();
     }
 }
 
@@ -160,6 +177,8 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
     return default_word;
 }
 
+std::string myGUI::strip(const std::string& s) { return pyStrip(s); }
+
 std::string myGUI::centredGeometry(int screenW, int screenH, int width, int height) {
     // (screen - size) / 2, the fraction dropped towards zero
     long left = static_cast<long>(std::trunc((screenW - width) / 2.0));
@@ -190,24 +209,11 @@ void myGUI::setWindows() {
     setTableRowColumnsButtons();
 }
 
-void myGUI::setMenu() {}
-void myGUI::setMainFrame() {}
-void myGUI::setTopButtons() {}
-void myGUI::setLeftFilesList() {}
-void myGUI::setRowColumnsButtons() {}
-void myGUI::setContentStatus() {}
-void myGUI::setBasicFunctionButtons() {}
-void myGUI::setToolsMap() {}
-void myGUI::setTableRowColumnsButtons() {}
-
 void myGUI::setInterface() { interface = &GuiPandasDataCreator::instance(); }
 
 void myGUI::saveSettings() { conf.save(kConfigFile); }
 
-void myGUI::info(const std::string& title, const std::string& message) {
-    tk::Interp::get().callBlocking(
-        {"tk_messageBox", "-parent", root, "-icon", "info", "-type", "ok", "-title", title, "-message", message});
-}
+void myGUI::info(const std::string& title, const std::string& message) { msgbox::info(root, title, message); }
 
 void myGUI::setLanguage(int l) {
     if (l == ui_language) {
@@ -229,11 +235,10 @@ void myGUI::setCore(const std::string& l) {
              getLanguageWord("Pop_Hints", "change_core_same_1", "请选择不同的内核"));
         return;
     }
-    std::string answer = tk::Interp::get().callBlocking(
-        {"tk_messageBox", "-parent", root, "-icon", "question", "-type", "okcancel", "-title",
-         getLanguageWord("Pop_Hints", "change_core_2", "更改内核提醒"), "-message",
-         getLanguageWord("Pop_Hints", "change_core_3", "内核更改需要重启应用，重要文件请先保存，您确定要更改吗？")});
-    if (answer != "ok") return;
+    if (!msgbox::askOkCancel(
+            root, getLanguageWord("Pop_Hints", "change_core_2", "更改内核提醒"),
+            getLanguageWord("Pop_Hints", "change_core_3", "内核更改需要重启应用，重要文件请先保存，您确定要更改吗？")))
+        return;
     conf.set("Core", "core", l);
     saveSettings();
     info(getLanguageWord("Pop_Hints", "change_core", "更改内核成功"),
