@@ -7,12 +7,6 @@
         return notAvailable(#Name, filename);                                              \
     }
 
-// Column tools of the engine base.
-ZERAV_NOT_YET(CsvCore, SuperFilter)
-ZERAV_NOT_YET(CsvCore, SuperGet)
-ZERAV_NOT_YET(CsvCore, SuperReplace)
-ZERAV_NOT_YET(CsvCore, SuperMapping)
-
 // Opening, saving, cutting and splitting.
 ZERAV_NOT_YET(CsvPandas, OpenDataFiles)
 ZERAV_NOT_YET(CsvPandas, OpenCsv)
