@@ -3,12 +3,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
+#include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -38,9 +40,32 @@ void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
 }
 
 void GuiPandasDataCreator::registerMethods() {
-    // The window's dispatch table names these; commands still to come are
-    // answered by the window as unknown until they are added here.
     add("Support_Exit", &GuiPandasDataCreator::Support_Exit);
+    // files
+    add("OpenFiles", &GuiPandasDataCreator::OpenFiles);
+    add("OpenConcatFiles", &GuiPandasDataCreator::OpenConcatFiles);
+    add("CloseFile", &GuiPandasDataCreator::CloseFile);
+    add("CloseAllFiles", &GuiPandasDataCreator::CloseAllFiles);
+    add("ModifyFileName", &GuiPandasDataCreator::ModifyFileName);
+    add("SaveFile", &GuiPandasDataCreator::SaveFile);
+    add("AdvancedSaveFile", &GuiPandasDataCreator::AdvancedSaveFile);
+    add("SplitFile", &GuiPandasDataCreator::SplitFile);
+    // typed commands and catalogue tools
+    add("runPandasCommand", &GuiPandasDataCreator::runPandasCommand);
+    add("runToolsCommand", &GuiPandasDataCreator::runToolsCommand);
+    // display, selection and column order
+    add("PandasRowsSelectedOut", &GuiPandasDataCreator::PandasRowsSelectedOut);
+    add("PandasDefaultShow", &GuiPandasDataCreator::PandasDefaultShow);
+    add("PandasAllShow", &GuiPandasDataCreator::PandasAllShow);
+    add("PandasPageShow", &GuiPandasDataCreator::PandasPageShow);
+    add("PandasPageShowPre", &GuiPandasDataCreator::PandasPageShowPre);
+    add("PandasPageShowAfter", &GuiPandasDataCreator::PandasPageShowAfter);
+    add("PandasColumnsSelectedOut", &GuiPandasDataCreator::PandasColumnsSelectedOut);
+    add("PandasBasic", &GuiPandasDataCreator::PandasBasic);
+    add("PandasRapidDescribe", &GuiPandasDataCreator::PandasRapidDescribe);
+    add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
+    add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
+    add("DelColumns", &GuiPandasDataCreator::DelColumns);
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {
@@ -90,4 +115,62 @@ void GuiPandasDataCreator::Support_Exit() {
     // The support window arrives with the about and support features; until
     // then closing asks the same confirmation as the exit entry.
     Direct_Exit();
+}
+
+// ---------------------------------------------------------------- the common result path
+
+void GuiPandasDataCreator::UpdateData(const std::string& name, const OperationResult& r) {
+    auto& names = mydata->getFilenameList();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        // The frame was closed while the command waited for its dialog: there
+        // is no row to show the result in, and no entry is made for it.
+        zlog::warning("结果所属的文件已关闭：" + name + " " + pyhost::repr(r));
+        return;
+    }
+    const std::string kind = opresult::kind(r);
+    const bool content = kind == opresult::kOK || kind == opresult::kOKCommand || kind == opresult::kOKOpenFiles;
+    if (content && opresult::has(r, opresult::kInfo))
+        mydata->refreshFileInfoDicts(name, "open_info", opresult::get(r, opresult::kInfo));
+    mydata->refreshFileInfoDicts(name, "open_status", opresult::get(r, opresult::kStatus));
+
+    mygui->refreshColumnsContents(name, mycsv->getColumns(name, py::dict()));
+    mygui->refreshfilelists(mydata->getFilenameList());
+    mygui->refreashfilelistselected(name);
+    mygui->refreshWindow(name, mydata->getFileInfoFromDicts(name));
+}
+
+void GuiPandasDataCreator::routeNewFrame(const std::string& name, const OperationResult& r) {
+    if (opresult::kind(r) == opresult::kOK && opresult::has(r, opresult::kNewname)) {
+        const std::string newname = opresult::text(r, opresult::kNewname);
+        mydata->savetoFilenameList(newname);
+        UpdateData(newname, r);
+    } else {
+        UpdateData(name, r);
+    }
+}
+
+void GuiPandasDataCreator::refuse(const std::string& name, const std::string& text) {
+    routeInPlace(name, opresult::exception(text));
+}
+
+std::string GuiPandasDataCreator::parentWindow() const { return mygui ? mygui->root : std::string(); }
+
+// ---------------------------------------------------------------- owner of the dialogs
+
+std::string GuiPandasDataCreator::getLanguageWord(const std::string& sec, const std::string& item,
+                                                  const std::string& default_word) const {
+    return mygui ? mygui->getLanguageWord(sec, item, default_word) : default_word;
+}
+
+std::string GuiPandasDataCreator::engineLetter() const { return mygui ? mygui->core : std::string("P"); }
+
+int GuiPandasDataCreator::languageIndex() const { return mygui ? mygui->ui_language : 0; }
+
+std::vector<std::string> GuiPandasDataCreator::openFrameNames() const {
+    return mygui ? mygui->openFrameNames() : std::vector<std::string>{};
+}
+
+std::optional<std::vector<py::object>> GuiPandasDataCreator::frameColumns(const std::string& name) const {
+    if (!mygui) return std::nullopt;
+    return mygui->frameColumns(name);
 }

@@ -5,9 +5,13 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "mycore/OperationResult.h"
+#include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pattern.h"
 #include "myutil/pyhost.h"
@@ -40,7 +44,9 @@ using Tool = std::function<void(const std::string& name, const std::string& rows
 using CommandMethod = std::variant<command_shape::NoArgs, command_shape::Data, command_shape::Rename,
                                    command_shape::Command, command_shape::Tool>;
 
-class GuiPandasDataCreator : public Singleton<GuiPandasDataCreator> {
+// The controller is the owner (root) of the dialogs its commands open: they
+// read texts, the language and the engine letter through it.
+class GuiPandasDataCreator : public Singleton<GuiPandasDataCreator>, public PopOwner {
     friend class Singleton<GuiPandasDataCreator>;
 
 public:
@@ -64,6 +70,60 @@ public:
     void Support_Exit();
     void Direct_Exit();
 
+    // ---- the common result path (controller.cpp)
+    // Stores the result in the registry entry of `name` (content and status for
+    // "OK", "OK_Command" and "OK_OpenFiles", the status alone otherwise), then
+    // redraws: the frame's columns (unticked), the file list, the frame's row
+    // selected, its content and status history. A name that is no longer
+    // listed (closed while the command waited for its dialog) is left alone.
+    void UpdateData(const std::string& name, const OperationResult& r);
+    // "OK" with a new name: the new frame is registered and shown; any other
+    // result lands in the history of `name`.
+    void routeNewFrame(const std::string& name, const OperationResult& r);
+    void routeInPlace(const std::string& name, const OperationResult& r) { UpdateData(name, r); }
+    // {"result": "Exception", "status": text} routed in place: the guards.
+    void refuse(const std::string& name, const std::string& text);
+
+    // ---- files (controller_files.cpp)
+    void OpenFiles();
+    void OpenConcatFiles();
+    void CloseFile(const std::string& name, const std::string& rows, const py::list& columns);
+    void CloseAllFiles(const std::string& name, const std::string& rows, const py::list& columns);
+    // True when the frame took the new name.
+    bool ModifyFileName(const std::string& name, const std::string& to_name);
+    void SaveFile(const std::string& name, const std::string& rows, const py::list& columns);
+    void AdvancedSaveFile(const std::string& name, const std::string& rows, const py::list& columns);
+    void SplitFile();
+
+    // ---- typed commands and catalogue tools (controller_tools.cpp)
+    void runPandasCommand(const std::string& name, const std::string& rows, const py::list& columns,
+                          const std::string& c, const std::string& t);
+    // params_dict: the catalogue's own tool entry; only read.
+    void runToolsCommand(const std::string& name, const std::string& rows, const py::list& columns,
+                         ordered_json& params_dict);
+
+    // ---- display, selection and column order (controller_show.cpp)
+    void PandasRowsSelectedOut(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasDefaultShow(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasAllShow(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasPageShow(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasPageShowPre(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasPageShowAfter(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasColumnsSelectedOut(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasBasic(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasRapidDescribe(const std::string& name, const std::string& rows, const py::list& columns);
+    void SortbyValue(const std::string& name, const std::string& rows, const py::list& columns);
+    void SwapTwoColumns(const std::string& name, const std::string& rows, const py::list& columns);
+    void DelColumns(const std::string& name, const std::string& rows, const py::list& columns);
+
+    // ---- what the dialogs read of their owner (through the main window)
+    std::string getLanguageWord(const std::string& sec, const std::string& item,
+                                const std::string& default_word = "") const override;
+    std::string engineLetter() const override;
+    int languageIndex() const override;
+    std::vector<std::string> openFrameNames() const override;
+    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
+
     filedatas* mydata = nullptr;
     myGUI* mygui = nullptr;
     // The engine named by the main window's engine letter (owned by its class).
@@ -83,9 +143,23 @@ private:
                             [this, m](A... a) -> R { return (this->*m)(std::forward<A>(a)...); })));
     }
 
+    // Closes one frame (engine, registry, window); false, the frame staying
+    // listed with the failure in its history, when the engine could not.
+    bool closeOne(const std::string& name);
+    // The main window's Tk root, the parent of boxes and pickers.
+    std::string parentWindow() const;
+
     std::map<std::string, CommandMethod> methods_;
     bool registered_ = false;
 };
+
+// The extension word of a path: what follows the last dot of its last
+// component, lower-cased; "" when that component has no dot after its leading
+// dots (".profile", "sales"). "Sales.XLSX" gives "xlsx", "a.tar.gz" "gz".
+std::string extensionWord(const std::string& path);
+// The path without its last dot and extension word (the whole path when it
+// has no extension word).
+std::string pathStem(const std::string& path);
 
 // Opens a web address in the desktop's browser (no shell involved).
 void openInBrowser(const std::string& url);

@@ -250,6 +250,10 @@ OperationResult CsvCore::guarded(const std::string& filename, const std::functio
     }
 }
 
+OperationResult CsvCore::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict&) {
+    return notAvailable("OpenDataFiles (open_concat_files)", filenames.empty() ? std::string() : filenames.front());
+}
+
 OperationResult CsvCore::notAvailable(const char* operation, const std::string& filename) const {
     return failure(filename, std::string(operation) + ": this operation is not available yet");
 }

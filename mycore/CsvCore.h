@@ -73,6 +73,11 @@ public:
     virtual py::object select_data(const py::object& df) = 0;
     virtual OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) = 0;
     virtual OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) = 0;
+    // Opens several files as one frame stored under the first path (file_type
+    // "open_concat_files"). Only the out-of-core engine offers it; the others
+    // answer "Exception".
+    virtual OperationResult OpenConcatDataFiles(const std::vector<std::string>& filenames,
+                                                const py::dict& params_dict);
     virtual OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) = 0;
     virtual OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                           const py::dict& params_dict) = 0;

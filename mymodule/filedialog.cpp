@@ -5,6 +5,13 @@
 namespace filedialog {
 namespace {
 
+Hook& hook() {
+    static Hook h;
+    return h;
+}
+
+std::string first(const std::vector<std::string>& paths) { return paths.empty() ? std::string() : paths.front(); }
+
 std::vector<tk::Arg> words(const char* cmd, const Options& o) {
     std::vector<tk::Arg> w{cmd};
     if (!o.parent.empty()) w.insert(w.end(), {"-parent", o.parent});
@@ -15,9 +22,15 @@ std::vector<tk::Arg> words(const char* cmd, const Options& o) {
 
 }  // namespace
 
-std::string askopenfilename(const Options& o) { return tk::Interp::get().callBlocking(words("tk_getOpenFile", o)); }
+void setHook(Hook h) { hook() = std::move(h); }
+
+std::string askopenfilename(const Options& o) {
+    if (hook()) return first(hook()({"open", o}));
+    return tk::Interp::get().callBlocking(words("tk_getOpenFile", o));
+}
 
 std::vector<std::string> askopenfilenames(const Options& o) {
+    if (hook()) return hook()({"open_multiple", o});
     auto w = words("tk_getOpenFile", o);
     w.insert(w.end(), {"-multiple", 1});
     std::string answer = tk::Interp::get().callBlocking(w);
@@ -27,6 +40,9 @@ std::vector<std::string> askopenfilenames(const Options& o) {
     return out;
 }
 
-std::string asksaveasfilename(const Options& o) { return tk::Interp::get().callBlocking(words("tk_getSaveFile", o)); }
+std::string asksaveasfilename(const Options& o) {
+    if (hook()) return first(hook()({"save", o}));
+    return tk::Interp::get().callBlocking(words("tk_getSaveFile", o));
+}
 
 }  // namespace filedialog

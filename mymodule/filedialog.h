@@ -3,6 +3,7 @@
 // when the user cancels.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,16 @@ std::vector<std::string> askopenfilenames(const Options& o = {});
 // writer creates or replaces it (through a temporary file), so a failed save
 // never leaves an emptied file behind.
 std::string asksaveasfilename(const Options& o = {});
+
+// While set, every picker hands its request to the hook instead of showing a
+// dialog, and the hook's paths are the answer (none: cancelled; the one-path
+// pickers take the first). kind: "open", "open_multiple" or "save". An empty
+// hook shows real dialogs again. For tests.
+struct Request {
+    std::string kind;
+    Options options;
+};
+using Hook = std::function<std::vector<std::string>(const Request&)>;
+void setHook(Hook hook);
 
 }  // namespace filedialog

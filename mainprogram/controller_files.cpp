@@ -1,0 +1,242 @@
+// File commands: open, close, rename, save, split.
+#include <algorithm>
+
+#include "mainprogram/controller.h"
+#include "mainprogram/filedatas.h"
+#include "mainprogram/mygui.h"
+#include "mycore/CsvCore.h"
+#include "mymodule/mergepopwindow.h"
+#include "myutil/log.h"
+#include "myutil/msgbox.h"
+
+namespace {
+
+std::string lastComponent(const std::string& path) {
+    auto p = path.find_last_of('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Position of the extension's dot in path, or npos.
+size_t extensionDot(const std::string& path) {
+    const size_t start = path.size() - lastComponent(path).size();
+    size_t first = start;
+    while (first < path.size() && path[first] == '.') ++first;  // leading dots do not count
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < first) return std::string::npos;
+    return dot;
+}
+
+py::tuple pathsTuple(const std::vector<std::string>& paths) {
+    py::list l;
+    for (const auto& p : paths) l.append(py::str(p));
+    return py::tuple(l);
+}
+
+// The pickers open over the main window, with their own title, folder and types.
+filedialog::Options pickerOptions() {
+    filedialog::Options o;
+    auto& ctl = GuiPandasDataCreator::instance();
+    if (ctl.mygui) o.parent = ctl.mygui->root;
+    return o;
+}
+
+std::string lowered(const py::handle& text) { return pyhost::str(py::str(text).attr("lower")()); }
+
+}  // namespace
+
+std::string extensionWord(const std::string& path) {
+    size_t dot = extensionDot(path);
+    if (dot == std::string::npos) return "";
+    return lowered(py::str(path.substr(dot + 1)));
+}
+
+std::string pathStem(const std::string& path) {
+    size_t dot = extensionDot(path);
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+// ---------------------------------------------------------------- opening
+
+void GuiPandasDataCreator::OpenFiles() {
+    std::vector<std::string> paths = filedialog::askopenfilenames(pickerOptions());
+    zlog::info("打开文件名称为：" + pyhost::repr(pathsTuple(paths)));
+    if (paths.empty()) return;
+
+    auto dlg = basePopWindow::create<openFileSetting>(*this);
+    dlg->wait();
+    zlog::info("打开文件参数为：" + pyhost::repr(dlg->info));
+    if (!dlg->answered()) return;
+    const py::dict settings = dlg->info;
+
+    bool failed = false;
+    std::string failures;
+    for (const auto& path : paths) {
+        // Each file starts from the settings as chosen: what the engine settles
+        // for one file (its type, the encoding found or substituted) stays with it.
+        py::dict params = settings.attr("copy")();
+        const std::string type = pyhost::str(params["file_type"]);
+        params["file_type"] = type == "auto_file_type" ? extensionWord(path) : lowered(py::str(type));
+
+        OperationResult r = mycsv->OpenDataFiles(path, params);
+        zlog::info("打开结果：" + pyhost::repr(r));
+        const std::string kind = opresult::kind(r);
+        if (kind == opresult::kException) {
+            failed = true;
+            failures += opresult::status(r) + "\n";
+        } else if (kind == opresult::kOK) {
+            mydata->savetoFilenameList(path);
+            UpdateData(path, r);
+        } else if (kind == opresult::kOKOpenFiles) {
+            py::dict infos = opresult::get(r, opresult::kInfo);
+            py::dict statuses = opresult::get(r, opresult::kStatus);
+            for (const auto& key : py::list(opresult::get(r, opresult::kOpenFilenames))) {
+                const std::string frame = pyhost::str(key);
+                mydata->savetoFilenameList(frame);
+                OperationResult one;
+                one[opresult::kResult] = opresult::kOKOpenFiles;
+                one[opresult::kInfo] = infos[key];
+                one[opresult::kStatus] = statuses[key];
+                UpdateData(frame, one);
+            }
+        }
+    }
+    if (failed) msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"), failures);
+}
+
+void GuiPandasDataCreator::OpenConcatFiles() {
+    std::vector<std::string> paths = filedialog::askopenfilenames(pickerOptions());
+    zlog::info("打开文件名称为：" + pyhost::repr(pathsTuple(paths)));
+    if (paths.empty()) return;
+    const std::string name = paths.front();
+
+    auto dlg = basePopWindow::create<openFileSetting>(*this);
+    dlg->wait();
+    zlog::info("打开文件参数为：" + pyhost::repr(dlg->info));
+    if (!dlg->answered()) return;
+    py::dict params = py::dict(dlg->info).attr("copy")();
+    params["file_type"] = "open_concat_files";
+
+    OperationResult r = mycsv->OpenConcatDataFiles(paths, params);
+    zlog::info("打开结果：" + pyhost::repr(r));
+    const std::string kind = opresult::kind(r);
+    if (kind == opresult::kException) {
+        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"),
+                      pyhost::str(opresult::get(r, opresult::kStatus)));
+    } else if (kind == opresult::kOK) {
+        mydata->savetoFilenameList(name);
+        UpdateData(name, r);
+    }
+}
+
+// ---------------------------------------------------------------- closing and renaming
+
+bool GuiPandasDataCreator::closeOne(const std::string& name) {
+    OperationResult r = mycsv->CloseCsv(name, py::dict());
+    if (opresult::kind(r) != opresult::kOK) {
+        // The engine still holds the frame: it stays listed, and the failure
+        // joins its history.
+        zlog::warning("关闭文件失败：" + name);
+        UpdateData(name, r);
+        return false;
+    }
+    if (mydata->file_info_dicts.contains(py::str(name))) mydata->removeFileInfoDicts(name);
+    mygui->refreshfilelists(mydata->getFilenameList());
+    const auto& listed = mydata->getFilenameList();
+    if (std::find(listed.begin(), listed.end(), name) != listed.end()) mygui->removeWindowContent(name);
+    mygui->clearWindowContent();
+    return true;
+}
+
+void GuiPandasDataCreator::CloseFile(const std::string& name, const std::string&, const py::list&) {
+    if (!msgbox::askOkCancel(parentWindow(), getLanguageWord("Pop_Hints", "close_title", "提示"),
+                             getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
+        return;
+    closeOne(name);
+}
+
+void GuiPandasDataCreator::CloseAllFiles(const std::string&, const std::string&, const py::list&) {
+    if (!msgbox::askOkCancel(parentWindow(), getLanguageWord("Pop_Hints", "close_title", "提示"),
+                             getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
+        return;
+    // newest first, over a copy: the live list loses each closed name
+    const std::vector<std::string> names = mydata->getFilenameList();
+    for (const auto& name : names) closeOne(name);
+}
+
+bool GuiPandasDataCreator::ModifyFileName(const std::string& name, const std::string& to_name) {
+    if (mycsv->ModifyDataFrameKeyFromDict(name, to_name)) {
+        mydata->changetoFilenameList(name, to_name);
+        UpdateData(to_name, opresult::make(opresult::kOK,
+                                           getLanguageWord("Listbox_Menu", "modify_ok", "修改文件操作成功，文件名称为：") +
+                                               to_name + "\n",
+                                           mycsv->GetDataFrameFromDicts(to_name)));
+        zlog::info("修改文件名称成功：" + to_name);
+        return true;
+    }
+    UpdateData(name, opresult::make(opresult::kOKStatus,
+                                    getLanguageWord("Listbox_Menu", "modify_failed",
+                                                    "修改文件操作失败，已有相同文件打开，文件名称为：") +
+                                        to_name + "\n"));
+    zlog::info("修改文件名称失败：" + name);
+    return false;
+}
+
+// ---------------------------------------------------------------- saving and splitting
+
+void GuiPandasDataCreator::SaveFile(const std::string& name, const std::string&, const py::list&) {
+    // The engine writes through a temporary file: a failed save leaves an
+    // existing target as it was.
+    const std::string path = filedialog::asksaveasfilename(pickerOptions());
+    if (path.empty()) return;
+    py::dict params;
+    params["file_type"] = extensionWord(path);
+    params["encoding"] = "gbk";
+    params["header"] = 1;
+    params["index"] = true;
+    params["segment"] = ",";
+    params["lineterminator"] = "\n";
+    routeInPlace(name, mycsv->SaveDataFiles(name, path, params));
+}
+
+void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::string&, const py::list&) {
+    std::vector<py::object> cols;
+    for (const auto& c : mycsv->getColumns(name, py::dict())) cols.push_back(py::reinterpret_borrow<py::object>(c));
+    auto dlg = basePopWindow::create<saveFileSetting>(cols, *this);
+    dlg->wait();
+    if (!dlg->answered()) return;
+    const py::dict settings = dlg->info;
+
+    // the type comes from the dialog; an extension typed with the name is dropped
+    const std::string stem = pathStem(filedialog::asksaveasfilename(pickerOptions()));
+    if (stem.empty()) return;
+
+    py::dict params;
+    params["to_ext"] = settings["ext"];
+    params["header"] = 1;
+    for (const auto& [k, v] : settings) params[k] = v;
+    zlog::info("保存文件参数为：" + pyhost::repr(params));
+    routeInPlace(name, mycsv->cutSavetoCsvorExcel(name, stem, params));
+}
+
+void GuiPandasDataCreator::SplitFile() {
+    const std::string path = filedialog::askopenfilename(pickerOptions());
+    zlog::info("切割文件名称为：" + path);
+    if (path.empty()) return;
+
+    auto dlg = basePopWindow::create<splitFileSetting>(*this);
+    dlg->wait();
+    zlog::info("切割文件参数为：" + pyhost::repr(dlg->info));
+    if (!dlg->answered()) return;
+
+    OperationResult r = mycsv->SplitFile(path, dlg->info);
+    zlog::info("切割结果：" + pyhost::repr(r));
+    const std::string kind = opresult::kind(r);
+    if (kind == opresult::kException) {
+        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"),
+                      pyhost::str(opresult::get(r, opresult::kStatus)));
+    } else if (kind == opresult::kOK) {
+        const std::string first = opresult::text(r, opresult::kNewfilename);
+        mydata->savetoFilenameList(first);
+        UpdateData(first, r);
+    }
+}

@@ -1,0 +1,263 @@
+#include "mymodule/poptools.h"
+
+#include <utility>
+
+namespace {
+
+const char* const kTPS = "Tools_Params_Setting";
+const char* const kPW = "Pop_Window";
+
+std::string lower(const std::string& s) { return py::str(s).attr("lower")().cast<std::string>(); }
+
+// The interpreter's reading of a text as a literal; nothing when it is none.
+std::optional<py::object> literal(const std::string& text) {
+    try {
+        return py::module_::import("ast").attr("literal_eval")(popwin::strip(text));
+    } catch (const py::error_already_set&) {
+        return std::nullopt;
+    }
+}
+
+bool isExpression(const std::string& text) {
+    try {
+        py::module_::import("builtins").attr("compile")(popwin::strip(text), "<string>", "eval");
+        return true;
+    } catch (const py::error_already_set&) {
+        return false;
+    }
+}
+
+bool isBool(const py::handle& v) { return PyBool_Check(v.ptr()); }
+bool isInt(const py::handle& v) { return PyLong_Check(v.ptr()); }  // True and False too
+bool isFloat(const py::handle& v) { return PyFloat_Check(v.ptr()); }
+
+// A text between double quotes, reading back as exactly that text.
+std::string quoted(const std::string& t) {
+    std::string out = "\"";
+    for (char ch : t) {
+        if (ch == '\\' || ch == '"') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+bool boolTrue(const std::string& t) {
+    const std::string l = lower(t);
+    return l == "1" || l == "true";
+}
+
+}  // namespace
+
+toolsParamsSetting::toolsParamsSetting(Key k, PopOwner& owner, std::string c_, ordered_json p_,
+                                       const ordered_json& n, std::string return_type_)
+    : basePopWindow(k), c(std::move(c_)), p(std::move(p_)), return_type(std::move(return_type_)) {
+    root = &owner;
+    if (!p.is_object()) p = ordered_json::object();
+    // The note in the interface language; the other language's, or none, when
+    // the catalogue lacks it.
+    const char* lang = owner.languageIndex() == 0 ? "中文" : "English";
+    const char* other = owner.languageIndex() == 0 ? "English" : "中文";
+    std::string title;
+    if (n.is_object()) {
+        if (n.contains(lang) && n[lang].is_string())
+            title = n[lang].get<std::string>();
+        else if (n.contains(other) && n[other].is_string())
+            title = n[other].get<std::string>();
+    }
+    tcl().call({"wm", "title", window(), word(kTPS, "parameters_setting", "参数设置") + "-" + title});
+    info = py::str("__cancel__");
+}
+
+std::string toolsParamsSetting::valueText(const ordered_json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    // the interpreter's printed form of the value the JSON text stands for
+    py::object o = py::module_::import("json").attr("loads")(v.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    return pyhost::repr(o);
+}
+
+std::string toolsParamsSetting::note(const ordered_json& spec) const {
+    std::string type;
+    if (spec.contains("value_type"))
+        type = spec["value_type"].is_string() ? spec["value_type"].get<std::string>() : spec["value_type"].dump();
+    std::string text;
+    if (spec.contains("value_note") && spec["value_note"].is_object()) {
+        const auto& notes = spec["value_note"];
+        const char* lang = root->languageIndex() == 0 ? "中文" : "English";
+        if (notes.contains(lang) && notes[lang].is_string()) text = notes[lang].get<std::string>();
+    }
+    return type + ", " + text;
+}
+
+void toolsParamsSetting::setup_UI() {
+    center_window(window(), 720, 300);
+    auto& t = tcl();
+
+    canvas = child(window(), "canvas");
+    t.call({"canvas", canvas, "-width", 720, "-height", 250, "-scrollregion", std::vector<std::string>{"0", "0", "0", "1250"},
+            "-highlightthickness", 0});
+    t.call({"pack", canvas, "-side", "top", "-expand", 1, "-fill", "both"});
+    frame = child(canvas, "frame");
+    t.call({"frame", frame});
+    scrollbar = child(canvas, "scroll");
+    t.call({"scrollbar", scrollbar, "-orient", "vertical", "-command", std::vector<std::string>{canvas, "yview"}});
+    t.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    t.call({canvas, "configure", "-yscrollcommand", std::vector<std::string>{scrollbar, "set"}});
+    t.call({canvas, "create", "window", 0, 0, "-window", frame, "-anchor", "nw"});
+
+    // header, gap, parameter rows, command, buttons: each a row of three columns
+    struct FormRow {
+        std::string frame, left, middle, right;
+    };
+    auto row = [&](const std::string& name, bool packNow) {
+        const std::string f = child(frame, name);
+        FormRow r{f, f + ".l", f + ".m", f + ".r"};
+        t.call({"frame", r.frame});
+        if (packNow) t.call({"pack", r.frame, "-side", "top", "-fill", "x", "-pady", 5});
+        for (const auto& col : {r.left, r.middle, r.right}) {
+            t.call({"frame", col});
+            t.call({"pack", col, "-side", "left", "-fill", "x"});
+        }
+        return r;
+    };
+    FormRow header = row("row1", true);
+    row("row2", true);
+    FormRow commandRow = row("row3", false);
+    FormRow buttonRow = row("row4", false);
+
+    value.clear();
+    if (!p.empty()) {
+        t.call({"label", header.left + ".name", "-text", word(kTPS, "param_name", "参数名称"), "-width", 20});
+        t.call({"label", header.middle + ".content", "-text", word(kTPS, "param_content", "参数内容"), "-width", 20});
+        t.call({"label", header.right + ".note", "-text", word(kTPS, "param_note", "参数说明"), "-width", 60});
+        t.call({"pack", header.left + ".name", "-side", "left"});
+        t.call({"pack", header.middle + ".content", "-side", "left"});
+        t.call({"pack", header.right + ".note", "-side", "left"});
+        int i = 0;
+        for (const auto& [name, spec] : p.items()) {
+            FormRow r = row("param" + std::to_string(i++), true);
+            t.call({"label", r.left + ".name", "-text", name, "-width", 20});
+            t.call({"pack", r.left + ".name", "-side", "left"});
+            const std::string entry = r.middle + ".value";
+            t.call({"entry", entry});
+            if (spec.is_object() && spec.contains("value")) t.call({entry, "insert", 0, valueText(spec["value"])});
+            t.call({"pack", entry, "-side", "left"});
+            t.call({"label", r.right + ".note", "-text", spec.is_object() ? note(spec) : std::string(", "), "-width",
+                    60, "-anchor", "w"});
+            t.call({"pack", r.right + ".note", "-side", "left"});
+            value.emplace_back(name, entry);
+        }
+    }
+
+    // the command, without braces, at most 200 characters
+    t.call({"pack", commandRow.frame, "-side", "top", "-fill", "x", "-pady", 5});
+    t.call({"label", commandRow.left + ".hint", "-text", word(kPW, "command_hint", "命令参考："), "-width", 20});
+    t.call({"pack", commandRow.left + ".hint", "-side", "left"});
+    py::str shown = py::str(c).attr("replace")("{", "").attr("replace")("}", "");
+    command_label = commandRow.middle + ".command";
+    t.call({"label", command_label, "-text", py::str(shown[py::slice(0, 200, 1)]).cast<std::string>(), "-wraplength",
+            500, "-justify", "left"});
+    t.call({"pack", command_label, "-side", "left"});
+
+    t.call({"pack", buttonRow.frame, "-side", "top", "-fill", "x", "-pady", 5});
+    no_button = buttonRow.middle + ".no";
+    ok_button = buttonRow.middle + ".ok";
+    t.call({"button", no_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
+            command([this] { no(); })});
+    t.call({"pack", no_button, "-side", "left", "-padx", 65});
+    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
+            command([this] { ok(); })});
+    t.call({"pack", ok_button, "-side", "left", "-padx", 25});
+}
+
+std::string toolsParamsSetting::entryText(const std::string& entry) const { return tcl().call({entry, "get"}); }
+
+std::string toolsParamsSetting::typeOf(const std::string& name) const {
+    const auto& spec = p[name];
+    if (!spec.is_object() || !spec.contains("value_type") || !spec["value_type"].is_string()) return "";
+    return lower(spec["value_type"].get<std::string>());
+}
+
+py::object toolsParamsSetting::return_form(const std::string& form) {
+    if (form == "dict") {
+        py::dict out;
+        for (const auto& [name, entry] : value) {
+            const std::string text = entryText(entry);
+            if (popwin::strip(lower(text)).empty()) continue;
+            const std::string type = typeOf(name);
+            py::str key(name);
+            if (type == "int") {
+                auto v = popwin::toInt(text);
+                if (!v) throw ValueRefused(name, type, text);
+                out[key] = *v;
+            } else if (type == "float") {
+                try {
+                    out[key] = py::module_::import("builtins").attr("float")(py::str(text));
+                } catch (const py::error_already_set&) {
+                    throw ValueRefused(name, type, text);
+                }
+            } else if (type == "bool") {
+                out[key] = py::bool_(boolTrue(text));
+            } else if (type == "string&none" && popwin::strip(lower(text)) == "none") {
+                out[key] = py::none();
+            } else {
+                out[key] = py::str(text);
+            }
+        }
+        return std::move(out);
+    }
+    if (form == "string") {
+        std::string out;
+        for (const auto& [name, entry] : value) {
+            const std::string text = entryText(entry);
+            if (popwin::strip(lower(text)).empty()) continue;
+            const std::string type = typeOf(name);
+            if (type == "int") {
+                auto v = literal(text);
+                if (!v || !isInt(*v)) throw ValueRefused(name, type, text);
+                out += name + "=" + text + ",";
+            } else if (type == "float") {
+                auto v = literal(text);
+                if (!v || isBool(*v) || !(isInt(*v) || isFloat(*v))) throw ValueRefused(name, type, text);
+                out += name + "=" + text + ",";
+            } else if (type == "list" || type == "nostring") {
+                if (!isExpression(text)) throw ValueRefused(name, type, text);
+                out += name + "=" + text + ",";
+            } else if (type == "bool") {
+                out += name + (boolTrue(text) ? "=True," : "=False,");
+            } else if (type == "justvalue") {
+                out = text;
+            } else if (type == "ignore_string") {
+                // not part of the text
+            } else if (type == "string&none" && popwin::strip(lower(text)) == "none") {
+                // None: the parameter keeps the command's own default
+            } else {
+                out += name + "=" + quoted(text) + ",";
+            }
+        }
+        return py::str(out);
+    }
+    return py::none();
+}
+
+void toolsParamsSetting::ok() {
+    py::object result;
+    try {
+        if (return_type == "dict") {
+            result = return_form("dict");
+        } else if (return_type == "dict&string") {
+            py::dict both;
+            both["dict"] = return_form("dict");
+            both["string"] = return_form("string");
+            result = both;
+        } else {
+            result = return_form("string");
+        }
+    } catch (const ValueRefused& e) {
+        warn(word("Pop_Hints", "error_title", "错误信息"),
+             word(kTPS, "value_type_error", "参数值与参数类型不符：") + "\n" + e.name + " (" + e.type + "): " + e.text);
+        return;
+    }
+    answer(result);
+}
+
+void toolsParamsSetting::no() { close(); }

@@ -1,0 +1,342 @@
+#include "controller_fixture.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
+
+namespace ctltest {
+
+namespace {
+
+std::string withSetting(std::string text, const std::string& key, const std::string& value) {
+    auto p = text.find("\n" + key + " = ");
+    EXPECT_NE(p, std::string::npos) << key;
+    if (p == std::string::npos) return text;
+    auto e = text.find('\n', p + 1);
+    return text.substr(0, p + 1) + key + " = " + value + text.substr(e);
+}
+
+void walk(const std::string& w, const std::string& cls, std::vector<std::string>& out) {
+    for (const auto& c : tcl().callObj({"winfo", "children", w}).list()) {
+        const std::string child = c.str();
+        if (tcl().call({"winfo", "class", child}) == cls) out.push_back(child);
+        walk(child, cls, out);
+    }
+}
+
+std::vector<std::string> toplevels(const std::string& w) {
+    std::vector<std::string> out;
+    for (const auto& c : tcl().callObj({"winfo", "children", w}).list()) {
+        const std::string child = c.str();
+        if (tcl().call({"winfo", "toplevel", child}) == child) out.push_back(child);
+        auto below = toplevels(child);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+GuiPandasDataCreator& controller() {
+    testutil::ensureTk();
+    MainFunctions f;
+    f.lasttime = LLONG_MAX / 2;  // no update reminder
+    f.showADButton = false;
+    return GuiPandasDataCreator::construct(f);
+}
+
+// ---------------------------------------------------------------- the window
+
+AppWindow::AppWindow(const Options& o) {
+    auto& ctl = controller();
+    auto& reg = filedatas::construct();
+    reg.filenamelist.clear();
+    reg.file_info_dicts = py::dict();
+
+    std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
+    config = withSetting(config, "lang", std::to_string(o.lang));
+    config = withSetting(config, "core", o.core + ",P,V,X");
+    testutil::writeFile(dir_.file("config.ini"), config);
+    std::filesystem::create_directories(dir_.file("mydata"));
+    for (const char* f : {"tools_map.json", "regex_map.json"})
+        std::filesystem::copy_file(testutil::sourceDir() + "/mydata/" + f, dir_.file(std::string("mydata/") + f));
+    cwd_ = std::make_unique<testutil::ScopedCwd>(dir_.path());
+
+    root_ = tcl().newPath(".", "mw");
+    tcl().call({"toplevel", root_});
+    gui_ = std::make_unique<myGUI>(root_, std::map<std::string, bool>{{"showADButton", o.showAD}});
+    gui_->setWindows();
+    ctl.setgui(gui_.get());
+    gui_->setInterface();
+    tcl().update();
+}
+
+AppWindow::~AppWindow() {
+    // the frames of this window go with it
+    auto& ctl = controller();
+    for (const auto& name : filedatas::construct().filenamelist) ctl.mycsv->ReleaseDataFrameFromDicts(name);
+    gui_.reset();
+    if (tcl().windowExists(root_)) tcl().call({"destroy", root_});
+    tcl().update();
+    cwd_.reset();
+}
+
+std::vector<std::string> AppWindow::rows() {
+    std::vector<std::string> out;
+    for (const auto& o : tcl().callObj({gui_->listboxfilenames, "get", 0, "end"}).list()) out.push_back(o.str());
+    return out;
+}
+
+std::vector<int> AppWindow::selected() {
+    std::vector<int> out;
+    for (const auto& o : tcl().callObj({gui_->listboxfilenames, "curselection"}).list())
+        out.push_back(static_cast<int>(o.toInt()));
+    return out;
+}
+
+std::string AppWindow::statusText() { return tcl().call({gui_->open_Status, "get", "1.0", "end-1c"}); }
+
+std::string AppWindow::dataText() {
+    tcl().update();
+    return gui_->open_Text->shownText();
+}
+
+std::vector<std::string> AppWindow::columnsShown() {
+    std::vector<std::string> out;
+    for (const auto& c : gui_->canvas_columns->cols()) out.push_back(pyhost::str(c));
+    return out;
+}
+
+void AppWindow::pick(int row) {
+    tcl().call({gui_->listboxfilenames, "selection", "clear", 0, "end"});
+    tcl().call({gui_->listboxfilenames, "selection", "set", row});
+    tcl().call({"event", "generate", gui_->listboxfilenames, "<<ListboxSelect>>"});
+    tcl().update();
+}
+
+void AppWindow::tick(const std::string& label) {
+    tcl().update();
+    const auto cols = columnsShown();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i] != label) continue;
+        for (const auto& [pos, box] : gui_->canvas_columns->drawnBoxes())
+            if (pos == static_cast<long long>(i)) {
+                tcl().call({box, "invoke"});
+                return;
+            }
+    }
+    ADD_FAILURE() << "column " << label << " is not drawn";
+}
+
+void AppWindow::typeRows(const std::string& text) { setText(gui_->rows_set, text); }
+
+void AppWindow::typeCommand(const std::string& text) { setText(gui_->command_line, text); }
+
+void AppWindow::press(const std::string& b) {
+    tcl().call({b, "invoke"});
+    tcl().update();
+}
+
+void AppWindow::pressMenu(const std::string& menu, const std::string& label) {
+    tcl().call({menu, "invoke", tcl().call({menu, "index", label})});
+    tcl().update();
+}
+
+std::string AppWindow::buttonLabelled(const std::string& text) { return button(root_, text); }
+
+// ---------------------------------------------------------------- boxes and pickers
+
+Boxes::Boxes() {
+    msgbox::setHook([this](const msgbox::Request& r) -> std::string {
+        shown.push_back(r);
+        if (!answers.empty()) {
+            std::string a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return r.type == "yesno" ? "yes" : "ok";
+    });
+}
+
+Boxes::~Boxes() { msgbox::setHook(nullptr); }
+
+Pickers::Pickers() {
+    filedialog::setHook([this](const filedialog::Request& r) -> std::vector<std::string> {
+        asked.push_back(r);
+        if (answers.empty()) return {};
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+}
+
+Pickers::~Pickers() { filedialog::setHook(nullptr); }
+
+// ---------------------------------------------------------------- dialogs
+
+std::shared_ptr<Expect> onDialog(const std::string& title, std::function<void(const std::string&)> act) {
+    auto expect = std::make_shared<Expect>();
+    expect->title = title;
+    auto name = std::make_shared<std::string>();
+    auto tries = std::make_shared<int>(0);
+    *name = tcl().createCommand([expect, act, name, tries](const tk::Args&) -> std::string {
+        for (const auto& top : toplevels(".")) {
+            if (tcl().call({"wm", "title", top}) != expect->title) continue;
+            if (tcl().call({"winfo", "ismapped", top}) != "1") continue;
+            expect->seen = true;
+            tcl().call({"update"});  // drawn, as the user sees it
+            // not deleted while it runs
+            tcl().call({"after", "idle", std::vector<std::string>{"rename", *name, ""}});
+            act(top);
+            return {};
+        }
+        if (++*tries > 500) {  // 10 s
+            tcl().call({"after", "idle", std::vector<std::string>{"rename", *name, ""}});
+            return {};
+        }
+        tcl().call({"after", 20, *name});
+        return {};
+    });
+    tcl().call({"after", 20, *name});
+    return expect;
+}
+
+std::vector<std::string> widgets(const std::string& top, const std::string& cls) {
+    std::vector<std::string> out;
+    walk(top, cls, out);
+    return out;
+}
+
+std::string button(const std::string& top, const std::string& text) {
+    for (const auto& b : widgets(top, "Button"))
+        if (tcl().call({b, "cget", "-text"}) == text) return b;
+    ADD_FAILURE() << "no button " << text << " in " << top;
+    return "";
+}
+
+void setText(const std::string& widget, const std::string& text) {
+    const std::string cls = tcl().call({"winfo", "class", widget});
+    if (cls == "TCombobox") {
+        tcl().call({widget, "set", text});
+    } else {
+        tcl().call({widget, "delete", 0, "end"});
+        tcl().call({widget, "insert", 0, text});
+    }
+}
+
+void closeByWindowManager(const std::string& top) {
+    std::string handler = tcl().call({"wm", "protocol", top, "WM_DELETE_WINDOW"});
+    if (handler.empty())
+        tcl().call({"destroy", top});
+    else
+        tcl().call({"uplevel", "#0", handler});
+}
+
+std::shared_ptr<Expect> answerWarning(std::string* text) {
+    auto expect = std::make_shared<Expect>();
+    auto name = std::make_shared<std::string>();
+    auto tries = std::make_shared<int>(0);
+    *name = tcl().createCommand([expect, text, name, tries](const tk::Args&) -> std::string {
+        for (const auto& top : toplevels(".")) {
+            if (top.size() < 17 || top.substr(top.size() - 17) != ".__tk__messagebox") continue;
+            if (tcl().call({"winfo", "ismapped", top}) != "1") continue;
+            expect->seen = true;
+            if (text) *text = tcl().call({top + ".msg", "cget", "-text"});
+            tcl().call({"after", "idle", std::vector<std::string>{"rename", *name, ""}});
+            tcl().call({top + ".ok", "invoke"});
+            return {};
+        }
+        if (++*tries > 500) {
+            tcl().call({"after", "idle", std::vector<std::string>{"rename", *name, ""}});
+            return {};
+        }
+        tcl().call({"after", 20, *name});
+        return {};
+    });
+    tcl().call({"after", 20, *name});
+    return expect;
+}
+
+// ---------------------------------------------------------------- the recording engine
+
+RecordingEngine::RecordingEngine() { bindCore("pandas"); }
+
+RecordingEngine::~RecordingEngine() { dataframe_dicts = py::dict(); }
+
+std::vector<std::string> RecordingEngine::ops() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) out.push_back(c.op);
+    return out;
+}
+
+void RecordingEngine::addFrame(const std::string& name, const std::string& dataExpr) {
+    dataframe_dicts[py::str(name)] =
+        py::module_::import("pandas").attr("DataFrame")(pyhost::run(dataExpr, "eval", py::dict(), py::dict()));
+}
+
+OperationResult RecordingEngine::record(const char* op, const std::string& name, const std::string& target,
+                                        const py::dict& params, const std::function<OperationResult()>& real) {
+    calls.push_back({op, name, target, pyhost::repr(params)});
+    auto it = answers.find(op);
+    if (it != answers.end()) return it->second(name, params);
+    return real();
+}
+
+OperationResult RecordingEngine::OpenDataFiles(const std::string& filename, const py::dict& p) {
+    return record("OpenDataFiles", filename, "", p, [&] { return CsvPandas::OpenDataFiles(filename, p); });
+}
+
+OperationResult RecordingEngine::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& p) {
+    py::list l;
+    for (const auto& f : filenames) l.append(f);
+    return record("OpenConcatDataFiles", pyhost::repr(l), "", p,
+                  [&] { return CsvPandas::OpenConcatDataFiles(filenames, p); });
+}
+
+OperationResult RecordingEngine::CloseCsv(const std::string& filename, const py::dict& p) {
+    return record("CloseCsv", filename, "", p, [&] { return CsvPandas::CloseCsv(filename, p); });
+}
+
+OperationResult RecordingEngine::SaveDataFiles(const std::string& filename, const std::string& to, const py::dict& p) {
+    return record("SaveDataFiles", filename, to, p, [&] { return CsvPandas::SaveDataFiles(filename, to, p); });
+}
+
+OperationResult RecordingEngine::cutSavetoCsvorExcel(const std::string& filename, const std::string& to,
+                                                     const py::dict& p) {
+    return record("cutSavetoCsvorExcel", filename, to, p,
+                  [&] { return CsvPandas::cutSavetoCsvorExcel(filename, to, p); });
+}
+
+OperationResult RecordingEngine::SplitFile(const std::string& filename, const py::dict& p) {
+    return record("SplitFile", filename, "", p, [&] { return CsvPandas::SplitFile(filename, p); });
+}
+
+OperationResult RecordingEngine::SortbyValue(const std::string& filename, const py::dict& p) {
+    return record("SortbyValue", filename, "", p, [&] { return CsvPandas::SortbyValue(filename, p); });
+}
+
+OperationResult RecordingEngine::SwapTwoColumns(const std::string& filename, const py::dict& p) {
+    return record("SwapTwoColumns", filename, "", p, [&] { return CsvPandas::SwapTwoColumns(filename, p); });
+}
+
+OperationResult RecordingEngine::DelColumns(const std::string& filename, const py::dict& p) {
+    return record("DelColumns", filename, "", p, [&] { return CsvPandas::DelColumns(filename, p); });
+}
+
+OperationResult RecordingEngine::PandasPageShow(const std::string& filename, const py::dict& p) {
+    return record("PandasPageShow", filename, "", p, [&] { return CsvPandas::PandasPageShow(filename, p); });
+}
+
+OperationResult RecordingEngine::runCommand(const std::string& filename, const py::dict& p) {
+    return record("runCommand", filename, "", p, [&] { return CsvPandas::runCommand(filename, p); });
+}
+
+UseEngine::UseEngine(CsvCore& e) : saved_(controller().mycsv) { controller().mycsv = &e; }
+
+UseEngine::~UseEngine() { controller().mycsv = saved_; }
+
+std::vector<std::string> registered() { return filedatas::construct().filenamelist; }
+
+}  // namespace ctltest
