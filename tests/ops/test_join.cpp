@@ -34,10 +34,9 @@ TEST_F(Join, ConcatTable) {
         {"a name that is not registered", "ConcatDFs", {"a.csv", "无.csv"}, "{'axis': 0}", "Exception",
          commandFailed("a.csv", "pd.concat([" + frameAt(1) + ", " + frameAt(0) + "], axis=0)", "'无.csv'"), "", "",
          ""},
-        {"names with quotes stay data", "ConcatDFs", {"q.csv", "it's \"x\".csv"}, "{'axis': 0}", "Exception",
-         commandFailed("q.csv", "pd.concat([" + frameAt(1) + ", " + frameAt(0) + "], axis=0)",
-                       "'it\\'s \"x\".csv'"),
-         "", "", ""},
+        {"names travel as data, never as command text", "ConcatDFs", {"a.csv", "x'] + 1; reg.clear(); ['.csv"},
+         "{'axis': 0}", "OK", okNew("pd.concat([" + frameAt(1) + ", " + frameAt(0) + "], axis=0)"), NEW, NEW,
+         "list(reg[n]['k']) == [5, 1, 2] and 'b.csv' in reg"},
         {"no name", "ConcatDFs", {}, "{'axis': 0}", "Exception", WRONG + "没有选择要拼接的文件。\n", "", "", ""},
     });
 }
