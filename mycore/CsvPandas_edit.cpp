@@ -24,15 +24,16 @@ OperationResult CsvPandas::SwapTwoColumns(const std::string& filename, const py:
     py::object v = params_dict["v"];
     return guarded(filename, [&] {
         py::object df = frame(filename);
-        py::list order = df.attr("columns").attr("tolist")();
+        py::list names = df.attr("columns").attr("tolist")();
         // The first position holding each name; an unknown name or fewer than
         // two names fail here.
-        py::object first = order.attr("index")(v[py::int_(0)]);
-        py::object second = order.attr("index")(v[py::int_(1)]);
-        py::object a = order[first];
-        order[first] = order[second];
-        order[second] = a;
-        dataframe_dicts[py::str(filename)] = df[order];
+        const size_t first = names.attr("index")(v[py::int_(0)]).cast<size_t>();
+        const size_t second = names.attr("index")(v[py::int_(1)]).cast<size_t>();
+        // The columns are taken by position, so that a name the frame holds
+        // twice still gives each column once.
+        py::list order;
+        for (size_t i = 0; i < names.size(); ++i) order.append(i == first ? second : i == second ? first : i);
+        dataframe_dicts[py::str(filename)] = df.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), order)];
         return opresult::make(opresult::kOK,
                               statusWord("swapcolumns_result", "交换操作成功，交换关键字为：") + pyhost::str(v) + "\n",
                               filename);

@@ -49,6 +49,7 @@ struct Case {
 //   q.csv     one column whose name holds quotes and a backslash.
 //   mixed.csv one column of texts and numbers.
 //   empty.csv two columns, no rows.
+//   twice.csv the name a on two columns.
 //   x'] + 1; reg.clear(); ['.csv   a name that would change a command it was pasted into.
 //   城市.csv(GroupBy)  labelled by text (the cities).
 inline const char* kFixture = R"PY(
@@ -74,6 +75,7 @@ reg['c.csv'] = pd.DataFrame({'k': [2, 1, 2], 'z': [20, 10, 21]})
 reg['q.csv'] = pd.DataFrame({'it\'s "q" \\': [1]})
 reg['mixed.csv'] = pd.DataFrame({'m': [1, 'a', 2.5]})
 reg['empty.csv'] = pd.DataFrame({'a': [], 'b': []})
+reg['twice.csv'] = pd.DataFrame([[1, 2, 3]], columns=['a', 'b', 'a'])
 reg["x'] + 1; reg.clear(); ['.csv"] = pd.DataFrame({'k': [5]})
 reg['城市.csv(GroupBy)'] = reg['人口.csv'].groupby('城市')[['年份']].sum()
 )PY";
