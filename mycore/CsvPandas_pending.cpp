@@ -13,9 +13,7 @@ ZERAV_NOT_YET(CsvCore, SuperGet)
 ZERAV_NOT_YET(CsvCore, SuperReplace)
 ZERAV_NOT_YET(CsvCore, SuperMapping)
 
-// Opening, saving, cutting and splitting.
-ZERAV_NOT_YET(CsvPandas, OpenDataFiles)
-ZERAV_NOT_YET(CsvPandas, OpenCsv)
+// Saving, cutting and splitting.
 OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
     return notAvailable("SaveDataFiles", filename);
 }
