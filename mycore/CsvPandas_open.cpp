@@ -222,6 +222,12 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
     return false;
 }
 
+// The type codes of readers other than the separated-text one (which also
+// takes every code not listed).
+constexpr std::initializer_list<const char*> kOtherTypes = {
+    "xlsx", "xls",    "dbf",  "json", "html",     "xml", "h5",  "hdf5",  "hdf",   "feather", "parquet", "dta",
+    "sav",  "pkl",    "sas7bdat", "xpt", "sas", "spss", "table", "gbq", "fwf", "orc",     "sqlite3", "sqlite", "sql"};
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading by type
@@ -277,6 +283,10 @@ OperationResult Opener::open(std::string file_type) {
             throw OpenFailure("A pickle file can run code when it is opened, so it is not opened by the automatic "
                               "file type: choose the type pkl to open it.");
     }
+    // Separated text under a path already open is not read again: the text
+    // reader answers so at once.
+    const bool text = !clipboard && !oneOf(file_type, kOtherTypes);
+    if (text && eng_.dataframe_dicts.contains(py::str(filename_))) return eng_.OpenCsv(filename_, settings_);
     if (!clipboard) checkReadable(filename_);
 
     // Automatic encoding: the detected name (or none) is used from here on.

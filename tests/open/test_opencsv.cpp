@@ -75,6 +75,12 @@ TEST_F(OpenCsvTest, PathAlreadyOpenIsNotReadAgain) {
                                                      py::arg("status") = "文件已打开，文件名为：" + path + "\n",
                                                      py::arg("info") = path)));
     EXPECT_TRUE(frame(path).is(earlier));
+    // Through the open operation too, also when the file has gone since.
+    const std::string gone = file("gone.csv");
+    eng().dataframe_dicts[py::str(gone)] = earlier;
+    r = open(gone, settings("auto_file_type"));
+    EXPECT_EQ(opresult::status(r), "文件已打开，文件名为：" + gone + "\n");
+    EXPECT_TRUE(frame(gone).is(earlier));
 }
 
 TEST_F(OpenCsvTest, TextIsReadWithUniversalLineEnds) {
