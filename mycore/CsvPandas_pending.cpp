@@ -7,9 +7,7 @@
         return notAvailable(#Name, filename);                                              \
     }
 
-// Opening, saving, cutting and splitting.
-ZERAV_NOT_YET(CsvPandas, OpenDataFiles)
-ZERAV_NOT_YET(CsvPandas, OpenCsv)
+// Saving, cutting and splitting.
 OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
     return notAvailable("SaveDataFiles", filename);
 }
