@@ -10,6 +10,7 @@
 //   CsvPandas.cpp          set-up, check_import_core, the accessors, CloseCsv
 //   CsvPandas_show.cpp     select_data and the display and paging operations
 //   CsvPandas_command.cpp  runCommand
+//   CsvPandas_open.cpp     OpenDataFiles and OpenCsv
 //   CsvPandas_pending.cpp  operations not offered yet (each answers "Exception")
 #pragma once
 

@@ -7,9 +7,7 @@
         return notAvailable(#Name, filename);                                              \
     }
 
-// Opening, saving, cutting and splitting.
-ZERAV_NOT_YET(CsvPandas, OpenDataFiles)
-ZERAV_NOT_YET(CsvPandas, OpenCsv)
+// Saving, cutting and splitting.
 OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
     return notAvailable("SaveDataFiles", filename);
 }
@@ -17,30 +15,3 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
     return notAvailable("cutSavetoCsvorExcel", filename);
 }
 ZERAV_NOT_YET(CsvPandas, SplitFile)
-
-// Extraction, information and statistics.
-ZERAV_NOT_YET(CsvPandas, PandasRowsSelectedOut)
-ZERAV_NOT_YET(CsvPandas, PandasColumnsSelectedOut)
-ZERAV_NOT_YET(CsvPandas, BasicInfo)
-ZERAV_NOT_YET(CsvPandas, RapidDescribe)
-
-// Column and row edits.
-ZERAV_NOT_YET(CsvPandas, SortbyValue)
-ZERAV_NOT_YET(CsvPandas, SwapTwoColumns)
-ZERAV_NOT_YET(CsvPandas, DelColumns)
-ZERAV_NOT_YET(CsvPandas, RenameColumns)
-ZERAV_NOT_YET(CsvPandas, NewColumn)
-ZERAV_NOT_YET(CsvPandas, EditRow)
-
-// Record filter, group-by, concatenation, merge, pivot table, duplicates.
-ZERAV_NOT_YET(CsvPandas, Select)
-ZERAV_NOT_YET(CsvPandas, GroupbyKeys)
-OperationResult CsvPandas::ConcatDFs(const std::vector<std::string>& filenames, const py::dict&) {
-    return notAvailable("ConcatDFs", filenames.empty() ? std::string() : filenames.front());
-}
-OperationResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, const py::dict&) {
-    return notAvailable("MergeDFs", filenames.empty() ? std::string() : filenames.front());
-}
-ZERAV_NOT_YET(CsvPandas, PivotTable)
-ZERAV_NOT_YET(CsvPandas, Drop_Duplicates)
-ZERAV_NOT_YET(CsvPandas, Find_Duplicated)

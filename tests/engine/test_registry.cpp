@@ -137,9 +137,9 @@ TEST_F(Registry, DerivedEngineHasItsOwnInstance) {
 
 TEST_F(Registry, OperationsNotOfferedYetAnswerException) {
     put("a.csv", "pd.DataFrame({'x': [1]})");
-    OperationResult r = eng().SortbyValue("a.csv", py::dict());
+    OperationResult r = eng().SplitFile("a.csv", py::dict());
     EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), "a.csv错误，信息:\nSortbyValue: this operation is not available yet\n");
+    EXPECT_EQ(opresult::status(r), "a.csv错误，信息:\nSplitFile: this operation is not available yet\n");
     EXPECT_EQ(opresult::kind(eng().SaveDataFiles("a.csv", "/tmp/x.csv", py::dict())), "Exception");
 }
 
