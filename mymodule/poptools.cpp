@@ -167,6 +167,9 @@ void toolsParamsSetting::setup_UI() {
     t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
             command([this] { ok(); })});
     t.call({"pack", ok_button, "-side", "left", "-padx", 25});
+    // the keyboard: Return for OK, Escape for Cancel
+    t.call({"bind", window(), "<Return>", command([this] { ok(); })});
+    t.call({"bind", window(), "<Escape>", command([this] { no(); })});
 }
 
 std::string toolsParamsSetting::entryText(const std::string& entry) const { return tcl().call({entry, "get"}); }

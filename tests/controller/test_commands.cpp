@@ -39,6 +39,10 @@ struct TwoFrames {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+std::shared_ptr<Expect> acceptOpenSettings() {
+    return onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+}
+
 std::string entryKeys(const std::string& name) {
     py::list keys;
     for (const auto& [k, v] : filedatas::construct().getFileInfoFromDicts(name)) keys.append(k);
@@ -269,6 +273,27 @@ TEST(Controller, OpenFilesEachFromTheChosenSettings) {
     EXPECT_TRUE(settings->seen);
     EXPECT_TRUE(f.engine.calls.empty());
     EXPECT_EQ(registered().size(), 6u);
+
+    // opening several files as one frame, named by the first
+    f.engine.answers["OpenConcatDataFiles"] = [&](const std::string&, py::dict p) {
+        if (pyhost::str(p["file_type"]) != "open_concat_files") return opresult::exception("wrong type\n");
+        f.engine.addFrame("/d/p1.csv", "{'c': [1, 2]}");
+        return opresult::make("OK", "concatenated\n", std::string("/d/p1.csv"));
+    };
+    f.pickers.answers = {{"/d/p1.csv", "/d/p2.csv"}};
+    settings = acceptOpenSettings();
+    controller().OpenConcatFiles();
+    EXPECT_TRUE(settings->seen);
+    EXPECT_EQ(f.engine.calls.back().name, "['/d/p1.csv', '/d/p2.csv']");
+    EXPECT_EQ(registered().front(), "/d/p1.csv");
+    f.engine.answers["OpenConcatDataFiles"] = [](const std::string&, py::dict) {
+        return opresult::exception("/d/p1.csv错误，信息:\nbad\n");
+    };
+    f.pickers.answers = {{"/d/p1.csv"}};
+    settings = acceptOpenSettings();
+    controller().OpenConcatFiles();
+    EXPECT_EQ(f.boxes.shown.back().message, "/d/p1.csv错误，信息:\nbad\n");
+    EXPECT_EQ(registered().size(), 7u);
 }
 
 TEST(Controller, SaveAndSplitHandTheEngineTheirMaps) {

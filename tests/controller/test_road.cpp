@@ -12,6 +12,7 @@
 
 #include "controller_fixture.h"
 #include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 
 using namespace ctltest;
 
@@ -278,4 +279,10 @@ TEST(Road, CommandTableStatusKindAndListChange) {
             << r.what << ": " << firstLine(w.statusText());
     }
     EXPECT_TRUE(boxes.shown.empty());
+
+    // the two views switch the data window's mode
+    w.press(w.buttonLabelled("全局查看"));
+    EXPECT_EQ(g.open_Text->show_type(), "Table");
+    w.press(w.buttonLabelled("默认查看"));
+    EXPECT_EQ(g.open_Text->show_type(), "Text");
 }

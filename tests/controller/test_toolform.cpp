@@ -222,4 +222,15 @@ TEST(ToolForm, EmptyMapCancelAndClose) {
     drive(*f, [&] { closeByWindowManager(f->window()); });
     EXPECT_FALSE(f->answered());
     EXPECT_EQ(pyhost::str(f->info), "__cancel__");
+
+    // the keyboard: Return answers, Escape cancels
+    f = form(p);
+    drive(*f, [&] {
+        tcl().call({"focus", "-force", f->value.at(0).second});
+        tcl().call({"event", "generate", f->value.at(0).second, "<Return>"});
+    });
+    EXPECT_EQ(pyhost::str(f->info), "n=5,");
+    f = form(p);
+    drive(*f, [&] { tcl().call({"event", "generate", f->value.at(0).second, "<Escape>"}); });
+    EXPECT_FALSE(f->answered());
 }
