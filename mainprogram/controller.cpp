@@ -124,7 +124,7 @@ void GuiPandasDataCreator::UpdateData(const std::string& name, const OperationRe
     if (std::find(names.begin(), names.end(), name) == names.end()) {
         // The frame was closed while the command waited for its dialog: there
         // is no row to show the result in, and no entry is made for it.
-        zlog::warning("结果所属的文件已关闭：" + name + " " + pyhost::repr(r));
+        zlog::warning("结果所属的文件已关闭：" + name + "，结果为：" + opresult::kind(r));
         return;
     }
     const std::string kind = opresult::kind(r);
