@@ -16,13 +16,6 @@ ZERAV_NOT_YET(CsvCore, SuperMapping)
 // Opening, saving, cutting and splitting.
 ZERAV_NOT_YET(CsvPandas, OpenDataFiles)
 ZERAV_NOT_YET(CsvPandas, OpenCsv)
-OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("SaveDataFiles", filename);
-}
-OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("cutSavetoCsvorExcel", filename);
-}
-ZERAV_NOT_YET(CsvPandas, SplitFile)
 
 // Extraction, information and statistics.
 ZERAV_NOT_YET(CsvPandas, PandasRowsSelectedOut)
