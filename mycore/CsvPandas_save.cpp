@@ -43,16 +43,50 @@ def to_latex_file(df, tmp, header, index, encoding):
     with pandas.option_context("display.max_colwidth", None):
         quiet(df.to_latex, tmp, header=header, index=index, encoding=encoding)
 
-def to_hdf_file(pd, df, tmp, existed, target):
-    df.to_hdf(tmp, key="zerav", mode="a" if existed else "w")
+def _hdf_write_and_check(pd, df, tmp, mode):
+    df.to_hdf(tmp, key="zerav", mode=mode)
     # The HDF5 library does not report every failed write (a full disk among
     # them): the frame is read back before the file may replace anything.
     try:
         back = pd.read_hdf(tmp, "zerav")
     except Exception as e:
-        raise OSError("the HDF5 file could not be written completely (" + str(e) + "): " + target) from None
+        raise OSError("the HDF5 file could not be written completely, the disk may be full (" + str(e) + ")") from None
     if back.shape != df.shape:
-        raise OSError("the HDF5 file could not be written completely: " + target)
+        raise OSError("the HDF5 file could not be written completely")
+
+def to_hdf_file(pd, df, tmp, existed, target):
+    mode = "a" if existed else "w"
+    if not hasattr(os, "fork"):
+        _hdf_write_and_check(pd, df, tmp, mode)
+        return
+    # The HDF5 library is given the file in a child process: a write that
+    # fails there leaves the library holding the file open (and touching it
+    # again when the program ends), which must not happen to this process.
+    r, w = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        code = 1
+        try:
+            os.close(r)
+            try:
+                _hdf_write_and_check(pd, df, tmp, mode)
+                code = 0
+            except BaseException as e:
+                os.write(w, str(e).encode("utf-8", "replace")[:8000])
+        finally:
+            os._exit(code)
+    os.close(w)
+    message = b""
+    while True:
+        part = os.read(r, 65536)
+        if not part:
+            break
+        message += part
+    os.close(r)
+    _, status = os.waitpid(pid, 0)
+    if status != 0:
+        text = message.decode("utf-8", "replace") or "the HDF5 writer ended abnormally (status " + str(status) + ")"
+        raise OSError(text + ": " + target)
 
 def compression_of(target):
     # The compression the target's name asks for (".gz", ".zip", ...), as the
@@ -345,7 +379,7 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             // A number of pieces of consecutive rows.
             if (cut < 1)
                 throw std::invalid_argument(
-                    statusWord("savefile_cut_wrong", "分割文件的数量必须是正整数：") + pyhost::str(cut_obj));
+                    statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") + pyhost::str(cut_obj));
             py::object df = frame(filename);
             const long long n = py::len(df);
             const long long s = n / cut;

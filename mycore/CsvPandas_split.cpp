@@ -70,10 +70,13 @@ def decoder(codec):
 
 def read_piece(pd, path, encoding, numbered):
     # A piece read back the way the source is read: through a text stream.
+    # A piece of a source without header starts with the line 0,1,...,n-1,
+    # which gives the width even when its first row is short.
     with open(path, "r", encoding=encoding) as f:
-        if numbered:
-            return pd.read_csv(f, header=None, skiprows=1)
-        return pd.read_csv(f)
+        frame = pd.read_csv(f)
+    if numbered:
+        frame.columns = range(len(frame.columns))
+    return frame
 
 class _Counting:
     # Passes text on to the stream it wraps and counts the bad-line reports.
@@ -103,7 +106,12 @@ def split_with_library(pd, filename, sep, header, on_bad_lines, encoding, chunks
             with reader:
                 for chunk in reader:
                     count += 1
-                    chunk.to_csv(piece_file(count), encoding=encoding, header=True, index=False)
+                    # Row labels that the reader took from the data (a header
+                    # line shorter than the rows) are data: they are written
+                    # back the way they stood, without a header field.
+                    own_labels = not isinstance(chunk.index, pd.RangeIndex)
+                    chunk.to_csv(piece_file(count), encoding=encoding, header=True, index=own_labels,
+                                 index_label=False)
                     if count == 1:
                         first = chunk
         finally:
@@ -232,7 +240,13 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
 
             std::unique_ptr<FILE, FileCloser> src(std::fopen(filename.c_str(), "rb"));
             if (!src) throw std::runtime_error(filestage::osErrorText(errno, filename));
-            py::object decode = helper("decoder")(plan["codec"]).attr("decode");
+            // The whole source must decode, as it would for the reader: UTF-8 is
+            // checked here, other encodings by the interpreter's decoder.
+            const std::string codec = plan["codec"].cast<std::string>();
+            const bool utf8 = codec == "utf-8" || codec == "utf-8-sig";
+            csvsplit::Utf8Check utf8check;
+            py::object decode;
+            if (!utf8) decode = helper("decoder")(codec).attr("decode");
             py::object stderr_ = py::module_::import("sys").attr("stderr");
             std::string warnings;
             PieceFiles pieces(batch, prefix);
@@ -241,8 +255,10 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             for (;;) {
                 const std::size_t n = std::fread(block.data(), 1, block.size(), src.get());
                 if (n == 0) break;
-                // The whole source must decode, as it would for the reader.
-                decode(py::memoryview::from_memory(block.data(), static_cast<py::ssize_t>(n)), false);
+                if (utf8)
+                    utf8check.feed(block.data(), n);
+                else
+                    decode(py::memoryview::from_memory(block.data(), static_cast<py::ssize_t>(n)), false);
                 splitter.feed(block.data(), n);
                 if (!warnings.empty()) {
                     stderr_.attr("write")(warnings);
@@ -250,7 +266,10 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
                 }
             }
             if (std::ferror(src.get())) throw std::runtime_error(filestage::osErrorText(errno, filename));
-            decode(py::bytes(""), true);
+            if (utf8)
+                utf8check.finish();
+            else
+                decode(py::bytes(""), true);
             splitter.finish();
             if (!warnings.empty()) stderr_.attr("write")(warnings);
             count = splitter.pieces();

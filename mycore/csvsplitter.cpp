@@ -1,6 +1,8 @@
 #include "mycore/csvsplitter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace csvsplit {
@@ -201,7 +203,7 @@ void Splitter::record(const char* b, const char* content_end, const char* next, 
         flushSpan();
         return;
     }
-    emit(b, content_end, next);
+    emit(b, content_end, next, fields);
 }
 
 void Splitter::openPiece() {
@@ -214,9 +216,19 @@ void Splitter::openPiece() {
     rows_in_piece_ = 0;
 }
 
-void Splitter::emit(const char* b, const char* content_end, const char* next) {
+void Splitter::emit(const char* b, const char* content_end, const char* next, long long fields) {
     if (!piece_open_) openPiece();
-    if (o_.sep == ',') {
+    // Rows longer than the header line make the reader take their leading
+    // fields as row labels. Each piece says so in its first row, as the
+    // source does: a shorter first row gets its missing (empty) fields.
+    const long long pad = o_.header && rows_in_piece_ == 0 && expected_ > header_fields_ ? expected_ - fields : 0;
+    if (pad > 0) {
+        render(b, content_end, scratch_);
+        scratch_.append(static_cast<std::size_t>(pad), ',');
+        scratch_ += o_.line_end;
+        flushSpan();
+        sink_.write(scratch_.data(), scratch_.size());
+    } else if (o_.sep == ',') {
         const bool plain = next == content_end + 1 && *content_end == '\n' && o_.line_end == "\n";
         if (plain) {
             if (span_e_ != b) {
@@ -303,6 +315,92 @@ void Splitter::render(const char* b, const char* e, std::string& out) const {
         }
     }
     putField(value, quoted, out);
+}
+
+// ---- Utf8Check ----
+
+namespace {
+
+// Length of the sequence a lead byte starts (0: not a lead byte), and the
+// range its second byte must lie in.
+int seqLength(unsigned char b, unsigned char& lo, unsigned char& hi) {
+    lo = 0x80;
+    hi = 0xBF;
+    if (b < 0x80) return 1;
+    if (b < 0xC2) return 0;
+    if (b < 0xE0) return 2;
+    if (b < 0xF0) {
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;  // no surrogates
+        return 3;
+    }
+    if (b < 0xF5) {
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Utf8Check::fail(unsigned char byte, unsigned long long at, const char* why) const {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", byte);
+    throw ParseError(std::string("'utf-8' codec can't decode byte ") + hex + " in position " + std::to_string(at) +
+                     ": " + why);
+}
+
+void Utf8Check::feed(const char* data, std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    // A sequence left open by the previous block.
+    while (npending_ > 0 && i < n) {
+        pending_[npending_++] = p[i++];
+        unsigned char lo, hi;
+        const int len = seqLength(pending_[0], lo, hi);
+        const unsigned char c = pending_[npending_ - 1];
+        const bool ok = npending_ == 2 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+        if (!ok) fail(pending_[0], pending_at_, "invalid continuation byte");
+        if (static_cast<int>(npending_) == len) npending_ = 0;
+    }
+    while (i < n) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        unsigned char lo, hi;
+        const int len = seqLength(b, lo, hi);
+        if (len == 0) fail(b, offset_ + i, "invalid start byte");
+        std::size_t k = 1;
+        for (; k < static_cast<std::size_t>(len) && i + k < n; ++k) {
+            const unsigned char c = p[i + k];
+            const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+            if (!ok) fail(b, offset_ + i, "invalid continuation byte");
+        }
+        if (k < static_cast<std::size_t>(len)) {
+            // Continues in the next block.
+            npending_ = k;
+            pending_at_ = offset_ + i;
+            std::memcpy(pending_, p + i, k);
+            break;
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    offset_ += n;
+}
+
+void Utf8Check::finish() {
+    if (npending_ > 0) fail(pending_[0], pending_at_, "unexpected end of data");
 }
 
 }  // namespace csvsplit

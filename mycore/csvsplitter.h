@@ -17,7 +17,10 @@
 // the source, fields separated by "," and each row ended with the line ending
 // asked for. With "," as the source separator a row's bytes are copied as they
 // are; with another separator the fields are written again with ",", quoted
-// where they must be. The bytes are not decoded: the caller makes sure that the
+// where they must be. When the rows are longer than the header line (the
+// reader then takes their leading fields as row labels), the first row of each
+// piece is completed with empty fields, so that every piece reads the same way.
+// The bytes are not decoded: the caller makes sure that the
 // separator, the quote and the line-break bytes cannot occur inside a multi-byte
 // character of the input's encoding.
 #pragma once
@@ -74,7 +77,7 @@ public:
 private:
     void process(bool eof);
     void record(const char* b, const char* content_end, const char* next, long long fields);
-    void emit(const char* b, const char* content_end, const char* next);
+    void emit(const char* b, const char* content_end, const char* next, long long fields);
     void render(const char* b, const char* e, std::string& out) const;
     void openPiece();
     void flushSpan();
@@ -100,6 +103,23 @@ private:
     const char* span_b_ = nullptr;
     const char* span_e_ = nullptr;
     std::string scratch_;
+};
+
+// Checks that bytes fed in blocks are UTF-8 as the interpreter's strict
+// decoder accepts it (no overlong forms, no surrogates, nothing above
+// U+10FFFF). Throws ParseError with the decoder's kind of message, the
+// position counted from the first byte fed.
+class Utf8Check {
+public:
+    void feed(const char* data, std::size_t n);
+    void finish();
+
+private:
+    void fail(unsigned char byte, unsigned long long at, const char* why) const;
+    unsigned char pending_[4] = {0, 0, 0, 0};
+    std::size_t npending_ = 0;
+    unsigned long long pending_at_ = 0;  // position of the open sequence's first byte
+    unsigned long long offset_ = 0;      // bytes fed before the current block
 };
 
 }  // namespace csvsplit

@@ -141,7 +141,6 @@ TEST_F(Registry, OperationsNotOfferedYetAnswerException) {
     EXPECT_EQ(opresult::kind(r), "Exception");
     EXPECT_EQ(opresult::status(r), "a.csv错误，信息:\nSortbyValue: this operation is not available yet\n");
     EXPECT_EQ(opresult::kind(eng().SuperMapping("a.csv", py::dict())), "Exception");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("a.csv", "/tmp/x.csv", py::dict())), "Exception");
 }
 
 TEST(EngineEnd, DestroyedEngineDropsItsFramesAndItsSelf) {
