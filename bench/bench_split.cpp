@@ -130,10 +130,11 @@ int child(const std::string& what, const std::string& path, const std::string& e
         const auto t0 = std::chrono::steady_clock::now();
         std::string status = "-";
         if (what == "read") {
-            pyhost::run("with open(path, 'r', encoding=enc) as fh:\n"
-                        "    for chunk in pd.read_csv(fh, chunksize=cs):\n"
-                        "        pass\n",
-                        "exec", g, g);
+            pyhost::run(
+                "with open(path, 'r', encoding=enc) as fh:\n"
+                "    for chunk in pd.read_csv(fh, chunksize=cs):\n"
+                "        pass\n",
+                "exec", g, g);
         } else {
             OperationResult r = engine.SplitFile(path, params);
             status = opresult::kind(r);
@@ -158,8 +159,8 @@ Run measure(const std::string& what, const fs::path& file, const std::string& en
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        const char* args[] = {"bench_split", "--child", what.c_str(), file.c_str(), encoding.c_str(), cs.c_str(),
-                              nullptr};
+        const char* args[] = {"bench_split",    "--child",  what.c_str(), file.c_str(),
+                              encoding.c_str(), cs.c_str(), nullptr};
         execv("/proc/self/exe", const_cast<char* const*>(args));
         _exit(127);
     }
@@ -195,10 +196,11 @@ Figures bench(const fs::path& file, const std::string& encoding, long long chunk
 }
 
 void print(const char* label, const Figures& f) {
-    std::printf("%-13s %6.0f MB | pandas read in chunks %6.2f s (%5.1f MB/s), peak +%5.0f MB | split %6.2f s "
-                "(%5.1f MB/s), peak +%5.0f MB | time split/read %.2f\n",
-                label, f.size_mb, f.read.seconds, f.size_mb / f.read.seconds, f.read.peak_mb, f.split.seconds,
-                f.size_mb / f.split.seconds, f.split.peak_mb, f.split.seconds / f.read.seconds);
+    std::printf(
+        "%-13s %6.0f MB | pandas read in chunks %6.2f s (%5.1f MB/s), peak +%5.0f MB | split %6.2f s "
+        "(%5.1f MB/s), peak +%5.0f MB | time split/read %.2f\n",
+        label, f.size_mb, f.read.seconds, f.size_mb / f.read.seconds, f.read.peak_mb, f.split.seconds,
+        f.size_mb / f.split.seconds, f.split.peak_mb, f.split.seconds / f.read.seconds);
     std::fflush(stdout);
 }
 
@@ -209,8 +211,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? argv[1] : "/tmp";
     const long long chunksize = argc > 2 ? std::stoll(argv[2]) : 1000000;
     struct statvfs st {};
-    if (statvfs(folder.c_str(), &st) != 0 ||
-        static_cast<double>(st.f_bavail) * st.f_frsize < 2.6 * (1ull << 30)) {
+    if (statvfs(folder.c_str(), &st) != 0 || static_cast<double>(st.f_bavail) * st.f_frsize < 2.6 * (1ull << 30)) {
         std::fprintf(stderr, "less than 2.6 GB free in %s\n", folder.c_str());
         return 2;
     }

@@ -37,11 +37,52 @@ def to_excel_file(df, tmp, engine, header, index):
     with open(tmp, "wb") as f:
         quiet(df.to_excel, f, header=header, index=index, engine=engine)
 
-def to_latex_file(df, tmp, header, index, encoding):
+def _first_unencodable(df, encoding):
+    # (row label, column, value) of the first text the encoding cannot hold,
+    # column names and row labels included; None when there is none.
+    def bad(v):
+        if not isinstance(v, str):
+            return False
+        try:
+            v.encode(encoding)
+            return False
+        except UnicodeEncodeError:
+            return True
+        except LookupError:
+            return False
+    for c in df.columns:
+        if bad(c):
+            return ("", c, c)
+    if df.index.dtype == object:
+        for label in df.index:
+            if bad(label):
+                return (label, "", label)
+    for j in range(df.shape[1]):
+        col = df.iloc[:, j]
+        if col.dtype != object:
+            continue
+        hits = col.map(bad).to_numpy()
+        if hits.any():
+            k = int(hits.argmax())
+            return (df.index[k], df.columns[j], col.iloc[k])
+    return None
+
+def encode_guard(df, encoding, where_text, fn, /, *args, **kwargs):
+    # A text the encoding cannot hold: the message says where it is.
+    try:
+        return fn(*args, **kwargs)
+    except UnicodeEncodeError as e:
+        where = _first_unencodable(df, encoding)
+        if where is None:
+            raise
+        raise ValueError(str(e) + "\n" + where_text + " " + ", ".join(repr(x) for x in where)) from None
+
+def to_latex_file(df, tmp, header, index, encoding, where_text):
     # Whole cells: the writer otherwise cuts texts at the display width.
     import pandas
     with pandas.option_context("display.max_colwidth", None):
-        quiet(df.to_latex, tmp, header=header, index=index, encoding=encoding)
+        encode_guard(df, encoding, where_text, quiet, df.to_latex, tmp, header=header, index=index,
+                     encoding=encoding)
 
 def _hdf_write_and_check(pd, df, tmp, mode):
     df.to_hdf(tmp, key="zerav", mode=mode)
@@ -172,7 +213,9 @@ py::dict& helpers() {
     return *ns;
 }
 
-py::object helper(const char* name) { return helpers()[name]; }
+py::object helper(const char* name) {
+    return helpers()[name];
+}
 
 // A truth value as the writers take it: 1 and 0 become True and False.
 py::object truth(const py::object& v) {
@@ -180,7 +223,9 @@ py::object truth(const py::object& v) {
     return v;
 }
 
-py::object compressionOf(const std::string& target) { return helper("compression_of")(target); }
+py::object compressionOf(const std::string& target) {
+    return helper("compression_of")(target);
+}
 
 // A workbook writer that matches the extension: real .xls content for "xls".
 void writeExcel(const py::object& df, const std::string& tmp, const std::string& ext, const py::object& header,
@@ -190,14 +235,15 @@ void writeExcel(const py::object& df, const std::string& tmp, const std::string&
 
 // Comma-separated text, lineterminator None meaning the platform's line ending.
 void writeCsv(const py::object& df, const std::string& tmp, const std::string& target, const py::object& encoding,
-              const py::object& header, const py::object& index, const py::object& lineterminator) {
+              const py::object& header, const py::object& index, const py::object& lineterminator,
+              const std::string& whereText) {
     py::dict kw;
     kw["encoding"] = encoding;
     kw["header"] = truth(header);
     kw["index"] = truth(index);
     if (!lineterminator.is_none()) kw["lineterminator"] = lineterminator;
     kw["compression"] = compressionOf(target);
-    df.attr("to_csv")(tmp, **kw);
+    helper("encode_guard")(df, encoding, whereText, df.attr("to_csv"), tmp, **kw);
 }
 
 // The file-name part made from a key value: characters that separate folders
@@ -207,8 +253,8 @@ std::string safeNamePart(const std::string& text, std::size_t maxBytes) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        bool bad = c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) !=
-                                                    std::string_view::npos;
+        bool bad = c < 0x20 || c == 0x7F ||
+                   std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
         out += bad ? '_' : static_cast<char>(c);
     }
     if (out.size() > maxBytes) {
@@ -264,6 +310,7 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
     if (!py::isinstance<py::str>(file_type)) throw py::type_error("file_type must be a text");
     const std::string type = file_type.attr("strip")().attr("lower")().cast<std::string>();
 
+    const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
     return guarded(filename, [&] {
         py::object df = frame(filename);
         if (type == "剪贴板") {
@@ -301,7 +348,7 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
                     df.attr("to_xml")(tmp, py::arg("index") = truth(index), py::arg("encoding") = encoding,
                                       py::arg("compression") = compressionOf(to_filename));
                 } else if (type == "latex") {
-                    helper("to_latex_file")(df, tmp, truth(header), truth(index), encoding);
+                    helper("to_latex_file")(df, tmp, truth(header), truth(index), encoding, whereText);
                 } else if (type == "feather") {
                     df.attr("to_feather")(tmp);
                 } else if (type == "parquet") {
@@ -312,7 +359,7 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
                     df.attr("to_stata")(tmp, py::arg("compression") = compressionOf(to_filename));
                 } else {
                     // "csv" and every other word: comma-separated text.
-                    writeCsv(df, tmp, to_filename, encoding, header, index, lineterminator);
+                    writeCsv(df, tmp, to_filename, encoding, header, index, lineterminator, whereText);
                 }
             }
             batch.commit();
@@ -333,10 +380,10 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
     py::object cut_obj = params_dict["cut"];
     const std::string cut_key = py::object(params_dict["cut_key"]).cast<std::string>();
 
+    const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
     return guarded(filename, [&]() -> OperationResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
-                   " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " +
-                   cut_key);
+                   " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " + cut_key);
         const long long cut = py::int_(cut_obj).cast<long long>();
         const bool excel = to_ext == "xls" || to_ext == "xlsx";
         // Pieces: comma-separated text with the platform's line ending, or workbooks.
@@ -344,7 +391,7 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             if (excel)
                 writeExcel(piece, tmp, to_ext, header, index);
             else
-                writeCsv(piece, tmp, target, encoding, header, index, py::none());
+                writeCsv(piece, tmp, target, encoding, header, index, py::none(), whereText);
         };
 
         std::string mark;
@@ -378,8 +425,8 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
         } else {
             // A number of pieces of consecutive rows.
             if (cut < 1)
-                throw std::invalid_argument(
-                    statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") + pyhost::str(cut_obj));
+                throw std::invalid_argument(statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") +
+                                            pyhost::str(cut_obj));
             py::object df = frame(filename);
             const long long n = py::len(df);
             const long long s = n / cut;
@@ -389,8 +436,8 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             for (long long i = 0; i < cut; ++i) {
                 const long long a = s * i;
                 const long long b = i == cut - 1 ? n : a + s;
-                zlog::info("文件行数为：" + std::to_string(n) + "|第几个文件：" + std::to_string(i) +
-                           "|a，b分别为：" + std::to_string(a) + "," + std::to_string(b));
+                zlog::info("文件行数为：" + std::to_string(n) + "|第几个文件：" + std::to_string(i) + "|a，b分别为：" +
+                           std::to_string(a) + "," + std::to_string(b));
                 const std::string target = names.byNumber(i);
                 py::object piece = iloc[py::slice(a, b, 1)];
                 writePiece(piece, batch.add(target), target);
@@ -398,9 +445,9 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             batch.commit();
             mark = statusWord("savecsv_result_1", "_序号");
         }
-        return opresult::make(opresult::kOK,
-                              statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + mark +
-                                  "." + to_ext + "\n",
-                              filename);
+        return opresult::make(
+            opresult::kOK,
+            statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + mark + "." + to_ext + "\n",
+            filename);
     });
 }

@@ -133,7 +133,9 @@ py::dict& helpers() {
     return *ns;
 }
 
-py::object helper(const char* name) { return helpers()[name]; }
+py::object helper(const char* name) {
+    return helpers()[name];
+}
 
 // Pieces written to temporary files of a batch.
 class PieceFiles : public csvsplit::PieceSink {
@@ -231,7 +233,7 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             o.sep = segment.cast<std::string>()[0];
             o.header = !header.is_none();
             const std::string bad = on_bad_lines.cast<std::string>();
-            o.bad_lines = bad == "skip" ? csvsplit::BadLines::Skip
+            o.bad_lines = bad == "skip"   ? csvsplit::BadLines::Skip
                           : bad == "warn" ? csvsplit::BadLines::Warn
                                           : csvsplit::BadLines::Error;
             o.chunksize = chunksize.cast<long long>();
@@ -276,9 +278,10 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             warned = o.bad_lines == csvsplit::BadLines::Warn ? splitter.badLines() : 0;
             first = helper("read_piece")(pd(), pieces.firstTmp(), encoding, header.is_none());
         } else {
-            py::cpp_function pieceFile([&batch, &prefix](long long k) { return batch.add(prefix + std::to_string(k) + ".csv"); });
+            py::cpp_function pieceFile(
+                [&batch, &prefix](long long k) { return batch.add(prefix + std::to_string(k) + ".csv"); });
             py::tuple out = helper("split_with_library")(pd(), filename, segment, header, on_bad_lines, encoding,
-                                                          chunksize, pieceFile);
+                                                         chunksize, pieceFile);
             count = out[0].cast<long long>();
             first = out[1];
             warned = out[2].cast<long long>();

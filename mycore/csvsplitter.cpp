@@ -16,7 +16,9 @@ struct Rec {
     long long fields = 0;
 };
 
-bool isBlankChar(char c, char sep) { return (c == ' ' || c == '\t') && c != sep; }
+bool isBlankChar(char c, char sep) {
+    return (c == ' ' || c == '\t') && c != sep;
+}
 
 // One line (a record or a blank line) starting at p. NeedMore when the bytes
 // up to end do not decide it and more input may come.
@@ -124,7 +126,8 @@ void putField(const std::string& value, bool quoted, std::string& out) {
 Splitter::Splitter(const Options& options, PieceSink& sink, std::function<void(const std::string&)> warn)
     : o_(options), sink_(sink), warn_(std::move(warn)) {
     if (o_.chunksize < 1) throw ParseError("'chunksize' must be an integer >=1");
-    if (o_.sep == '"' || o_.sep == '\n' || o_.sep == '\r') throw ParseError("the separator cannot be a quote or a line break");
+    if (o_.sep == '"' || o_.sep == '\n' || o_.sep == '\r')
+        throw ParseError("the separator cannot be a quote or a line break");
 }
 
 void Splitter::feed(const char* data, std::size_t n) {
@@ -199,7 +202,8 @@ void Splitter::record(const char* b, const char* content_end, const char* next, 
             throw ParseError("Error tokenizing data. C error: Expected " + e + " fields in line " + n + ", saw " + f +
                              "\n");
         }
-        if (o_.bad_lines == BadLines::Warn && warn_) warn_("Skipping line " + n + ": expected " + e + " fields, saw " + f);
+        if (o_.bad_lines == BadLines::Warn && warn_)
+            warn_("Skipping line " + n + ": expected " + e + " fields, saw " + f);
         flushSpan();
         return;
     }

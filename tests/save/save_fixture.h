@@ -48,8 +48,10 @@ inline py::dict cutParams(const std::string& ext, long long cut, const std::stri
 inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> out;
     for (auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = testutil::readFile(e.path().string());
-        else if (e.is_directory()) out[fs::relative(e.path(), dir).string() + "/"] = "";
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), dir).string()] = testutil::readFile(e.path().string());
+        else if (e.is_directory())
+            out[fs::relative(e.path(), dir).string() + "/"] = "";
     return out;
 }
 
@@ -59,8 +61,10 @@ inline std::string changed(const std::map<std::string, std::string>& before,
     std::string out;
     for (const auto& [name, content] : before) {
         auto it = after.find(name);
-        if (it == after.end()) out += " removed:" + name;
-        else if (it->second != content) out += " changed:" + name;
+        if (it == after.end())
+            out += " removed:" + name;
+        else if (it->second != content)
+            out += " changed:" + name;
     }
     for (const auto& [name, content] : after)
         if (!before.count(name)) out += " added:" + name;

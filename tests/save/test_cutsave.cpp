@@ -58,9 +58,9 @@ TEST_F(CutSave, AZeroOrNegativeCountIsRefusedAndWritesNothing) {
     for (long long cut : {0LL, -1LL, -3LL}) {
         OperationResult r = eng().cutSavetoCsvorExcel("f", dir.file("s"), cutParams("csv", cut));
         EXPECT_EQ(pyhost::repr(r),
-                  pyhost::repr(py::dict(py::arg("result") = "Exception",
-                                        py::arg("status") = "f错误，信息:\n分割文件的数量必须是正整数：" +
-                                                            std::to_string(cut) + "\n")));
+                  pyhost::repr(py::dict(
+                      py::arg("result") = "Exception",
+                      py::arg("status") = "f错误，信息:\n分割文件的数量必须是正整数：" + std::to_string(cut) + "\n")));
     }
     EXPECT_TRUE(names(dir.path()).empty());
 }
@@ -107,7 +107,8 @@ TEST_F(CutSave, KeyCutNamesNumbersAsTheyPrintAndWritesWorkbooks) {
                      "pd.DataFrame({'k': [1.5, 1.5], 'v': ['a', 'c']}, index=[0, 2])");
     ASSERT_EQ(opresult::kind(eng().cutSavetoCsvorExcel("f", dir.file("x"), cutParams("xlsx", 2))), "OK");
     bind("path", py::str(dir.file("x_1.xlsx")));
-    expectFrameEqual("pd.read_excel(path, index_col=0)", "pd.DataFrame({'k': [2.0, 1.5], 'v': ['b', 'c']}, index=[1, 2])");
+    expectFrameEqual("pd.read_excel(path, index_col=0)",
+                     "pd.DataFrame({'k': [2.0, 1.5], 'v': ['b', 'c']}, index=[1, 2])");
     // A count other than 1 cuts by count whatever the key.
     testutil::TempDir other;
     ASSERT_EQ(opresult::kind(eng().cutSavetoCsvorExcel("f", other.file("c"), cutParams("csv", 2, "k"))), "OK");

@@ -13,9 +13,9 @@ using savetest::snapshot;
 
 // The types that write a file, with the name of an old file of that type.
 const std::vector<std::pair<std::string, std::string>> kFileTypes = {
-    {"csv", "old.csv"}, {"xlsx", "old.xlsx"}, {"xls", "old.xls"}, {"json", "old.json"}, {"html", "old.html"},
-    {"xml", "old.xml"}, {"latex", "old.tex"}, {"h5", "old.h5"},     {"pkl", "old.pkl"},   {"dta", "old.dta"},
-    {"sqlite", "old.db"},
+    {"csv", "old.csv"},   {"xlsx", "old.xlsx"}, {"xls", "old.xls"},   {"json", "old.json"},
+    {"html", "old.html"}, {"xml", "old.xml"},   {"latex", "old.tex"}, {"h5", "old.h5"},
+    {"pkl", "old.pkl"},   {"dta", "old.dta"},   {"sqlite", "old.db"},
 };
 
 class SaveFailure : public SaveTest {
@@ -23,21 +23,22 @@ protected:
     // Old files of every type in dir, written by the library itself.
     void writeOldFiles(const std::filesystem::path& dir) {
         bind("d", py::str(dir.string()));
-        pyExec("import os, sqlite3\n"
-               "o = pd.DataFrame({'old': [1, 2]})\n"
-               "o.to_csv(os.path.join(d, 'old.csv'))\n"
-               "o.to_excel(os.path.join(d, 'old.xlsx'))\n"
-               "open(os.path.join(d, 'old.xls'), 'wb').write(b'old xls bytes')\n"
-               "o.to_json(os.path.join(d, 'old.json'))\n"
-               "o.to_html(os.path.join(d, 'old.html'))\n"
-               "o.to_xml(os.path.join(d, 'old.xml'))\n"
-               "open(os.path.join(d, 'old.tex'), 'w').write('old tex')\n"
-               "o.to_hdf(os.path.join(d, 'old.h5'), key='zerav')\n"
-               "o.to_pickle(os.path.join(d, 'old.pkl'))\n"
-               "o.to_stata(os.path.join(d, 'old.dta'))\n"
-               "con = sqlite3.connect(os.path.join(d, 'old.db'))\n"
-               "o.to_sql('big', con)\n"
-               "con.close()\n");
+        pyExec(
+            "import os, sqlite3\n"
+            "o = pd.DataFrame({'old': [1, 2]})\n"
+            "o.to_csv(os.path.join(d, 'old.csv'))\n"
+            "o.to_excel(os.path.join(d, 'old.xlsx'))\n"
+            "open(os.path.join(d, 'old.xls'), 'wb').write(b'old xls bytes')\n"
+            "o.to_json(os.path.join(d, 'old.json'))\n"
+            "o.to_html(os.path.join(d, 'old.html'))\n"
+            "o.to_xml(os.path.join(d, 'old.xml'))\n"
+            "open(os.path.join(d, 'old.tex'), 'w').write('old tex')\n"
+            "o.to_hdf(os.path.join(d, 'old.h5'), key='zerav')\n"
+            "o.to_pickle(os.path.join(d, 'old.pkl'))\n"
+            "o.to_stata(os.path.join(d, 'old.dta'))\n"
+            "con = sqlite3.connect(os.path.join(d, 'old.db'))\n"
+            "o.to_sql('big', con)\n"
+            "con.close()\n");
     }
     // Saves frame over each old file; each must fail and change nothing.
     void expectEveryTypeFails(const std::string& frame, const std::filesystem::path& dir, const std::string& why) {
@@ -88,8 +89,9 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFiles) {
     if (!disk.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";
     writeOldFiles(disk.path());
     // Far more than the space left, in texts that do not compress away.
-    put("big", "pd.DataFrame({'v': np.arange(300.0), 't': [np.random.default_rng(i).bytes(800).hex() + '文字'"
-               " for i in range(300)]})");
+    put("big",
+        "pd.DataFrame({'v': np.arange(300.0), 't': [np.random.default_rng(i).bytes(800).hex() + '文字'"
+        " for i in range(300)]})");
     expectEveryTypeFails("big", disk.path(), "full disk");
     expectNoTemps(disk.path());
     // The pieces of a cut save: none is written when the disk fills on the way.
@@ -108,6 +110,10 @@ TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     OperationResult r = eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "gbk"));
     EXPECT_EQ(opresult::kind(r), "Exception");
     EXPECT_NE(opresult::status(r).find("'gbk' codec can't encode character '\\u20ac'"), std::string::npos)
+        << opresult::status(r);
+    // It says where the first such value is: row label, column, value.
+    EXPECT_NE(opresult::status(r).find("\n所选编码无法保存的第一个值（行、列、值）： 0, 'price', '12 €'\n"),
+              std::string::npos)
         << opresult::status(r);
     EXPECT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.tex"), saveParams("latex", "gbk"))),
               "Exception");
@@ -148,13 +154,14 @@ TEST_F(SaveFailure, ADatabaseInUseIsNotReplaced) {
     bind("db", py::str(db));
     // Another connection holds the database in write-ahead-log mode with a
     // committed change still in its log.
-    pyExec("import sqlite3\n"
-           "live = sqlite3.connect(db)\n"
-           "live.execute('PRAGMA journal_mode=WAL')\n"
-           "live.execute('PRAGMA wal_autocheckpoint=0')\n"
-           "live.execute('CREATE TABLE t (a)')\n"
-           "live.execute('INSERT INTO t VALUES (1)')\n"
-           "live.commit()\n");
+    pyExec(
+        "import sqlite3\n"
+        "live = sqlite3.connect(db)\n"
+        "live.execute('PRAGMA journal_mode=WAL')\n"
+        "live.execute('PRAGMA wal_autocheckpoint=0')\n"
+        "live.execute('CREATE TABLE t (a)')\n"
+        "live.execute('INSERT INTO t VALUES (1)')\n"
+        "live.commit()\n");
     const auto before = snapshot(dir.path());
     put("f", "pd.DataFrame({'v': [1, 2]})");
     OperationResult r = eng().SaveDataFiles("f", db, saveParams("sqlite"));
@@ -165,12 +172,13 @@ TEST_F(SaveFailure, ADatabaseInUseIsNotReplaced) {
     // Once the other program has let go, the table is added and t stays.
     r = eng().SaveDataFiles("f", db, saveParams("sqlite"));
     ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-    pyExec("def q(sql):\n"
-           "    con = sqlite3.connect(db)\n"
-           "    try:\n"
-           "        return con.execute(sql).fetchall()\n"
-           "    finally:\n"
-           "        con.close()\n");
+    pyExec(
+        "def q(sql):\n"
+        "    con = sqlite3.connect(db)\n"
+        "    try:\n"
+        "        return con.execute(sql).fetchall()\n"
+        "    finally:\n"
+        "        con.close()\n");
     EXPECT_EQ(pyhost::str(py("sorted(q('SELECT name FROM sqlite_master'))")), "[('f',), ('t',)]");
     EXPECT_EQ(pyhost::str(py("q('SELECT a FROM t')")), "[(1,)]");
     EXPECT_EQ(savetest::names(dir.path()), std::vector<std::string>{"live.db"});

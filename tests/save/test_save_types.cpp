@@ -3,7 +3,7 @@
 // "Exception" naming it; the clipboard gets the library's clipboard text; the
 // SQLite table name cannot change what the SQL does.
 #include "save_fixture.h"
-
+// After the test headers: the window system's headers define short macro names.
 #include "myutil/tk.h"
 
 namespace {
@@ -40,8 +40,8 @@ TEST_F(SaveTest, EveryTypeWritesAFileThatReadsBackEqual) {
         {"xlsx", "g.xlsx", "gbk", true, "pd.read_excel(path, index_col=0, engine='openpyxl')", "df", ""},
         {"XLS", "h.xls", "gbk", true, "pd.read_excel(path, index_col=0, engine='xlrd')", "df", ""},
         {"json", "i.json", "gbk", true, "pd.read_json(path)", "df", "check_names=False"},
-        {"html", "j.html", "gbk", true, "pd.read_html(path, encoding='utf-8', index_col=0)[0].droplevel(1, axis=1)", "df",
-         "check_names=False"},
+        {"html", "j.html", "gbk", true, "pd.read_html(path, encoding='utf-8', index_col=0)[0].droplevel(1, axis=1)",
+         "df", "check_names=False"},
         {"xml", "k.xml", "utf-8", true, "pd.read_xml(path).set_index('id')", "df", ""},
         {"h5", "l.h5", "gbk", true, "pd.read_hdf(path, 'zerav')", "df", ""},
         {"hdf5", "m.hdf5", "gbk", true, "pd.read_hdf(path, 'zerav')", "df", ""},
@@ -78,8 +78,9 @@ TEST_F(SaveTest, EveryTypeWritesAFileThatReadsBackEqual) {
                     .cast<bool>());
     // The frame and the registry are untouched.
     EXPECT_EQ(py::len(eng().dataframe_dicts), 3u);
-    expectFrameEqual("df", "pd.DataFrame({'城市': ['北京', '上海', np.nan, 'a,b \"q\"'], 'n': [1, 2, 3, 4],"
-                           " 'x': [1.5, np.nan, -2.25, 0.0]}, index=pd.Index([10, 11, 12, 13], name='id'))");
+    expectFrameEqual("df",
+                     "pd.DataFrame({'城市': ['北京', '上海', np.nan, 'a,b \"q\"'], 'n': [1, 2, 3, 4],"
+                     " 'x': [1.5, np.nan, -2.25, 0.0]}, index=pd.Index([10, 11, 12, 13], name='id'))");
     expectNoTemps(dir.path());
 }
 
@@ -87,13 +88,31 @@ TEST_F(SaveTest, HdfKeepsTheOtherKeysAndReplacesItsOwn) {
     testutil::TempDir dir;
     const std::string path = dir.file("store.h5");
     bind("path", py::str(path));
-    pyExec("pd.DataFrame({'k': [7]}).to_hdf(path, key='other')\n"
-           "pd.DataFrame({'old': [1, 2]}).to_hdf(path, key='zerav')");
+    pyExec(
+        "pd.DataFrame({'k': [7]}).to_hdf(path, key='other')\n"
+        "pd.DataFrame({'old': [1, 2]}).to_hdf(path, key='zerav')");
     put("f", "pd.DataFrame({'v': [3.5, 4.5]})");
     ASSERT_EQ(opresult::kind(eng().SaveDataFiles("f", path, saveParams("hdf5"))), "OK");
     expectFrameEqual("pd.read_hdf(path, 'zerav')", "pd.DataFrame({'v': [3.5, 4.5]})");
     expectFrameEqual("pd.read_hdf(path, 'other')", "pd.DataFrame({'k': [7]})");
     expectNoTemps(dir.path());
+}
+
+TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
+    testutil::TempDir dir;
+    namespace fs = std::filesystem;
+    put("f", "pd.DataFrame({'v': [1]})");
+    testutil::writeFile(dir.file("real.csv"), "old\n");
+    fs::permissions(dir.file("real.csv"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir.file("sub"));
+    fs::create_symlink("../real.csv", dir.file("sub/link.csv"));
+    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("f", dir.file("sub/link.csv"), saveParams("csv"))), "OK");
+    EXPECT_TRUE(fs::is_symlink(dir.file("sub/link.csv")));
+    EXPECT_EQ(testutil::readFile(dir.file("real.csv")), ",v\n0,1\n");
+    EXPECT_EQ(fs::status(dir.file("real.csv")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    expectNoTemps(dir.path());
+    expectNoTemps(dir.file("sub"));
 }
 
 TEST_F(SaveTest, FormatsNeedingPyarrowAnswerExceptionNamingIt) {
@@ -139,24 +158,25 @@ TEST_F(SaveTest, SqliteTableNamesAreQuotedAndOtherTablesStay) {
     testutil::TempDir dir;
     const std::string db = dir.file("data.db");
     bind("db", py::str(db));
-    pyExec("import sqlite3\n"
-           "con = sqlite3.connect(db)\n"
-           "con.execute('CREATE TABLE t (a INTEGER)')\n"
-           "con.execute('INSERT INTO t VALUES (42)')\n"
-           "con.commit()\n"
-           "con.close()\n"
-           "def tables():\n"
-           "    con = sqlite3.connect(db)\n"
-           "    try:\n"
-           "        return sorted(r[0] for r in con.execute(\"SELECT name FROM sqlite_master WHERE type='table'\"))\n"
-           "    finally:\n"
-           "        con.close()\n"
-           "def table(name):\n"
-           "    con = sqlite3.connect(db)\n"
-           "    try:\n"
-           "        return pd.read_sql('SELECT * FROM \"' + name.replace('\"', '\"\"') + '\"', con)\n"
-           "    finally:\n"
-           "        con.close()\n");
+    pyExec(
+        "import sqlite3\n"
+        "con = sqlite3.connect(db)\n"
+        "con.execute('CREATE TABLE t (a INTEGER)')\n"
+        "con.execute('INSERT INTO t VALUES (42)')\n"
+        "con.commit()\n"
+        "con.close()\n"
+        "def tables():\n"
+        "    con = sqlite3.connect(db)\n"
+        "    try:\n"
+        "        return sorted(r[0] for r in con.execute(\"SELECT name FROM sqlite_master WHERE type='table'\"))\n"
+        "    finally:\n"
+        "        con.close()\n"
+        "def table(name):\n"
+        "    con = sqlite3.connect(db)\n"
+        "    try:\n"
+        "        return pd.read_sql('SELECT * FROM \"' + name.replace('\"', '\"\"') + '\"', con)\n"
+        "    finally:\n"
+        "        con.close()\n");
     struct Case {
         std::string frame;  // frame name
         std::string table;  // the table it becomes
@@ -174,8 +194,8 @@ TEST_F(SaveTest, SqliteTableNamesAreQuotedAndOtherTablesStay) {
         OperationResult r = eng().SaveDataFiles(c.frame, db, saveParams("sql"));
         ASSERT_EQ(opresult::kind(r), "OK") << c.frame << ": " << opresult::status(r);
         bind("name", py::str(c.table));
-        expectFrameEqual("table(name)", "pd.DataFrame({'a b': [1, 2], '值\"': ['x', \"y'); DROP TABLE t; --\"]})",
-                         "", c.frame);
+        expectFrameEqual("table(name)", "pd.DataFrame({'a b': [1, 2], '值\"': ['x', \"y'); DROP TABLE t; --\"]})", "",
+                         c.frame);
     }
     // Saving again replaces the table; the table t and its row are still there.
     put("C:/d/shop.sqlite---orders", "pd.DataFrame({'z': [9]})");

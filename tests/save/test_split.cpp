@@ -94,10 +94,8 @@ TEST_F(Split, PiecesAreNamedFromTheSourceAndHoldChunksizeRows) {
         std::string firstName;  // name of the first piece
     };
     const std::vector<Case> cases = {
-        {"sales.csv", "sales_split_1.csv"},
-        {"sales.txt", "sales.txt_split_1.csv"},
-        {"SALES.CSV", "SALES.CSV_split_1.csv"},
-        {"a.csv.old.csv", "a.old_split_1.csv"},
+        {"sales.csv", "sales_split_1.csv"},         {"sales.txt", "sales.txt_split_1.csv"},
+        {"SALES.CSV", "SALES.CSV_split_1.csv"},     {"a.csv.old.csv", "a.old_split_1.csv"},
         {"销售 数据.csv", "销售 数据_split_1.csv"},
     };
     std::string rows = "id,name\n";
@@ -109,8 +107,8 @@ TEST_F(Split, PiecesAreNamedFromTheSourceAndHoldChunksizeRows) {
         ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
         const std::string first = dir.str() + "/" + c.firstName;
         const std::string prefix = first.substr(0, first.size() - 5);
-        EXPECT_EQ(pyhost::repr(r), pyhost::repr(py::dict(
-                                        py::arg("result") = "OK",
+        EXPECT_EQ(pyhost::repr(r),
+                  pyhost::repr(py::dict(py::arg("result") = "OK",
                                         py::arg("status") = "切割文件操作成功，文件切割为3个文件，文件名为：" + prefix +
                                                             "序号.csv\n现打开的文件为第一个文件。\n警告行数为：0\n",
                                         py::arg("info") = first, py::arg("newfilename") = first)));
@@ -150,7 +148,11 @@ TEST_F(Split, EdgeSizesAndASourceWithoutHeader) {
         {"a,b\n", 5, true, {"a,b\n"}},
         {"1,2,3\n4,5,6\n7,8,9", 2, false, {"0,1,2\n1,2,3\n4,5,6\n", "0,1,2\n7,8,9\n"}},
         // CR LF and a byte-order mark: plain line feeds, no mark in the pieces.
-        {"\xEF\xBB\xBF" "a,b\r\n1,2\r\n\r\n3,4\r\n", 1, true, {"a,b\n1,2\n", "a,b\n3,4\n"}},
+        {"\xEF\xBB\xBF"
+         "a,b\r\n1,2\r\n\r\n3,4\r\n",
+         1,
+         true,
+         {"a,b\n1,2\n", "a,b\n3,4\n"}},
     };
     for (const Case& c : cases) {
         testutil::TempDir d;
@@ -219,16 +221,17 @@ def make_case(seed):
     int compared = 0, failedBoth = 0;
     for (int seed = 0; seed < 300; ++seed) {
         bind("seed", py::int_(seed));
-        pyExec("text, enc, sep, header, bad, cs = make_case(seed)\n"
-               "src = os.path.join(d, f'case{seed}.csv')\n"
-               "open(src, 'w', encoding=enc, newline='').write(text)\n");
+        pyExec(
+            "text, enc, sep, header, bad, cs = make_case(seed)\n"
+            "src = os.path.join(d, f'case{seed}.csv')\n"
+            "open(src, 'w', encoding=enc, newline='').write(text)\n");
         const std::string src = py("src").cast<std::string>();
         const std::string enc = py("enc").cast<std::string>();
         const bool header = !py("header").is_none();
         py::dict params = splitParams(py("cs").cast<long long>(), enc, py("sep").cast<std::string>(), header,
                                       py("bad").cast<std::string>());
-        const std::string what = "seed " + std::to_string(seed) + ": " + pyhost::repr(py("text")) + " " +
-                                 pyhost::repr(params);
+        const std::string what =
+            "seed " + std::to_string(seed) + ": " + pyhost::repr(py("text")) + " " + pyhost::repr(params);
         // The streaming way is checked against the whole file as the reader
         // reads it; the way through the reader against the reader's chunks.
         const bool throughReader = enc == "utf_16" || (enc == "gbk" && py("sep").cast<std::string>() == "|");
@@ -255,8 +258,9 @@ def make_case(seed):
                 for (long long k = 1; k <= count; ++k) {
                     bind("k", py::int_(k));
                     try {
-                        pyExec("same_as_chunk(read_piece(src[:-4] + f'_split_{k}.csv', enc, header is None),"
-                               " chunks[k - 1])");
+                        pyExec(
+                            "same_as_chunk(read_piece(src[:-4] + f'_split_{k}.csv', enc, header is None),"
+                            " chunks[k - 1])");
                     } catch (const py::error_already_set& e) {
                         ADD_FAILURE() << what << " piece " << k << ": " << pyhost::errorMessage(e);
                     }
@@ -268,12 +272,14 @@ def make_case(seed):
                     ADD_FAILURE() << what << ": " << pyhost::errorMessage(e);
                 }
                 EXPECT_NE(status.find("警告行数为：" + pyhost::str(py("warned")) + "\n"), std::string::npos)
-                    << what << "\n" << status;
+                    << what << "\n"
+                    << status;
             }
             // The registered frame is the first chunk, types and all.
             bind("first", get(opresult::infoName(r)));
-            expectFrameEqual("first", "(lambda c: c.reset_index(drop=True) if isinstance(c.index, pd.RangeIndex)"
-                                      " else c)(quietly(first_chunk, src, sep, header, bad, enc, cs))",
+            expectFrameEqual("first",
+                             "(lambda c: c.reset_index(drop=True) if isinstance(c.index, pd.RangeIndex)"
+                             " else c)(quietly(first_chunk, src, sep, header, bad, enc, cs))",
                              "", what + " registered");
             ++compared;
         }
@@ -331,8 +337,8 @@ TEST_F(Split, AFailedSplitLeavesTheFolderAndTheRegistryAsTheyWere) {
     }
     // A source that is not there, or empty.
     OperationResult r = split(dir.file("none.csv"), splitParams(10));
-    EXPECT_EQ(opresult::status(r),
-              dir.file("none.csv") + "错误，信息:\n[Errno 2] No such file or directory: '" + dir.file("none.csv") + "'");
+    EXPECT_EQ(opresult::status(r), dir.file("none.csv") + "错误，信息:\n[Errno 2] No such file or directory: '" +
+                                       dir.file("none.csv") + "'");
     testutil::writeFile(dir.file("empty.csv"), "\n  \n");
     r = split(dir.file("empty.csv"), splitParams(10));
     EXPECT_EQ(opresult::status(r), dir.file("empty.csv") + "错误，信息:\nNo columns to parse from file");
@@ -399,9 +405,9 @@ TEST_F(Split, WarnedLinesAreCountedAndTheReadersNoticesPrinted) {
         r = split(src, splitParams(10, "utf-8", ",", true, "warn"));
         pyExec("sys.stderr.flush()");
         const std::string printed = err.text();
-        EXPECT_EQ(printed.rfind("Skipping line 3: expected 2 fields, saw 3\nSkipping line 5: expected 2 fields, saw 4\n",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            printed.rfind("Skipping line 3: expected 2 fields, saw 3\nSkipping line 5: expected 2 fields, saw 4\n", 0),
+            0u)
             << printed;
     }
     EXPECT_NE(opresult::status(r).find("警告行数为：2\n"), std::string::npos) << opresult::status(r);
@@ -415,7 +421,8 @@ public:
         py::dict g;
         g["__builtins__"] = py::module_::import("builtins");
         g["path"] = testutil::sourceDir() + "/config.ini";
-        pyhost::run("import configparser\nc = configparser.ConfigParser()\nc.read(path, encoding='utf-8')", "exec", g, g);
+        pyhost::run("import configparser\nc = configparser.ConfigParser()\nc.read(path, encoding='utf-8')", "exec", g,
+                    g);
         conf_ = g["c"];
     }
     std::string getLanguageWord(const std::string& sec, const std::string& key, const std::string& d) const override {

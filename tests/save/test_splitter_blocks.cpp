@@ -26,9 +26,7 @@ struct Outcome {
     std::vector<std::string> pieces;
     std::vector<std::string> warnings;
     std::string error;
-    bool operator==(const Outcome& o) const {
-        return pieces == o.pieces && warnings == o.warnings && error == o.error;
-    }
+    bool operator==(const Outcome& o) const { return pieces == o.pieces && warnings == o.warnings && error == o.error; }
 };
 
 Outcome run(const std::string& input, const csvsplit::Options& o, std::size_t block) {
@@ -47,9 +45,19 @@ Outcome run(const std::string& input, const csvsplit::Options& o, std::size_t bl
 }
 
 TEST(SplitterBlocks, PiecesDoNotDependOnHowTheInputIsCut) {
-    const std::vector<std::string> atoms = {
-        "a", "1", "2.5", " lead", "q\"in", "\"a,b\"", "\"multi\nline\"", "\"dq\"\"x\"", "\"cr\r\nlf\"", "\"\"",
-        "\xE4\xB8\xAD\xE6\x96\x87", "\"a\"b", ""};
+    const std::vector<std::string> atoms = {"a",
+                                            "1",
+                                            "2.5",
+                                            " lead",
+                                            "q\"in",
+                                            "\"a,b\"",
+                                            "\"multi\nline\"",
+                                            "\"dq\"\"x\"",
+                                            "\"cr\r\nlf\"",
+                                            "\"\"",
+                                            "\xE4\xB8\xAD\xE6\x96\x87",
+                                            "\"a\"b",
+                                            ""};
     const std::vector<std::string> ends = {"\n", "\n", "\r\n", "\r"};
     std::mt19937 rnd(7);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rnd() % n); };
@@ -93,21 +101,28 @@ TEST(SplitterBlocks, RowsAreCopiedAsWrittenAndConvertedForOtherSeparators) {
     EXPECT_EQ(out.pieces, (std::vector<std::string>{"id,text\n1,\"a,b\"\n2,\"x\ny\"\n", "id,text\n3,  \"q\" \n"}));
     o.sep = ';';
     out = run("id;text\n1;a,b\n2;\"x;\"\"y\"\"\"\n3;q\"in\n", o, 3);
-    EXPECT_EQ(out.pieces, (std::vector<std::string>{"id,text\n1,\"a,b\"\n2,\"x;\"\"y\"\"\"\n", "id,text\n3,\"q\"\"in\"\n"}));
+    EXPECT_EQ(out.pieces,
+              (std::vector<std::string>{"id,text\n1,\"a,b\"\n2,\"x;\"\"y\"\"\"\n", "id,text\n3,\"q\"\"in\"\n"}));
     // The line ending asked for, and a byte-order mark at the start of every piece.
     o.sep = ',';
     o.line_end = "\r\n";
     o.piece_prefix = "\xEF\xBB\xBF";
     o.strip_utf8_bom = true;
-    out = run("\xEF\xBB\xBF" "a\n1\n2\n3\n", o, 2);
-    EXPECT_EQ(out.pieces, (std::vector<std::string>{"\xEF\xBB\xBF" "a\r\n1\r\n2\r\n", "\xEF\xBB\xBF" "a\r\n3\r\n"}));
+    out =
+        run("\xEF\xBB\xBF"
+            "a\n1\n2\n3\n",
+            o, 2);
+    EXPECT_EQ(out.pieces, (std::vector<std::string>{"\xEF\xBB\xBF"
+                                                    "a\r\n1\r\n2\r\n",
+                                                    "\xEF\xBB\xBF"
+                                                    "a\r\n3\r\n"}));
 }
 
 TEST(SplitterBlocks, Utf8CheckAcceptsWhatTheInterpretersDecoderAccepts) {
     // Valid text with bytes changed, cut and inserted, against str.decode.
     const std::string base = "ab\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 \xC3\xA9\xED\x9F\xBF\xEF\xBB\xBFz";
-    const std::vector<unsigned char> odd = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xE0, 0xED, 0xA0, 0xF0, 0xF4, 0x90, 0x8F,
-                                            0xF5, 0xFF, 0x9F, 0xA0};
+    const std::vector<unsigned char> odd = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xE0, 0xED, 0xA0,
+                                            0xF0, 0xF4, 0x90, 0x8F, 0xF5, 0xFF, 0x9F, 0xA0};
     std::mt19937 rnd(11);
     py::object decode = py::module_::import("codecs").attr("decode");
     int rejected = 0;
