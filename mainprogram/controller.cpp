@@ -11,6 +11,7 @@
 #include "mycore/CsvPandas.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
+#include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
 extern char** environ;
@@ -36,6 +37,33 @@ void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
     my_mainfunctions = mainfunctions;
 }
 
+void GuiPandasDataCreator::registerMethods() {
+    // The window's dispatch table names these; commands still to come are
+    // answered by the window as unknown until they are added here.
+    add("Support_Exit", &GuiPandasDataCreator::Support_Exit);
+}
+
+const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {
+    if (!registered_) {
+        registered_ = true;
+        registerMethods();
+    }
+    return methods_;
+}
+
+void GuiPandasDataCreator::addMethod(const std::string& name, CommandMethod m) {
+    if (!registered_) {
+        registered_ = true;
+        registerMethods();
+    }
+    methods_[name] = std::move(m);
+}
+
+void GuiPandasDataCreator::removeMethod(const std::string& name) {
+    methods();
+    methods_.erase(name);
+}
+
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
     mycsv = &createEngine(gui->core);
@@ -47,20 +75,15 @@ CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { ret
 
 void GuiPandasDataCreator::hintToUpdate() {
     if (std::time(nullptr) <= my_mainfunctions.lasttime) return;
-    std::string answer = tk::Interp::get().callBlocking(
-        {"tk_messageBox", "-parent", mygui->root, "-icon", "question", "-type", "yesno", "-title",
-         mygui->getLanguageWord("Pop_Hints", "version_title", "更新版本"), "-message",
-         mygui->getLanguageWord("Pop_Hints", "version_hint", "版本已经落后，马上获取最新版本？")});
-    if (answer == "yes") openInBrowser(mysite);
+    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "version_title", "更新版本"),
+                         mygui->getLanguageWord("Pop_Hints", "version_hint", "版本已经落后，马上获取最新版本？")))
+        openInBrowser(mysite);
 }
 
 void GuiPandasDataCreator::Direct_Exit() {
-    auto& tcl = tk::Interp::get();
-    std::string answer = tcl.callBlocking(
-        {"tk_messageBox", "-parent", mygui->root, "-icon", "question", "-type", "yesno", "-title",
-         mygui->getLanguageWord("Pop_Hints", "exit_title", "退出Data.zerav"), "-message",
-         mygui->getLanguageWord("Pop_Hints", "exit_hint", "重要文件退出前请保存，您确定要退出吗？")});
-    if (answer == "yes") tcl.tryCall({"destroy", mygui->root});
+    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "exit_title", "退出Data.zerav"),
+                         mygui->getLanguageWord("Pop_Hints", "exit_hint", "重要文件退出前请保存，您确定要退出吗？")))
+        tk::Interp::get().tryCall({"destroy", mygui->root});
 }
 
 void GuiPandasDataCreator::Support_Exit() {

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <map>
 #include <string>
+#include <variant>
 
+#include "myutil/dict_save_and_load.h"
 #include "myutil/pattern.h"
+#include "myutil/pyhost.h"
 
 class myGUI;
 class filedatas;
@@ -18,10 +23,36 @@ struct MainFunctions {
     bool showADButton = true;
 };
 
+// The shapes of the command methods that the main window reaches by name.
+// `name` is the selected frame, `rows` the Rows text as typed (trimmed),
+// `columns` the ticked columns in frame order (labels need not be text).
+namespace command_shape {
+using NoArgs = std::function<void()>;
+// Frame commands (close, save, ...) take the same arguments and use `name` only.
+using Data = std::function<void(const std::string& name, const std::string& rows, const py::list& columns)>;
+using Rename = std::function<bool(const std::string& name, const std::string& to_name)>;
+using Command = std::function<void(const std::string& name, const std::string& rows, const py::list& columns,
+                                   const std::string& c, const std::string& t)>;
+// The tool entry is the catalogue's own object: what the command writes into it stays.
+using Tool = std::function<void(const std::string& name, const std::string& rows, const py::list& columns,
+                                ordered_json& params_dict)>;
+}  // namespace command_shape
+using CommandMethod = std::variant<command_shape::NoArgs, command_shape::Data, command_shape::Rename,
+                                   command_shape::Command, command_shape::Tool>;
+
 class GuiPandasDataCreator : public Singleton<GuiPandasDataCreator> {
     friend class Singleton<GuiPandasDataCreator>;
 
 public:
+    // The command methods by their own names (not the dispatch keys): the main
+    // window's dispatch table looks each one up here at every dispatch. A name
+    // missing here is reported by the window as an unknown command.
+    const std::map<std::string, CommandMethod>& methods();
+    // Adds or replaces a method under its name (registerMethods does it for
+    // every command of this class; tests may add stand-ins).
+    void addMethod(const std::string& name, CommandMethod m);
+    void removeMethod(const std::string& name);
+
     void setUp(const MainFunctions& mainfunctions = {});
     // Keeps the main window, creates the engine its letter names, and runs the
     // update reminder.
@@ -43,6 +74,17 @@ public:
 
 private:
     GuiPandasDataCreator() = default;
+
+    // One line per command method: add(name, &GuiPandasDataCreator::Method).
+    void registerMethods();
+    template <class R, class... A>
+    void add(const std::string& name, R (GuiPandasDataCreator::*m)(A...)) {
+        addMethod(name, CommandMethod(std::function<R(A...)>(
+                            [this, m](A... a) -> R { return (this->*m)(std::forward<A>(a)...); })));
+    }
+
+    std::map<std::string, CommandMethod> methods_;
+    bool registered_ = false;
 };
 
 // Opens a web address in the desktop's browser (no shell involved).

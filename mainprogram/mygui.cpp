@@ -6,8 +6,12 @@
 #include <stdexcept>
 
 #include "mainprogram/controller.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
+#include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
 namespace {
@@ -77,20 +81,6 @@ int toInt(const std::string& text, const std::string& what) {
     return v;
 }
 
-ordered_json loadCatalogue(const OrderedDict_Json& odj, const std::string& path, const char* versionKey,
-                           std::string* version) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        zlog::warning("catalogue file not found, starting without it: " + path);
-        return ordered_json::object();
-    }
-    std::fclose(f);
-    ordered_json j = odj.dict_load_from_json_file(path);
-    const auto& v = j.at(versionKey);
-    *version = v.is_string() ? v.get<std::string>() : v.dump();
-    return j;
-}
-
 }  // namespace
 
 myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
@@ -118,15 +108,30 @@ myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
     } catch (const std::exception&) {
         show_test_buttons = false;
     }
-    tools_map = loadCatalogue(odj, mySettingConfig::myToolsMapJson, "ToolsMap_Version", &tools_map_version);
-    regex_map = loadCatalogue(odj, mySettingConfig::myRegexMapJson, "RegexMap_Version", &regex_map_version);
+    // A missing or malformed catalogue stops start-up with the reason.
+    tools_map = catalogue::loadCatalogueFile(mySettingConfig::myToolsMapJson, "ToolsMap_Version", &tools_map_version,
+                                             {"DF_Tools", "Column_Tools", "Row_Tools"});
+    regex_map = catalogue::loadCatalogueFile(mySettingConfig::myRegexMapJson, "RegexMap_Version", &regex_map_version);
 }
 
 myGUI::~myGUI() {
+    // The views first (they own Tk callbacks), then the widgets of this window.
+    fileListMenu_.reset();
+    open_Text.reset();
+    canvas_columns.reset();
+    if (tk::Interp::exists()) {
+        auto& tcl = tk::Interp::get();
+        if (tcl.windowExists(root)) {
+            if (!menu.empty()) tcl.tryCall({root, "configure", "-menu", ""});
+            for (const std::string& w : {menu, frametop, framePanedWindow})
+                if (!w.empty() && tcl.windowExists(w)) tcl.tryCall({"destroy", w});
+        }
+    }
     if (!pyhost::running()) {
         for (auto& [k, v] : open_Text_Contents) v.release();
         for (auto& [k, v] : open_Columns_Contents_Order)
             for (auto& o : v) o.release();
+        tos.release();
     }
 }
 
@@ -172,6 +177,8 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
     return default_word;
 }
 
+std::string myGUI::strip(const std::string& s) { return pyStrip(s); }
+
 std::string myGUI::centredGeometry(int screenW, int screenH, int width, int height) {
     // (screen - size) / 2, the fraction dropped towards zero
     long left = static_cast<long>(std::trunc((screenW - width) / 2.0));
@@ -202,24 +209,11 @@ void myGUI::setWindows() {
     setTableRowColumnsButtons();
 }
 
-void myGUI::setMenu() {}
-void myGUI::setMainFrame() {}
-void myGUI::setTopButtons() {}
-void myGUI::setLeftFilesList() {}
-void myGUI::setRowColumnsButtons() {}
-void myGUI::setContentStatus() {}
-void myGUI::setBasicFunctionButtons() {}
-void myGUI::setToolsMap() {}
-void myGUI::setTableRowColumnsButtons() {}
-
 void myGUI::setInterface() { interface = &GuiPandasDataCreator::instance(); }
 
 void myGUI::saveSettings() { conf.save(kConfigFile); }
 
-void myGUI::info(const std::string& title, const std::string& message) {
-    tk::Interp::get().callBlocking(
-        {"tk_messageBox", "-parent", root, "-icon", "info", "-type", "ok", "-title", title, "-message", message});
-}
+void myGUI::info(const std::string& title, const std::string& message) { msgbox::info(root, title, message); }
 
 void myGUI::setLanguage(int l) {
     if (l == ui_language) {
@@ -241,11 +235,10 @@ void myGUI::setCore(const std::string& l) {
              getLanguageWord("Pop_Hints", "change_core_same_1", "请选择不同的内核"));
         return;
     }
-    std::string answer = tk::Interp::get().callBlocking(
-        {"tk_messageBox", "-parent", root, "-icon", "question", "-type", "okcancel", "-title",
-         getLanguageWord("Pop_Hints", "change_core_2", "更改内核提醒"), "-message",
-         getLanguageWord("Pop_Hints", "change_core_3", "内核更改需要重启应用，重要文件请先保存，您确定要更改吗？")});
-    if (answer != "ok") return;
+    if (!msgbox::askOkCancel(
+            root, getLanguageWord("Pop_Hints", "change_core_2", "更改内核提醒"),
+            getLanguageWord("Pop_Hints", "change_core_3", "内核更改需要重启应用，重要文件请先保存，您确定要更改吗？")))
+        return;
     conf.set("Core", "core", l);
     saveSettings();
     info(getLanguageWord("Pop_Hints", "change_core", "更改内核成功"),

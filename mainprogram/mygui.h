@@ -2,19 +2,31 @@
 // display state and the link to the controller.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "mainprogram/controller.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
+#include "mymodule/popowner.h"
 #include "myutil/textlookup.h"
 
-class GuiPandasDataCreator;
+class ScrollWithText;
+class ScrollWithCanvas;
+class ListboxMenu;
 
-class myGUI : public TextLookup {
+// One argument handed with a command name to the dispatcher: a text (frame
+// name, Rows text, command text, run type, new name), the Column list, or a
+// catalogue tool entry (the catalogue's own object).
+using DispatchArg = std::variant<std::string, py::list, ordered_json*>;
+
+class myGUI : public PopOwner {
 public:
     // Reads config.ini (from the working folder) and both catalogues. Throws,
     // naming the cause, when a setting is missing or unreadable.
@@ -43,13 +55,75 @@ public:
     void setLanguage(int l);
     void setCore(const std::string& l);
     void resetRegexLocalServerPort(const std::string& p_ = "");
+    // Switches the data window between the text view and the editable grid.
+    void ModifyEditMode();
+    // Catalogue update (menu Settings): newer signed catalogues replace the
+    // local files, used from the next start (mygui_catalogue.cpp).
+    void getToolsMapJsonFile(int l = 0);
     // Writes the settings store over config.ini.
     void saveSettings();
+    // The file menu's exit: the same question as the window's close button.
+    void exitProgram();
+
+    // Developer self-tests (tool bar, when [Test] test is "True").
+    void test_create_files();
+    void test_open_files();
 
     // The geometry text for a window of width x height centred on a screen.
     static std::string centredGeometry(int screenW, int screenH, int width, int height);
 
-    // Per-frame state and the file list.
+    // ---- dispatch
+    // The 46 command names and the controller method behind each, in table order.
+    static const std::vector<std::pair<std::string, std::string>>& dispatchNames();
+    // A new table from command name to the controller's method, built from
+    // what the controller offers at this moment (a method it lacks is absent).
+    std::map<std::string, CommandMethod> SwitchFunctions() const;
+    // Runs the command named funcname with the arguments; answers what the
+    // command answers (the rename's true or false), nothing for other commands
+    // and for a name the table lacks (which is reported in the status window).
+    std::optional<bool> CreatorInterface(const std::string& funcname, std::vector<DispatchArg> params = {});
+    // Click routers: refuse with an error box when no frame is selected.
+    void FunctionButtonsClick(const std::string& funname);
+    void CommandButtonsClick(const std::string& funname, const std::string& c, const std::string& t);
+    void ToolsButtonsClick(const std::string& funname, ordered_json& params_dict);
+
+    // ---- per-frame display state
+    void refreshColumnsContents(const std::string& filename, const py::list& columns);
+    // file_info: the registry's entry for the frame (keys open_info, open_status).
+    void refreshWindow(const std::string& filename, const py::dict& file_info);
+    void refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t);
+    void refreshAllText(const std::string& filename);
+    void refreshColumns(const std::string& filename);
+    // Forgets a closed frame; throws std::out_of_range when it is not listed.
+    void removeWindowContent(const std::string& filename);
+    void clearWindowContent();
+    std::string getSelectedRows(const std::string& filename = "") const;
+    py::list getSelectedColumns(const std::string& filename = "") const;
+
+    // ---- file list
+    // Makes li the window's name list (the registry's own list: kept, not copied).
+    void refreshfilelists(std::vector<std::string>& li);
+    // Throws std::out_of_range when the name is not listed.
+    void refreashfilelistselected(const std::string& filename);
+    std::vector<std::string> getSelectedFilenames() const;
+    void FilenamesListBoxClick();
+    void FilenamesListRightButtonMenu(int x_root, int y_root);
+    void ModifyFileNameProcess(const std::string& name, const std::string& to_name);
+    // The last part of a frame name read as a Windows path.
+    static std::string baseName(const std::string& name);
+    // White space of every kind removed at both ends (as the interpreter's strip).
+    static std::string strip(const std::string& s);
+
+    // What the frame-picking dialogs (concatenate, merge, pivot table) read
+    // of their owner: the open frames in file-list order and their columns.
+    std::string engineLetter() const override { return core; }
+    int languageIndex() const override { return ui_language; }
+    std::vector<std::string> openFrameNames() const override { return *FilenamesinListbox; }
+    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
+
+    // ---- members
+    // Per-frame state and the file list. FilenamesinListbox is, from the first
+    // refresh on, the registry's own name list.
     std::vector<std::string>* FilenamesinListbox = &ownFilenames_;
     std::vector<int> SelectedFilenamesinListbox;
     std::map<std::string, std::vector<py::object>> open_Columns_Contents_Order;
@@ -78,14 +152,67 @@ public:
     ordered_json regex_map;
     std::string regex_map_version;
 
+    // The three tool groups of tools_map (the catalogue's own maps).
+    ordered_json* tools_dataframe = nullptr;
+    ordered_json* tools_column = nullptr;
+    ordered_json* tools_row = nullptr;
+
     GuiPandasDataCreator* interface = nullptr;
 
+    // Widget paths.
+    std::string menu, filemenu, coremenu, settingmenu, langmenu, aboutmenu;
+    std::string frametop, framePanedWindow, frameleft, framecontent, framecontentleft, framecontentright;
+    std::string framecontentright_df_tools, framecontentright_column_tools, framecontentright_row_tools;
+    std::string framecontentleft_text_root, framecontentleft_text, framecontentleft_text_status;
+    std::string top_open_button, top_open_many_button, top_close_button, top_close_all_button, top_save_button,
+        top_cut_button, top_split_button, top_test_create_files_button, top_test_open_files_button,
+        top_support_button;
+    std::string listboxfilenames, listboxfilenames_xscrollbar;
+    std::string row_column_container, row_container, column_container;
+    std::string rows_set, command_button_pandas_mode, command_functions, command_line, command_button;
+    std::string open_Status;
+    std::vector<std::string> top_buttons, center_buttons, dataframe_buttons, column_buttons, row_buttons,
+        command_Components;
+
+    // The data window (the text view; empty while the editable grid shows) and
+    // the column chooser.
+    std::unique_ptr<ScrollWithText> open_Text;
+    std::unique_ptr<ScrollWithCanvas> canvas_columns;
+
+    // The self-test object of the latest create-files test.
+    py::object tos;
+
     static constexpr const char* kConfigFile = "config.ini";
+
+    // Whether the editable grid of the edit display mode can be built here.
+    static bool editableGridAvailable();
 
 private:
     std::string firstItem(const std::string& section, const std::string& key) const;
     int intField(const std::string& section, const std::string& key) const;
     void info(const std::string& title, const std::string& message);
 
+    // Helpers of the builders.
+    std::string path(const std::string& parent, const std::string& name) const;
+    void fillToolPanel(ordered_json* group, const std::string& frame, std::vector<std::string>& buttons,
+                       const std::string& colour, const std::string& closeText);
+    ordered_json* toolGroup(const char* name);
+    void showPanel(const std::string& frame);
+    void hidePanel(const std::string& frame);
+    void makeDataView();
+    void makeColumnChooser();
+
+    // What the window needs of the data view, the column chooser and the engine.
+    void viewShowData(const py::object& frame);
+    void viewClear();
+    void chooserSetColumns(const py::list& columns);
+    py::list chooserSelectedColumns() const;
+    py::object engineFrame(const std::string& name) const;
+    py::list engineColumns(const std::string& name) const;
+    void popupFileListMenu(const std::string& name, int x_root, int y_root);
+
     std::vector<std::string> ownFilenames_;
+    // the file list's menu last posted
+    std::unique_ptr<ListboxMenu> fileListMenu_;
+    ordered_json emptyGroup_ = ordered_json::object();
 };

@@ -52,6 +52,12 @@ public:
     py::object GetPrintText_DataFrameFromDicts(const std::string& filename);
 
     // ---- column tools of every engine ----
+    // Pattern tools (CsvCore_patterns.cpp): the per-cell pattern switch
+    // (myutil/re_switch.h) over params_dict["column_name"], the texts stored as
+    // the column params_dict["result_name"] once every cell is done. The mode
+    // in re_function decides the work; an unknown mode is an "Exception".
+    // Fuzzy mapping (CsvCore_mapping.cpp): col1 onto col2 by difflib's ratio
+    // (mycore/similarity.h) into "__SimilarStr__" and "__Similarity__".
     OperationResult SuperFilter(const std::string& filename, const py::dict& params_dict);
     OperationResult SuperGet(const std::string& filename, const py::dict& params_dict);
     OperationResult SuperReplace(const std::string& filename, const py::dict& params_dict);

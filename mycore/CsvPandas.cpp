@@ -1,5 +1,8 @@
 #include "mycore/CsvPandas.h"
 
+#include "myutil/detect_file_encoding.h"
+#include "myutil/getPrintText.h"
+
 CsvPandas::CsvPandas() {
     module_globals_["__name__"] = "mycore.CsvPandas";
     // Bound by the first construction.
@@ -9,6 +12,9 @@ CsvPandas::CsvPandas() {
     // Further names command text may use.
     for (const char* name : {"importlib", "os", "sqlite3", "logging"})
         module_globals_[name] = py::module_::import(name);
+    // The printed-output capture and the encoding guess.
+    module_globals_["get_text"] = get_text::module();
+    module_globals_["mydetect"] = mydetect::module();
     try {
         module_globals_["DBF"] = py::module_::import("dbfread").attr("DBF");
     } catch (const py::error_already_set&) {

@@ -10,7 +10,9 @@
 //   CsvPandas.cpp          set-up, check_import_core, the accessors, CloseCsv
 //   CsvPandas_show.cpp     select_data and the display and paging operations
 //   CsvPandas_command.cpp  runCommand
-//   CsvPandas_pending.cpp  operations not offered yet (each answers "Exception")
+//   CsvPandas_open.cpp     OpenDataFiles and OpenCsv
+//   CsvPandas_save.cpp     SaveDataFiles and cutSavetoCsvorExcel
+//   CsvPandas_split.cpp    SplitFile (with csvsplitter.h; files replaced through filestage.h)
 #pragma once
 
 #include <string>

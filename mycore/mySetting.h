@@ -14,6 +14,9 @@ struct mySettingConfig {
     static constexpr const char* myToolsMapJson = "./mydata/tools_map.json";
     static constexpr const char* myRegexMapJsonUrl = "https://datazerav.example.com/data.zerav/regex_map.json";
     static constexpr const char* myRegexMapJson = "./mydata/regex_map.json";
+    // Ed25519 public key (raw 32 bytes, base64) that a downloaded catalogue's
+    // signature must verify against; the private key is kept off the repository.
+    static constexpr const char* catalogue_public_key = "9yk1wg9hP1dGVxSWL//6suiTjtLXM4IYpY600ffv4TM=";
     static constexpr bool regex_Local_Server = false;
     static constexpr const char* regex_Local_Url = "http://127.0.0.1";
     static constexpr const char* regex_zerav_url = "https://datazerav.example.com/regex";

@@ -13,6 +13,8 @@ PACKAGES=(
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread
   # encoding guess, JSON, HTTP, crypto, HTML parsing
   libuchardet-dev nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libxml2-dev
+  # trusted certificates for the catalogue download; openssl signs catalogues (scripts/sign-catalogue.sh)
+  ca-certificates openssl
   # Chinese fonts, a virtual display for tests, screenshots
   fonts-wqy-zenhei xvfb xauth x11-apps imagemagick
 )

@@ -4,7 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-source scripts/xvfb.sh
-start_xvfb
-echo "Tests on display $DISPLAY"
+# every test program starts its own Xvfb (scripts/with-xvfb.sh)
 ctest --test-dir build --output-on-failure -j "$(nproc)"

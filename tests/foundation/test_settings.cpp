@@ -148,6 +148,9 @@ struct GuiFixture {
     std::unique_ptr<testutil::ScopedCwd> cwd;
     explicit GuiFixture(const std::string& text) {
         testutil::writeFile(dir.file("config.ini"), text);
+        // the window reads the shipped catalogues too
+        std::filesystem::copy(testutil::sourceDir() + "/mydata", dir.file("mydata"),
+                              std::filesystem::copy_options::recursive);
         cwd = std::make_unique<testutil::ScopedCwd>(dir.path());
     }
 };

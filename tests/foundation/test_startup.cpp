@@ -108,6 +108,8 @@ TEST(StartUp, TitleForEveryEngineAndLanguage) {
             TempDir d;
             testutil::writeFile(d.file("config.ini"),
                                 withSetting(withSetting(config, "lang", std::to_string(lang)), "core", letter + ",P,V"));
+            std::filesystem::copy(testutil::sourceDir() + "/mydata", d.file("mydata"),
+                                  std::filesystem::copy_options::recursive);
             testutil::ScopedCwd cwd(d.path());
             myGUI gui(".", {{"showADButton", true}});
             gui.setWindows();

@@ -1,0 +1,173 @@
+// Per-frame display state (content, status history, column list) and the
+// file list over the registry's shared name list.
+#include <algorithm>
+#include <stdexcept>
+
+#include "mainprogram/controller.h"
+#include "mainprogram/mygui.h"
+#include "myutil/log.h"
+#include "myutil/tk.h"
+
+// ---------------------------------------------------------------- per-frame display state
+
+void myGUI::refreshColumnsContents(const std::string& filename, const py::list& columns) {
+    std::vector<py::object> cols;
+    cols.reserve(columns.size());
+    for (const auto& c : columns) cols.push_back(py::reinterpret_borrow<py::object>(c));
+    open_Columns_Contents_Order[filename] = std::move(cols);
+}
+
+void myGUI::refreshWindow(const std::string& filename, const py::dict& file_info) {
+    if (file_info.contains("open_info")) refreshTextContent(filename, "OpenText", file_info["open_info"]);
+    if (file_info.contains("open_status")) refreshTextContent(filename, "OpenStatus", file_info["open_status"]);
+    refreshAllText(filename);
+}
+
+void myGUI::refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t) {
+    if (window_name == "OpenText") {
+        open_Text_Contents[filename] = t;
+    } else if (window_name == "OpenStatus") {
+        auto& history = open_Status_Contents[filename];
+        history.insert(history.begin(), pyhost::str(t));
+    } else {
+        throw std::invalid_argument("no window named " + window_name);
+    }
+}
+
+void myGUI::refreshAllText(const std::string& filename) {
+    auto& tcl = tk::Interp::get();
+    const bool recorded = open_Columns_Contents_Order.count(filename) != 0;
+
+    // 1. the data window
+    if (recorded) {
+        py::object frame = py::none();
+        auto c = open_Text_Contents.find(filename);
+        if (c != open_Text_Contents.end()) {
+            // a frame name is looked up in the engine at every redraw; any
+            // other content (a page of rows, ...) is shown as it is
+            frame = py::isinstance<py::str>(c->second) ? engineFrame(c->second.cast<std::string>()) : c->second;
+        }
+        viewShowData(frame);
+    } else {
+        viewClear();
+        zlog::info("refreshAllText:数据没找到，清空Content窗口");
+    }
+
+    // 2. the status window, newest first
+    tcl.call({open_Status, "configure", "-state", "normal"});
+    tcl.call({open_Status, "delete", "1.0", "end"});
+    if (recorded) {
+        auto h = open_Status_Contents.find(filename);
+        if (h != open_Status_Contents.end())
+            for (const auto& s : h->second) tcl.call({open_Status, "insert", "insert", ">>>" + strip(s) + "\n\n"});
+    } else {
+        zlog::info("refreshAllText:数据没找到，清空Status窗口");
+    }
+
+    // 3. the column chooser, from the engine's column list
+    refreshColumns(filename);
+}
+
+void myGUI::refreshColumns(const std::string& filename) { chooserSetColumns(engineColumns(filename)); }
+
+void myGUI::removeWindowContent(const std::string& filename) {
+    auto& names = *FilenamesinListbox;
+    auto it = std::find(names.begin(), names.end(), filename);
+    if (it == names.end()) throw std::out_of_range("frame not in the file list: " + filename);
+    names.erase(it);
+    SelectedFilenamesinListbox.clear();
+    open_Columns_Contents_Order.erase(filename);
+    open_Text_Contents.erase(filename);
+    open_Status_Contents.erase(filename);
+}
+
+void myGUI::clearWindowContent() {
+    refreshfilelists(*FilenamesinListbox);
+    refreshAllText("");
+}
+
+std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::call({rows_set, "get"})); }
+
+py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
+
+std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& name) const {
+    auto it = open_Columns_Contents_Order.find(name);
+    if (it == open_Columns_Contents_Order.end()) return std::nullopt;
+    return it->second;
+}
+
+// ---------------------------------------------------------------- file list
+
+std::string myGUI::baseName(const std::string& name) {
+    size_t start = 0;
+    // a drive letter and its colon belong to the folder part
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        start = 2;
+    size_t sep = name.find_last_of("/\\");
+    if (sep != std::string::npos && sep + 1 > start) start = sep + 1;
+    return name.substr(start);
+}
+
+void myGUI::refreshfilelists(std::vector<std::string>& li) {
+    FilenamesinListbox = &li;
+    auto& tcl = tk::Interp::get();
+    tcl.call({listboxfilenames, "delete", 0, "end"});
+    for (const auto& n : *FilenamesinListbox) tcl.call({listboxfilenames, "insert", "end", baseName(n)});
+}
+
+void myGUI::refreashfilelistselected(const std::string& filename) {
+    const auto& names = *FilenamesinListbox;
+    auto it = std::find(names.begin(), names.end(), filename);
+    if (it == names.end()) throw std::out_of_range("frame not in the file list: " + filename);
+    int i = static_cast<int>(it - names.begin());
+    SelectedFilenamesinListbox = {i};
+    tk::call({listboxfilenames, "selection", "set", i});
+}
+
+std::vector<std::string> myGUI::getSelectedFilenames() const {
+    std::vector<std::string> out;
+    for (const auto& k : tk::Interp::get().callObj({listboxfilenames, "curselection"}).list())
+        out.push_back(FilenamesinListbox->at(static_cast<size_t>(k.toInt())));
+    return out;
+}
+
+void myGUI::FilenamesListBoxClick() {
+    auto& tcl = tk::Interp::get();
+    SelectedFilenamesinListbox.clear();
+    for (const auto& idx : tcl.callObj({listboxfilenames, "curselection"}).list()) {
+        int k = static_cast<int>(idx.toInt());
+        zlog::info("已经选中id(" + std::to_string(k) + ") :" + tcl.call({listboxfilenames, "get", k}));
+        refreshAllText(FilenamesinListbox->at(static_cast<size_t>(k)));
+        SelectedFilenamesinListbox.push_back(k);
+    }
+}
+
+void myGUI::FilenamesListRightButtonMenu(int x_root, int y_root) {
+    auto names = getSelectedFilenames();
+    if (names.empty()) return;
+    popupFileListMenu(names.front(), x_root, y_root);
+}
+
+void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to_name) {
+    if (strip(to_name).empty()) return;
+    std::optional<bool> done = CreatorInterface("ModifyFileName", {name, to_name});
+    if (!done.value_or(false) || name == to_name) return;
+    // The frame now answers to its new name: its history goes with it, and
+    // nothing stays under the old name for a later frame of that name to inherit.
+    if (open_Columns_Contents_Order.count(to_name) == 0) {
+        if (auto c = open_Columns_Contents_Order.find(name); c != open_Columns_Contents_Order.end())
+            open_Columns_Contents_Order[to_name] = std::move(c->second);
+        if (auto t = open_Text_Contents.find(name); t != open_Text_Contents.end())
+            open_Text_Contents[to_name] = std::move(t->second);
+    }
+    if (auto s = open_Status_Contents.find(name); s != open_Status_Contents.end()) {
+        auto& dst = open_Status_Contents[to_name];
+        dst.insert(dst.end(), s->second.begin(), s->second.end());
+    }
+    open_Columns_Contents_Order.erase(name);
+    open_Text_Contents.erase(name);
+    open_Status_Contents.erase(name);
+    auto sel = getSelectedFilenames();
+    if (!sel.empty() && sel.front() == to_name) refreshAllText(to_name);
+}

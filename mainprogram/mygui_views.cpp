@@ -1,0 +1,64 @@
+// What the window needs of the data view, the column chooser, the file-list
+// menu and the engine.
+#include "mainprogram/controller.h"
+#include "mainprogram/mygui.h"
+#include "mymodule/ListboxAction.h"
+#include "mymodule/SlideScrollCanvas.h"
+#include "mymodule/SlideScrollText.h"
+#include "mycore/CsvCore.h"
+#include "myutil/log.h"
+#include "myutil/tk.h"
+
+void myGUI::makeDataView() {
+    // The editable grid belongs here when edit_mode is "EditPandasTable" under
+    // engine "P" and editableGridAvailable(); until then the text view serves
+    // every mode.
+    open_Text = std::make_unique<ScrollWithText>(framecontentleft_text);
+}
+
+void myGUI::makeColumnChooser() {
+    std::vector<std::string> hints{getLanguageWord("Basic_Tools", "columns_select", "选择操作列："),
+                                   getLanguageWord("Basic_Tools", "columns_select_all", "全选"),
+                                   getLanguageWord("Basic_Tools", "columns_select_none", "不选"),
+                                   getLanguageWord("Basic_Tools", "columns_select_anti", "反选")};
+    ScrollWithCanvas::Commands commands{getLanguageWord("Basic_Tools", "columns_selected_out", "提取选定列："),
+                             select_row_col_width, [this] { FunctionButtonsClick("PandasColumnsSelectedOut"); }};
+    canvas_columns = std::make_unique<ScrollWithCanvas>(column_container, hints, commands);
+    canvas_columns->set_Columns(py::list());
+}
+
+void myGUI::viewShowData(const py::object& frame) {
+    if (open_Text) open_Text->set_and_show_Data(frame);
+}
+
+void myGUI::viewClear() {
+    if (open_Text) open_Text->set_and_show_Text({""});
+}
+
+void myGUI::chooserSetColumns(const py::list& columns) {
+    if (canvas_columns) canvas_columns->set_Columns(columns);
+}
+
+py::list myGUI::chooserSelectedColumns() const {
+    return canvas_columns ? canvas_columns->getSelectedColumns() : py::list();
+}
+
+py::object myGUI::engineFrame(const std::string& name) const {
+    if (!interface || !interface->mycsv) return py::none();
+    return interface->mycsv->GetDataFrameFromDicts(name);
+}
+
+py::list myGUI::engineColumns(const std::string& name) const {
+    if (!interface || !interface->mycsv) return py::list();
+    return interface->mycsv->getColumns(name, py::dict());
+}
+
+void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {
+    // A new menu for the selected frame; the previous one goes.
+    fileListMenu_.reset();
+    fileListMenu_ = std::make_unique<ListboxMenu>(
+        *this, listboxfilenames,
+        ListboxMenu::Params{[this](const std::string& n, const std::string& to) { ModifyFileNameProcess(n, to); }, name},
+        std::vector<tk::Arg>{"-tearoff", 0});
+    fileListMenu_->post(x_root, y_root);
+}

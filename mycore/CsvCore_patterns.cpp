@@ -1,0 +1,106 @@
+// Pattern filter, extract and replace on a column: one regular expression over
+// every cell of a column, one text per row into a result column of the same
+// frame. The three operations differ only in their success text and in the
+// key SuperReplace requires up front; the mode in the map decides the work.
+//
+// The result column is assigned only after the last cell is done, so any
+// failure leaves the frame as it was. A mode that is none of the five is
+// refused with an "Exception" result (it would only fill the column with
+// empty texts).
+#include <stdexcept>
+
+#include "mycore/CsvCore.h"
+#include "myutil/re_switch.h"
+
+namespace {
+
+// params_dict[key], raising the interpreter's KeyError when it is missing.
+py::object requireKey(const py::dict& params, const char* key) { return params.attr("__getitem__")(key); }
+
+struct PatternRequest {
+    py::object result_name;
+    py::object column_name;
+    py::object re_function;
+    py::object regex;
+};
+
+// Step 1, before the guarded part: a missing key is the caller's error.
+PatternRequest readRequest(const py::dict& params, bool replace) {
+    PatternRequest r;
+    r.result_name = requireKey(params, "result_name");
+    r.column_name = requireKey(params, "column_name");
+    r.re_function = requireKey(params, "re_function");
+    r.regex = requireKey(params, "regex");
+    if (replace) requireKey(params, "regex_replace");
+    return r;
+}
+
+std::string textOf(const py::object& v, const char* what) {
+    if (!py::isinstance<py::str>(v))
+        throw std::invalid_argument(std::string(what) + " must be a text, not " + pyhost::repr(v));
+    return v.cast<std::string>();
+}
+
+// The column of the frame named exactly by label (its type included); a label
+// that names several columns is refused.
+py::object columnOf(const py::object& df, const py::object& label) {
+    py::object col = df[label];
+    if (!py::isinstance(col, py::module_::import("pandas").attr("Series")))
+        throw std::invalid_argument("the column name " + pyhost::repr(label) + " does not name a single column");
+    return col;
+}
+
+// Steps 2 to 5; throws on any failure, leaving the frame unchanged.
+void runPatternTool(const py::dict& registry, const std::string& filename, const py::dict& params,
+                    const PatternRequest& req) {
+    reSwitch sw(textOf(req.re_function, "the pattern mode"), textOf(req.regex, "the pattern"), params);
+    if (!sw.knownMode())
+        throw std::invalid_argument("unknown pattern mode " + pyhost::repr(req.re_function) +
+                                    " (expected 'match', 'search', 'findall', 'split' or 'replace')");
+    py::object df = registry[py::str(filename)];
+    py::object source = columnOf(df, req.column_name);
+    // The cells as the frame's apply hands them over (Python scalars, Timestamps).
+    py::object cells = source.attr("astype")(py::module_::import("builtins").attr("object"));
+    py::list texts = sw.switch_column(cells.attr("to_numpy")());
+    py::object pd = py::module_::import("pandas");
+    py::dict kw;
+    kw["index"] = source.attr("index");
+    kw["dtype"] = py::module_::import("builtins").attr("object");
+    py::object result = pd.attr("Series")(texts, **kw);
+    df.attr("__setitem__")(req.result_name, result);
+}
+
+}  // namespace
+
+OperationResult CsvCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
+    PatternRequest req = readRequest(params_dict, false);
+    return guarded(filename, [&] {
+        runPatternTool(dataframe_dicts, filename, params_dict, req);
+        return opresult::make(opresult::kOK,
+                              statusWord("super_filter_result", "超级筛选成功，结果存取在列：") +
+                                  pyhost::str(req.result_name) + "\n",
+                              filename);
+    });
+}
+
+OperationResult CsvCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
+    PatternRequest req = readRequest(params_dict, false);
+    return guarded(filename, [&] {
+        runPatternTool(dataframe_dicts, filename, params_dict, req);
+        return opresult::make(opresult::kOK,
+                              statusWord("super_get_result", "超级抽取成功，结果存取在列：") +
+                                  pyhost::str(req.result_name) + "\n",
+                              filename);
+    });
+}
+
+OperationResult CsvCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
+    PatternRequest req = readRequest(params_dict, true);
+    return guarded(filename, [&] {
+        runPatternTool(dataframe_dicts, filename, params_dict, req);
+        return opresult::make(opresult::kOK,
+                              statusWord("super_replace_result", "超级替换操作成功，结果保存在本表新列中，列名为：") +
+                                  pyhost::str(req.result_name) + "\n",
+                              filename);
+    });
+}

@@ -1,0 +1,561 @@
+#include "mymodule/SlideScrollText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "myutil/tk.h"
+
+namespace slidescroll {
+
+long long clampStart(long long n, long long r, double f) {
+    if (!(f == f)) f = 0;  // NaN
+    long long start = static_cast<long long>(static_cast<double>(n) * f);
+    if (start > n - r) start = n - r;
+    if (start < 0) start = 0;
+    return start;
+}
+
+double fractionForStart(long long s, long long n) {
+    if (n <= 0 || s <= 0) return 0.0;
+    double p = static_cast<double>(s) / static_cast<double>(n);
+    while (static_cast<long long>(static_cast<double>(n) * p) < s) p = std::nextafter(p, 2.0);
+    return p;
+}
+
+bool isFullWidth(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E); }
+
+long long count_fullwidth_characters(std::u32string_view s) {
+    long long c = 0;
+    for (char32_t ch : s)
+        if (isFullWidth(ch)) ++c;
+    return c;
+}
+
+long long displayWidth(std::u32string_view s) { return static_cast<long long>(s.size()) + count_fullwidth_characters(s); }
+
+std::u32string realignPrefix(std::u32string_view line, long long start_index) {
+    const long long len = static_cast<long long>(line.size());
+    if (start_index <= 0) return {};
+    const long long c = count_fullwidth_characters(line.substr(0, static_cast<size_t>(std::min(start_index, len))));
+    std::u32string pre;
+    long long width = 0;
+    for (long long j = 1; j <= c; ++j) {
+        const long long pos = start_index - j;
+        if (pos >= len) continue;  // past the end of a short line
+        const char32_t ch = line[static_cast<size_t>(pos)];
+        pre.insert(pre.begin(), ch);
+        width += isFullWidth(ch) ? 2 : 1;
+        if (width > c) {  // a full-width character cut by the edge
+            pre[0] = U' ';
+            break;
+        }
+        if (width == c) break;
+    }
+    return pre;
+}
+
+TextWindow textWindow(long long text_rows, long long text_col_letters, double W, double H, double aw, double lh,
+                      double x, double y, long long col_remain, long long row_remain) {
+    TextWindow w;
+    if (aw <= 0) aw = 1;
+    if (lh <= 0) lh = 1;
+    w.start_index = clampStart(text_col_letters, col_remain, x);
+    w.end_index = static_cast<long long>(static_cast<double>(w.start_index) + W / aw);
+    w.start_row = clampStart(text_rows, row_remain, y);
+    w.end_row = static_cast<long long>(static_cast<double>(w.start_row) + H / lh);
+    if (w.end_row > text_rows) w.end_row = text_rows;
+    return w;
+}
+
+std::u32string drawnLine(std::u32string_view line, long long start_index, long long end_index) {
+    std::u32string out = realignPrefix(line, start_index);
+    const long long len = static_cast<long long>(line.size());
+    if (start_index < len && end_index > start_index) {
+        const long long stop = std::min(end_index, len);
+        out.append(line.substr(static_cast<size_t>(start_index), static_cast<size_t>(stop - start_index)));
+    }
+    return out;
+}
+
+std::u32string fromUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        size_t extra;
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + extra >= n) {  // cut short
+            out.push_back(0xFFFD);
+            break;
+        }
+        bool ok = true;
+        for (size_t k = 1; k <= extra; ++k) {
+            unsigned char c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, std::u32string_view s) {
+    for (char32_t cp : s) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+}
+
+std::string toUtf8(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    appendUtf8(out, s);
+    return out;
+}
+
+}  // namespace slidescroll
+
+namespace {
+
+using namespace slidescroll;
+
+// The code points of a Python str.
+std::u32string pyToU32(const py::handle& h) {
+    PyObject* o = h.ptr();
+    if (!PyUnicode_Check(o)) return fromUtf8(py::str(h).cast<std::string>());
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(o);
+    const int kind = PyUnicode_KIND(o);
+    const void* d = PyUnicode_DATA(o);
+    std::u32string out(static_cast<size_t>(n), U'\0');
+    for (Py_ssize_t i = 0; i < n; ++i) out[static_cast<size_t>(i)] = PyUnicode_READ(kind, d, i);
+    return out;
+}
+
+// A Python str as UTF-8 (lone surrogates become U+FFFD).
+std::string pyToUtf8(const py::handle& h) {
+    PyObject* o = h.ptr();
+    if (PyUnicode_Check(o)) {
+        Py_ssize_t n = 0;
+        const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+        if (s) return std::string(s, static_cast<size_t>(n));
+        PyErr_Clear();
+    }
+    return toUtf8(pyToU32(h));
+}
+
+std::vector<std::u32string> splitLines(const std::u32string& text) {
+    std::vector<std::u32string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find(U'\n', start);
+        if (nl == std::u32string::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+double parseNumber(const std::string& s, bool* ok) {
+    double v = 0;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e && *b == ' ') ++b;
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    *ok = r.ec == std::errc() && b != e;
+    return v;
+}
+
+bool isVaexFrame(const py::handle& data) {
+    py::object mod = py::type::handle_of(data).attr("__module__");
+    std::string m = py::str(mod).cast<std::string>();
+    return m == "vaex" || m.rfind("vaex.", 0) == 0;
+}
+
+// The view's font: a monospaced font whose full-width characters are exactly
+// two narrow ones wide, so that the columns pandas pads for East Asian text
+// line up on screen. Falls back to the toolkit's fixed font.
+std::string dataFont() {
+    static Tcl_Interp* chosenFor = nullptr;
+    static std::string chosen;
+    auto& tcl = tk::Interp::get();
+    if (chosenFor == tcl.raw()) return chosen;
+    chosenFor = tcl.raw();
+    chosen = "TkFixedFont";
+    const std::string name = "ZeravDataFont";
+    std::set<std::string> families;
+    for (const auto& f : tcl.callObj({"font", "families"}).list()) families.insert(f.str());
+    long long size = tcl.callObj({"font", "actual", "TkFixedFont", "-size"}).toInt();
+    double scaling = tcl.callObj({"tk", "scaling"}).toDouble();
+    long long px = size > 0 ? std::llround(static_cast<double>(size) * scaling) : -size;
+    bool created = false;
+    for (const char* fam : {"WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Noto Sans Mono CJK TC", "Sarasa Mono SC"}) {
+        if (!families.count(fam)) continue;
+        for (int d : {0, 1, -1, 2, -2, 3, -3}) {
+            long long sz = px + d;
+            if (sz < 8) continue;
+            if (!created) {
+                tcl.tryCall({"font", "delete", name});
+                tcl.call({"font", "create", name, "-family", fam, "-size", -sz});
+                created = true;
+            } else {
+                tcl.call({"font", "configure", name, "-family", fam, "-size", -sz});
+            }
+            long long a = tcl.callObj({"font", "measure", name, "a"}).toInt();
+            long long wide = tcl.callObj({"font", "measure", name, "中"}).toInt();
+            long long wideA = tcl.callObj({"font", "measure", name, "ＡＢ"}).toInt();
+            if (a > 0 && wide == 2 * a && wideA == 4 * a) {
+                chosen = name;
+                return chosen;
+            }
+        }
+    }
+    if (created) tcl.tryCall({"font", "delete", name});
+    return chosen;
+}
+
+std::vector<std::string> argStrings(const tk::Args& a) {
+    std::vector<std::string> out;
+    out.reserve(a.size());
+    for (const auto& o : a) out.push_back(o.str());
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ScrollWithText
+
+ScrollWithText::ScrollWithText(const std::string& master, std::string show_type, long long col_remain,
+                               long long row_remain)
+    : master_(master),
+      show_type_(std::move(show_type)),
+      col_remain_(col_remain),
+      row_remain_(row_remain),
+      alive_(std::make_shared<bool>(true)) {
+    auto& tcl = tk::Interp::get();
+    path_ = tcl.newPath(master, "dataview");
+    tcl.call({"text", path_, "-background", "white", "-wrap", "none", "-font", dataFont()});
+    init_data();
+
+    auto alive = alive_;
+    xbar_ = tcl.newPath(master, "xbar");
+    tcl.call({"scrollbar", xbar_, "-orient", "horizontal"});
+    std::string xcmd = tcl.createCommand(
+        [this, alive](const tk::Args& a) -> std::string {
+            if (*alive) set_xviews(argStrings(a));
+            return {};
+        },
+        xbar_);
+    tcl.call({xbar_, "configure", "-command", xcmd});
+    tcl.call({xbar_, "set", 0, 0});
+    tcl.call({"pack", xbar_, "-side", "bottom", "-fill", "x"});
+    tcl.call({path_, "xview", "moveto", 0});
+
+    ybar_ = tcl.newPath(master, "ybar");
+    tcl.call({"scrollbar", ybar_, "-orient", "vertical"});
+    std::string ycmd = tcl.createCommand(
+        [this, alive](const tk::Args& a) -> std::string {
+            if (*alive) set_yviews(argStrings(a));
+            return {};
+        },
+        ybar_);
+    tcl.call({ybar_, "configure", "-command", ycmd});
+    tcl.call({ybar_, "set", 0, 0});
+    tcl.call({"pack", ybar_, "-side", "right", "-fill", "y"});
+    tcl.call({path_, "yview", "moveto", 0});
+
+    tcl.call({"pack", path_, "-side", "top", "-fill", "both", "-expand", 1});
+    std::string redraw = tcl.createCommand(
+        [this, alive](const tk::Args&) -> std::string {
+            if (*alive) redrawVisible();
+            return {};
+        },
+        path_);
+    tcl.call({"bind", path_, "<Configure>", redraw});
+    font_ = tcl.call({path_, "cget", "-font"});
+}
+
+ScrollWithText::~ScrollWithText() {
+    *alive_ = false;
+    if (tk::Interp::exists()) {
+        auto& tcl = tk::Interp::get();
+        for (const auto& w : {path_, xbar_, ybar_})
+            if (!w.empty() && tcl.windowExists(w)) tcl.tryCall({"destroy", w});
+    }
+    if (pyhost::running()) {
+        py::gil_scoped_acquire gil;
+        data_ = py::object();
+        tableSlice_ = py::object();
+    } else {
+        data_.release();
+        tableSlice_.release();
+    }
+}
+
+void ScrollWithText::init_data() {
+    text_.clear();
+    text_col_letters_ = 0;
+    data_ = py::module_::import("pandas").attr("DataFrame")();
+    data_cols_ = 0;
+    data_rows_ = 0;
+    current_start_col_ = -1;
+    current_start_row_ = -1;
+    tableSlice_ = py::object();
+    tablePrinted_.clear();
+}
+
+void ScrollWithText::refresh_data_cols_rows() {
+    if (!data_ || data_.is_none()) {
+        data_rows_ = 0;
+        data_cols_ = 0;
+        return;
+    }
+    py::tuple shape = data_.attr("shape");
+    data_rows_ = shape[0].cast<long long>();
+    data_cols_ = shape[1].cast<long long>();
+}
+
+py::object ScrollWithText::convert_data_to_text(const py::object& data, const std::string& the_type) {
+    // What print(data) writes: str(data) and a line break.
+    py::str text = py::str(py::str(data).attr("__add__")("\n"));
+    if (the_type == "list") return text.attr("split")("\n");
+    return text;
+}
+
+py::object ScrollWithText::get_data_visual_area(long long start_row, long long end_row, long long start_col,
+                                                long long end_col) const {
+    auto sl = [](long long a, long long b) { return py::slice(static_cast<ssize_t>(a), static_cast<ssize_t>(b), 1); };
+    if (isVaexFrame(data_)) {
+        py::list names = data_.attr("get_column_names")();
+        py::object cols = names[sl(start_col, end_col)];
+        return data_[sl(start_row, end_row)][cols];
+    }
+    return data_.attr("iloc")[py::make_tuple(sl(start_row, end_row), sl(start_col, end_col))];
+}
+
+void ScrollWithText::set_and_show_Data(const py::object& data) {
+    init_data();
+    data_ = data ? data : py::none();
+    refresh_data_cols_rows();
+    py::object printed = data_rows_ * data_cols_ == 0 ? convert_data_to_text(py::str(""), "text")
+                                                      : convert_data_to_text(data_, "text");
+    text_ = splitLines(pyToU32(printed));
+    text_col_letters_ = 0;
+    for (const auto& l : text_) text_col_letters_ = std::max(text_col_letters_, static_cast<long long>(l.size()));
+    redrawVisible();
+}
+
+void ScrollWithText::set_and_show_Text(std::vector<std::string> text) {
+    init_data();
+    text_.clear();
+    text_.reserve(text.size());
+    for (const auto& l : text) text_.push_back(fromUtf8(l));
+    text_col_letters_ = 0;
+    for (const auto& l : text_) text_col_letters_ = std::max(text_col_letters_, static_cast<long long>(l.size()));
+    redrawVisible();
+}
+
+void ScrollWithText::set_show_type(const std::string& show_type) {
+    show_type_ = show_type;
+    redrawVisible();
+}
+
+void ScrollWithText::redrawVisible() {
+    if (tableMode())
+        redrawVisibleTable();
+    else
+        redrawVisibleText();
+}
+
+double ScrollWithText::position(const std::string& bar) const {
+    auto parts = tk::Interp::get().callObj({bar, "get"}).list();
+    return parts.empty() ? 0.0 : parts[0].toDouble();
+}
+
+void ScrollWithText::setPosition(const std::string& bar, double p) { tk::call({bar, "set", p, p}); }
+
+double ScrollWithText::widgetWidth() const { return static_cast<double>(tk::Interp::get().callObj({"winfo", "width", path_}).toInt()); }
+double ScrollWithText::widgetHeight() const { return static_cast<double>(tk::Interp::get().callObj({"winfo", "height", path_}).toInt()); }
+double ScrollWithText::letterWidth() const { return static_cast<double>(tk::Interp::get().callObj({"font", "measure", font_, "a"}).toInt()); }
+double ScrollWithText::lineSpace() const {
+    return static_cast<double>(tk::Interp::get().callObj({"font", "metrics", font_, "-linespace"}).toInt());
+}
+
+void ScrollWithText::redrawVisibleText() {
+    auto& tcl = tk::Interp::get();
+    tcl.call({path_, "delete", "1.0", "end"});
+    // No table slice is on show any more: the next table drawing must draw.
+    current_start_col_ = -1;
+    current_start_row_ = -1;
+    if (text_rows() * text_col_letters_ == 0) return;
+    const TextWindow w = textWindow(text_rows(), text_col_letters_, widgetWidth(), widgetHeight(), letterWidth(),
+                                    lineSpace(), position(xbar_), position(ybar_), col_remain_, row_remain_);
+    std::string out;
+    for (long long i = w.start_row; i < w.end_row; ++i) {
+        const std::u32string& line = text_[static_cast<size_t>(i)];
+        appendUtf8(out, realignPrefix(line, w.start_index));
+        const long long len = static_cast<long long>(line.size());
+        if (w.start_index < len && w.end_index > w.start_index)
+            appendUtf8(out, std::u32string_view(line).substr(static_cast<size_t>(w.start_index),
+                                                             static_cast<size_t>(std::min(w.end_index, len) - w.start_index)));
+        out.push_back('\n');
+    }
+    tcl.call({path_, "insert", "end", out});
+}
+
+void ScrollWithText::redrawVisibleTable() {
+    auto& tcl = tk::Interp::get();
+    refresh_data_cols_rows();
+    if (data_rows_ * data_cols_ == 0) {
+        tcl.call({path_, "delete", "1.0", "end"});
+        return;
+    }
+    const long long start_col = clampStart(data_cols_, col_remain_, position(xbar_));
+    const long long end_col = start_col + kTableCols;
+    const long long start_row = clampStart(data_rows_, row_remain_, position(ybar_));
+    const long long end_row = std::min(start_row + kTableRows, data_rows_);
+    if (start_col == current_start_col_ && start_row == current_start_row_) return;
+    tcl.call({path_, "delete", "1.0", "end"});
+    current_start_col_ = start_col;
+    current_start_row_ = start_row;
+    tableSlice_ = get_data_visual_area(start_row, end_row, start_col, end_col);
+    tableSliceRows_ = std::max(0LL, end_row - start_row);
+    py::object printed = convert_data_to_text(tableSlice_, "text");
+    std::string out = pyToUtf8(printed);
+    tablePrinted_ = out;
+    out += "\n\n[" + std::to_string(data_rows_) + " rows x " + std::to_string(data_cols_) + " columns]";
+    tcl.call({path_, "insert", "end", out});
+}
+
+std::string ScrollWithText::shownText() const { return tk::call({path_, "get", "1.0", "end-1c"}); }
+
+// ---------------------------------------------------------------- scrolling
+
+void ScrollWithText::set_xviews(const std::vector<std::string>& args) { scrollAction(true, args); }
+void ScrollWithText::set_yviews(const std::vector<std::string>& args) { scrollAction(false, args); }
+
+void ScrollWithText::scrollAction(bool horizontal, const std::vector<std::string>& args) {
+    const std::string& bar = horizontal ? xbar_ : ybar_;
+    if (args.size() >= 2 && args[0] == "moveto") {
+        bool ok = false;
+        double p = parseNumber(args[1], &ok);
+        if (!ok) return;
+        setPosition(bar, p);  // the scroll bar keeps it within 0..1
+        redrawVisible();
+        return;
+    }
+    if (args.size() >= 3 && args[0] == "scroll") {
+        bool ok = false;
+        double n = parseNumber(args[1], &ok);
+        if (!ok) return;
+        const long long steps = std::llround(n);
+        if (tableMode()) refresh_data_cols_rows();
+        const long long count = horizontal ? (tableMode() ? data_cols_ : text_col_letters_)
+                                           : (tableMode() ? data_rows_ : text_rows());
+        const long long remain = horizontal ? col_remain_ : row_remain_;
+        const long long cur = clampStart(count, remain, position(bar));
+        const long long step = args[2].rfind("unit", 0) == 0 ? 1 : pageSize(horizontal);
+        const long long last = std::max(0LL, count - remain);
+        const long long s = std::clamp(cur + steps * step, 0LL, last);
+        setPosition(bar, fractionForStart(s, count));
+        redrawVisible();
+    }
+}
+
+// The number of lines (rows) or characters (columns) that fit in the widget.
+long long ScrollWithText::pageSize(bool horizontal) const {
+    auto& tcl = tk::Interp::get();
+    auto opt = [&](const char* o) { return tcl.callObj({path_, "cget", o}).toInt(); };
+    const long long frame = opt("-borderwidth") + opt("-highlightthickness");
+    const double innerW = widgetWidth() - 2.0 * static_cast<double>(frame + opt("-padx"));
+    const double innerH = widgetHeight() - 2.0 * static_cast<double>(frame + opt("-pady"));
+    const double aw = std::max(1.0, letterWidth());
+    const double lh = std::max(1.0, lineSpace());
+    const long long visibleCols = std::max(1LL, static_cast<long long>(innerW / aw));
+    const long long visibleLines = std::max(1LL, static_cast<long long>(innerH / lh));
+    if (!tableMode()) return horizontal ? visibleCols : visibleLines;
+    if (current_start_row_ < 0 || !tableSlice_) return 1;
+    if (horizontal) return tableVisibleColumns(visibleCols);
+    // Rows: the visible lines less the header lines of the printed slice.
+    const long long printedLines = static_cast<long long>(std::count(tablePrinted_.begin(), tablePrinted_.end(), '\n'));
+    const long long header = std::max(0LL, printedLines - tableSliceRows_);
+    return std::clamp(visibleLines - header, 1LL, std::max(1LL, tableSliceRows_));
+}
+
+// How many columns of the slice on show end within the first visibleCols
+// display columns: each column label is looked up, in order, on the header
+// line of its level; a label not found ends the count (fewer, never more).
+long long ScrollWithText::tableVisibleColumns(long long visibleCols) const {
+    std::vector<std::u32string> labels;
+    long long levels = 1;
+    try {
+        py::object columns = tableSlice_.attr("columns");
+        levels = py::int_(columns.attr("nlevels")).cast<long long>();
+        for (auto l : columns.attr("get_level_values")(-1)) labels.push_back(pyToU32(py::str(l)));
+    } catch (const py::error_already_set&) {
+        return 1;
+    }
+    std::vector<std::u32string> lines = splitLines(fromUtf8(tablePrinted_));
+    if (levels < 1 || static_cast<size_t>(levels) > lines.size()) return 1;
+    const std::u32string& header = lines[static_cast<size_t>(levels - 1)];
+    size_t pos = 0;
+    long long count = 0;
+    for (const auto& label : labels) {
+        size_t at = header.find(label, pos);
+        if (at == std::u32string::npos) break;
+        size_t end = at + label.size();
+        if (displayWidth(std::u32string_view(header).substr(0, end)) > visibleCols) break;
+        ++count;
+        pos = end;
+    }
+    return std::max(1LL, count);
+}

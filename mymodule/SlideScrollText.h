@@ -1,0 +1,171 @@
+// The data view: a Tk text widget that shows a window onto a frame, never the
+// whole of it. Two scroll bars serve as position controls; every slider move
+// and every resize deletes what is shown and inserts only what the sliders and
+// the widget's size call for.
+//
+// Modes ("show_type"):
+//   "Text"  the frame's printed form (as pandas prints it under the engine's
+//           display options), cut to the visible lines and characters; lines
+//           are shifted so that all start at the same display column although
+//           full-width characters take two columns.
+//   "Table" a slice of at most 50 rows x 30 columns taken by position at the
+//           sliders' positions, printed by pandas, then the whole frame's size.
+//
+// Scroll bars: dragging ("moveto f") puts the slider at f and draws from there;
+// an arrow moves by one line (row) or one character (column), a click in the
+// trough by one visible page.
+//
+// All calls belong on the Tk thread with the interpreter's lock held (the
+// callbacks take it themselves).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "myutil/pyhost.h"
+
+namespace slidescroll {
+
+// The rules of the view as plain functions (no widget involved).
+
+// First item drawn for a count n, a remainder r and a slider fraction f: the
+// integer part of n*f, at most n-r, never below 0.
+long long clampStart(long long n, long long r, double f);
+
+// The slider fraction at which clampStart(n, r, f) gives start s: s/n, nudged
+// up where rounding would give s-1. 0 when n is 0.
+double fractionForStart(long long s, long long n);
+
+// U+4E00..U+9FFF and U+FF01..U+FF5E are full-width; everything else is narrow.
+bool isFullWidth(char32_t c);
+long long count_fullwidth_characters(std::u32string_view s);
+// Characters plus full-width characters.
+long long displayWidth(std::u32string_view s);
+
+// The prefix that puts a line whose first start_index characters are hidden
+// back at display column start_index: the last c display columns of the hidden
+// part (c = its full-width count); a full-width character cut by the edge
+// becomes one space.
+std::u32string realignPrefix(std::u32string_view line, long long start_index);
+
+// What text mode draws for a widget of W x H pixels, a letter width aw and a
+// line spacing lh: characters [start_index, end_index) of lines
+// [start_row, end_row).
+struct TextWindow {
+    long long start_index = 0, end_index = 0, start_row = 0, end_row = 0;
+};
+TextWindow textWindow(long long text_rows, long long text_col_letters, double W, double H, double aw,
+                      double lh, double x, double y, long long col_remain, long long row_remain);
+
+// The line as drawn at first visible character start_index, without its line
+// break: prefix + line[start_index:end_index].
+std::u32string drawnLine(std::u32string_view line, long long start_index, long long end_index);
+
+// UTF-8 <-> code points. Invalid input and lone surrogates become U+FFFD.
+std::u32string fromUtf8(std::string_view s);
+std::string toUtf8(std::u32string_view s);
+void appendUtf8(std::string& out, std::u32string_view s);
+
+}  // namespace slidescroll
+
+// (Hidden visibility, like the Python values it holds.)
+class __attribute__((visibility("hidden"))) ScrollWithText {
+public:
+    static constexpr long long kTableRows = 50;  // rows of a table slice
+    static constexpr long long kTableCols = 30;  // columns of a table slice
+
+    // Builds the view and its two scroll bars in master (a frame): the
+    // horizontal bar along the bottom, the vertical bar on the right, the text
+    // widget filling the rest. Nothing is drawn before the first configure
+    // event or the first content.
+    explicit ScrollWithText(const std::string& master, std::string show_type = "Text", long long col_remain = 1,
+                            long long row_remain = 3);
+    // Destroys the widgets when they still exist.
+    ~ScrollWithText();
+    ScrollWithText(const ScrollWithText&) = delete;
+    ScrollWithText& operator=(const ScrollWithText&) = delete;
+
+    // Shows a frame (a pandas or vaex frame, or None for nothing). Both modes'
+    // content is prepared: the printed lines and the frame itself, which the
+    // view keeps a reference to and never changes or copies.
+    void set_and_show_Data(const py::object& data);
+    // Shows lines of text (without line breaks) in text mode; the table mode
+    // then shows nothing.
+    void set_and_show_Text(std::vector<std::string> text);
+    // "Text" or "Table" (anything else draws as "Text"); redraws at once.
+    void set_show_type(const std::string& show_type);
+
+    // Draws the current mode.
+    void redrawVisible();
+    void redrawVisibleText();
+    void redrawVisibleTable();
+
+    // The scroll bars' actions, with the arguments Tk passes:
+    // {"moveto", f}, {"scroll", n, "units"} or {"scroll", n, "pages"}.
+    void set_xviews(const std::vector<std::string>& args);
+    void set_yviews(const std::vector<std::string>& args);
+
+    // The printed form of data: str(data) followed by a line break. As
+    // "list": that text split at every line break (so it ends with an empty
+    // item); otherwise the text itself (a Python str).
+    static py::object convert_data_to_text(const py::object& data, const std::string& the_type = "list");
+    // Rows [start_row, end_row) and columns [start_col, end_col) of data, by
+    // position.
+    py::object get_data_visual_area(long long start_row, long long end_row, long long start_col,
+                                    long long end_col) const;
+
+    // Widgets.
+    const std::string& path() const { return path_; }  // the text widget
+    const std::string& Xscrollbar() const { return xbar_; }
+    const std::string& Yscrollbar() const { return ybar_; }
+    const std::string& default_font() const { return font_; }
+
+    // State.
+    const std::string& show_type() const { return show_type_; }
+    long long col_remain() const { return col_remain_; }
+    long long row_remain() const { return row_remain_; }
+    long long text_rows() const { return static_cast<long long>(text_.size()); }
+    long long text_col_letters() const { return text_col_letters_; }
+    std::string textLine(size_t i) const { return slidescroll::toUtf8(text_.at(i)); }
+    const py::object& data() const { return data_; }
+    long long data_rows() const { return data_rows_; }
+    long long data_cols() const { return data_cols_; }
+    long long current_start_row() const { return current_start_row_; }
+    long long current_start_col() const { return current_start_col_; }
+    // What the widget shows now.
+    std::string shownText() const;
+
+private:
+    void init_data();
+    void refresh_data_cols_rows();
+    bool tableMode() const { return show_type_ == "Table"; }
+    double position(const std::string& bar) const;
+    void setPosition(const std::string& bar, double p);
+    void scrollAction(bool horizontal, const std::vector<std::string>& args);
+    long long pageSize(bool horizontal) const;
+    long long tableVisibleColumns(long long visibleDisplayCols) const;
+    double widgetWidth() const;
+    double widgetHeight() const;
+    double letterWidth() const;
+    double lineSpace() const;
+
+    std::string master_, path_, xbar_, ybar_, font_;
+    std::string show_type_;
+    long long col_remain_, row_remain_;
+
+    std::vector<std::u32string> text_;
+    long long text_col_letters_ = 0;
+    py::object data_;
+    long long data_rows_ = 0, data_cols_ = 0;
+    long long current_start_row_ = -1, current_start_col_ = -1;
+
+    // The table slice on show, its printed form and its row count, for the
+    // page sizes of the scroll bars.
+    py::object tableSlice_;
+    std::string tablePrinted_;
+    long long tableSliceRows_ = 0;
+
+    std::shared_ptr<bool> alive_;
+};

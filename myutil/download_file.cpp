@@ -1,0 +1,264 @@
+#include "myutil/download_file.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "mycore/mySetting.h"
+#include "myutil/atomicfile.h"
+#include "myutil/dict_save_and_load.h"
+
+namespace catalogue {
+namespace {
+
+constexpr std::size_t kMaxSignatureBytes = 1024;
+
+bool startsWithHttps(const std::string& url) {
+    if (url.size() < 8) return false;
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    return head == "https://";
+}
+
+// Strict base64 (standard alphabet, padding required); white space anywhere is
+// skipped. False when the text is not base64.
+bool decodeBase64(const std::string& text, std::string* out) {
+    std::string clean;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') clean += c;
+    if (clean.size() % 4 != 0) return false;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    out->clear();
+    for (std::size_t i = 0; i < clean.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = clean[i + static_cast<std::size_t>(k)];
+            if (c == '=') {
+                // padding only in the last group, only at its end
+                if (i + 4 != clean.size() || k < 2) return false;
+                v[k] = 0;
+                ++pad;
+            } else {
+                if (pad) return false;
+                v[k] = value(c);
+                if (v[k] < 0) return false;
+            }
+        }
+        unsigned n = (static_cast<unsigned>(v[0]) << 18) | (static_cast<unsigned>(v[1]) << 12) |
+                     (static_cast<unsigned>(v[2]) << 6) | static_cast<unsigned>(v[3]);
+        out->push_back(static_cast<char>((n >> 16) & 0xFF));
+        if (pad < 2) out->push_back(static_cast<char>((n >> 8) & 0xFF));
+        if (pad < 1) out->push_back(static_cast<char>(n & 0xFF));
+    }
+    return true;
+}
+
+struct FetchResult {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    bool tooLarge = false;
+    std::string body;
+    std::string error;
+};
+
+struct Sink {
+    std::string* body;
+    std::size_t cap;
+    bool tooLarge = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * nmemb;
+    if (sink->body->size() + n > sink->cap) {
+        sink->tooLarge = true;
+        return 0;  // stops the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+FetchResult fetch(const std::string& url, long connectMs, long totalMs, std::size_t cap, const std::string& caFile) {
+    globalInit();
+    FetchResult r;
+    std::unique_ptr<CURL, void (*)(CURL*)> h(curl_easy_init(), curl_easy_cleanup);
+    if (!h) {
+        r.code = CURLE_FAILED_INIT;
+        r.error = "cannot start the HTTP client";
+        return r;
+    }
+    char err[CURL_ERROR_SIZE] = {0};
+    Sink sink{&r.body, cap};
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, std::min(connectMs, totalMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, totalMs));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Data.zerav");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    r.code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    r.tooLarge = sink.tooLarge || r.code == CURLE_FILESIZE_EXCEEDED;
+    r.error = err[0] ? err : curl_easy_strerror(r.code);
+    return r;
+}
+
+using Clock = std::chrono::steady_clock;
+
+long remainingMs(Clock::time_point start, long totalMs) {
+    auto used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return totalMs - static_cast<long>(used);
+}
+
+DownloadResult result(Outcome o, std::string detail) { return DownloadResult{o, std::move(detail)}; }
+
+// A failed transfer as an outcome; nothing when the transfer succeeded.
+bool transferFailed(const FetchResult& f, const std::string& what, DownloadResult* out) {
+    if (f.tooLarge) {
+        *out = result(Outcome::TooLarge, what + " is larger than the size limit");
+        return true;
+    }
+    if (f.code == CURLE_OPERATION_TIMEDOUT) {
+        *out = result(Outcome::TimedOut, what + ": " + f.error);
+        return true;
+    }
+    if (f.code == CURLE_UNSUPPORTED_PROTOCOL) {
+        *out = result(Outcome::BadAddress, what + ": " + f.error);
+        return true;
+    }
+    if (f.code != CURLE_OK) {
+        *out = result(Outcome::FetchFailed, what + ": " + f.error);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DownloadOptions defaultDownloadOptions() {
+    DownloadOptions o;
+    o.public_key = mySettingConfig::catalogue_public_key;
+    return o;
+}
+
+UpdateSettings& updateSettings() {
+    static UpdateSettings settings{mySettingConfig::myToolsMapJsonUrl, mySettingConfig::myToolsMapJson,
+                                   mySettingConfig::myRegexMapJsonUrl, mySettingConfig::myRegexMapJson,
+                                   defaultDownloadOptions()};
+    return settings;
+}
+
+bool verifySignature(const std::string& data, const std::string& signatureText, const std::string& publicKey) {
+    std::string sig, key;
+    if (!decodeBase64(signatureText, &sig) || sig.size() != 64) return false;
+    if (!decodeBase64(publicKey, &key) || key.size() != 32) return false;
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                    key.size()),
+        EVP_PKEY_free);
+    if (!pkey) return false;
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
+                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+}
+
+DownloadResult downloadCatalogue(const std::string& versionKey, double current_version, const std::string& from_url,
+                                 const std::string& to_filename, const DownloadOptions& options) {
+    try {
+        if (!startsWithHttps(from_url)) return result(Outcome::BadAddress, "not an https address: " + from_url);
+        auto start = Clock::now();
+
+        FetchResult body = fetch(from_url, options.connect_timeout_ms, options.total_timeout_ms, options.max_bytes,
+                                 options.ca_file);
+        DownloadResult failure;
+        if (transferFailed(body, "catalogue " + from_url, &failure)) return failure;
+        if (body.status != 200)
+            return result(Outcome::FetchFailed, "catalogue " + from_url + ": HTTP status " + std::to_string(body.status));
+
+        ordered_json j;
+        try {
+            j = ordered_json::parse(body.body);
+        } catch (const ordered_json::exception& e) {
+            return result(Outcome::NotCatalogue, "catalogue " + from_url + " is not JSON: " + e.what());
+        }
+        if (!j.is_object()) return result(Outcome::NotCatalogue, "catalogue " + from_url + " is not a JSON object");
+        auto v = j.find(versionKey);
+        if (v == j.end()) return result(Outcome::NotCatalogue, "catalogue " + from_url + " has no " + versionKey);
+        if (!v->is_number())
+            return result(Outcome::NotCatalogue, "catalogue " + from_url + ": " + versionKey + " is not a number");
+        double version = v->get<double>();
+        if (!(version > current_version))
+            return result(Outcome::NotNewer, "version " + OrderedDict_Json::dumps(*v) + " is not newer");
+        // a tools catalogue without its groups would stop the next start
+        if (versionKey == "ToolsMap_Version")
+            for (const char* g : {"DF_Tools", "Column_Tools", "Row_Tools"})
+                if (!j.contains(g) || !j[g].is_object())
+                    return result(Outcome::NotCatalogue, "catalogue " + from_url + " has no group " + g);
+
+        const std::string sigUrl = from_url + ".sig";
+        long left = remainingMs(start, options.total_timeout_ms);
+        if (left <= 0) return result(Outcome::TimedOut, "no time left for the signature " + sigUrl);
+        FetchResult sig = fetch(sigUrl, options.connect_timeout_ms, left, kMaxSignatureBytes, options.ca_file);
+        if (sig.tooLarge) return result(Outcome::SignatureInvalid, "signature " + sigUrl + " is too large");
+        if (transferFailed(sig, "signature " + sigUrl, &failure)) return failure;
+        if (sig.status == 404 || sig.status == 410)
+            return result(Outcome::SignatureMissing, "no signature at " + sigUrl);
+        if (sig.status != 200)
+            return result(Outcome::FetchFailed, "signature " + sigUrl + ": HTTP status " + std::to_string(sig.status));
+        if (!verifySignature(body.body, sig.body, options.public_key))
+            return result(Outcome::SignatureInvalid, "the signature at " + sigUrl + " does not verify");
+
+        try {
+            atomicfile::writeText(to_filename, body.body);
+        } catch (const std::exception& e) {
+            return result(Outcome::WriteFailed, e.what());
+        }
+        return result(Outcome::Replaced, to_filename + " replaced by version " + OrderedDict_Json::dumps(*v));
+    } catch (const std::exception& e) {
+        return result(Outcome::FetchFailed, e.what());
+    } catch (...) {
+        return result(Outcome::FetchFailed, "unknown failure");
+    }
+}
+
+}  // namespace catalogue
+
+bool download_tools_map(double current_version, const std::string& from_url, const std::string& to_filename) {
+    return catalogue::downloadCatalogue("ToolsMap_Version", current_version, from_url, to_filename,
+                                        catalogue::defaultDownloadOptions())
+        .replaced();
+}
+
+bool download_regex_map(double current_version, const std::string& from_url, const std::string& to_filename) {
+    return catalogue::downloadCatalogue("RegexMap_Version", current_version, from_url, to_filename,
+                                        catalogue::defaultDownloadOptions())
+        .replaced();
+}
