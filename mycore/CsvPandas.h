@@ -11,7 +11,8 @@
 //   CsvPandas_show.cpp     select_data and the display and paging operations
 //   CsvPandas_command.cpp  runCommand
 //   CsvPandas_open.cpp     OpenDataFiles and OpenCsv
-//   CsvPandas_pending.cpp  operations not offered yet (each answers "Exception")
+//   CsvPandas_save.cpp     SaveDataFiles and cutSavetoCsvorExcel
+//   CsvPandas_split.cpp    SplitFile (with csvsplitter.h; files replaced through filestage.h)
 #pragma once
 
 #include <string>

@@ -135,14 +135,6 @@ TEST_F(Registry, DerivedEngineHasItsOwnInstance) {
     EngineTest::SetUp();  // the options as the in-memory engine set them
 }
 
-TEST_F(Registry, OperationsNotOfferedYetAnswerException) {
-    put("a.csv", "pd.DataFrame({'x': [1]})");
-    OperationResult r = eng().SplitFile("a.csv", py::dict());
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), "a.csv错误，信息:\nSplitFile: this operation is not available yet\n");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("a.csv", "/tmp/x.csv", py::dict())), "Exception");
-}
-
 TEST(EngineEnd, DestroyedEngineDropsItsFramesAndItsSelf) {
     CsvPandas& e = CsvPandas::construct();
     py::object self = e.pySelf();

@@ -1,0 +1,317 @@
+// Splitting a large delimited text file into numbered CSV pieces beside it.
+//
+// The source is streamed: only a block of it is held at a time. Where the
+// encoding and the separator allow it (the common case: UTF-8, GBK and the other
+// encodings in which the separator, the quote and line breaks are plain ASCII
+// bytes), the rows are cut by csvsplit::Splitter and copied as they are written
+// in the source, after the whole source has been checked to decode; otherwise
+// the data-frame library reads the source in chunks and writes each chunk.
+//
+// All pieces go to temporary files first and replace files of the same names
+// only when the last piece is complete: a failed split leaves the folder as it
+// was and registers nothing. Pieces of an earlier split that this split does
+// not replace (higher numbers) are named in the status.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "mycore/CsvPandas.h"
+#include "mycore/csvsplitter.h"
+#include "mycore/filestage.h"
+#include "myutil/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSplitCode = R"PY(
+import codecs, sys, warnings
+
+# Encodings in which every ASCII byte stands for itself.
+_ASCII_SAFE = ("utf-8", "utf-8-sig", "ascii", "iso8859-1")
+# Multi-byte encodings whose continuation bytes are 0x30 or above: separators
+# below "0" (and ":" to "?") never occur inside a character.
+_CJK = ("gbk", "gb2312", "gb18030", "big5", "big5hkscs", "cp950", "shift_jis", "cp932", "euc_jp", "euc_kr",
+        "cp949")
+
+def fast_plan(sep, header, on_bad_lines, encoding, chunksize):
+    # How the streaming splitter can do the work, or None to leave it to the
+    # library's reader.
+    if not isinstance(sep, str) or len(sep) != 1 or ord(sep) > 127 or sep in '"\r\n':
+        return None
+    if header is not None and not (type(header) is int and header == 0):
+        return None
+    if on_bad_lines not in ("error", "warn", "skip"):
+        return None
+    if type(chunksize) is not int or chunksize < 1:
+        return None
+    if not isinstance(encoding, str):
+        return None
+    name = codecs.lookup(encoding).name
+    b = ord(sep)
+    if name in _ASCII_SAFE or name.startswith("iso8859-") or name.startswith("cp125"):
+        pass
+    elif name in _CJK:
+        if not (b < 0x30 or 0x3A <= b < 0x40):
+            return None
+    else:
+        return None
+    return {
+        "codec": name,
+        "strip_bom": name in ("utf-8", "utf-8-sig"),
+        "bom": b"\xef\xbb\xbf" if name == "utf-8-sig" else b"",
+    }
+
+def decoder(codec):
+    return codecs.getincrementaldecoder(codec)(errors="strict")
+
+def read_piece(pd, path, encoding, numbered):
+    # A piece read back the way the source is read: through a text stream.
+    # A piece of a source without header starts with the line 0,1,...,n-1,
+    # which gives the width even when its first row is short.
+    with open(path, "r", encoding=encoding) as f:
+        frame = pd.read_csv(f)
+    if numbered:
+        frame.columns = range(len(frame.columns))
+    return frame
+
+class _Counting:
+    # Passes text on to the stream it wraps and counts the bad-line reports.
+    def __init__(self, inner):
+        self.inner = inner
+        self.count = 0
+    def write(self, text):
+        self.count += text.count("Skipping line")
+        return self.inner.write(text)
+    def flush(self):
+        return self.inner.flush()
+    def __getattr__(self, name):
+        return getattr(self.inner, name)
+
+def split_with_library(pd, filename, sep, header, on_bad_lines, encoding, chunksize, piece_file):
+    count = 0
+    first = None
+    with open(filename, "r", encoding=encoding) as f:
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            reader = pd.read_csv(f, sep=sep, header=header, on_bad_lines=on_bad_lines, chunksize=chunksize)
+        if caught:
+            print("XXXXXXXXXXXXXX", caught[0].message)
+        counting = _Counting(sys.stderr)
+        sys.stderr = counting
+        try:
+            with reader:
+                for chunk in reader:
+                    count += 1
+                    # Row labels that the reader took from the data (a header
+                    # line shorter than the rows) are data: they are written
+                    # back the way they stood, without a header field.
+                    own_labels = not isinstance(chunk.index, pd.RangeIndex)
+                    chunk.to_csv(piece_file(count), encoding=encoding, header=True, index=own_labels,
+                                 index_label=False)
+                    if count == 1:
+                        first = chunk
+        finally:
+            sys.stderr = counting.inner
+    return count, first, counting.count
+)PY";
+
+py::dict& helpers() {
+    static py::dict* ns = nullptr;
+    if (!ns) {
+        ns = new py::dict();
+        (*ns)["__builtins__"] = py::module_::import("builtins");
+        pyhost::run(kSplitCode, "exec", *ns, *ns);
+        pyhost::atShutdown([] {
+            delete ns;
+            ns = nullptr;
+        });
+    }
+    return *ns;
+}
+
+py::object helper(const char* name) {
+    return helpers()[name];
+}
+
+// Pieces written to temporary files of a batch.
+class PieceFiles : public csvsplit::PieceSink {
+public:
+    PieceFiles(filestage::Batch& batch, std::string prefix) : batch_(batch), prefix_(std::move(prefix)) {}
+    ~PieceFiles() override {
+        if (f_) std::fclose(f_);
+    }
+    void begin(long long k) override {
+        current_ = prefix_ + std::to_string(k) + ".csv";
+        const std::string tmp = batch_.add(current_);
+        if (k == 1) first_tmp_ = tmp;
+        f_ = std::fopen(tmp.c_str(), "wb");
+        if (!f_) throw std::runtime_error(filestage::osErrorText(errno, current_));
+        std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+    }
+    void write(const char* data, std::size_t n) override {
+        if (n && std::fwrite(data, 1, n, f_) != n) throw std::runtime_error(filestage::osErrorText(errno, current_));
+    }
+    void end() override {
+        FILE* f = f_;
+        f_ = nullptr;
+        if (std::fclose(f) != 0) throw std::runtime_error(filestage::osErrorText(errno, current_));
+    }
+    const std::string& firstTmp() const { return first_tmp_; }
+
+private:
+    filestage::Batch& batch_;
+    std::string prefix_;
+    std::string current_;
+    std::string first_tmp_;
+    FILE* f_ = nullptr;
+};
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// Pieces named prefix + N + ".csv" with N above count, in number order.
+std::vector<std::string> leftoverPieces(const std::string& folder, const std::string& stemPrefix, long long count) {
+    std::vector<std::pair<unsigned long long, std::string>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= stemPrefix.size() + 4 || name.compare(0, stemPrefix.size(), stemPrefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".csv") != 0)
+            continue;
+        const std::string digits = name.substr(stemPrefix.size(), name.size() - stemPrefix.size() - 4);
+        if (digits.empty() || digits.size() > 18 || digits[0] == '0' ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const unsigned long long n = std::stoull(digits);
+        if (n > static_cast<unsigned long long>(count)) found.emplace_back(n, name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& f : found) names.push_back(f.second);
+    return names;
+}
+
+}  // namespace
+
+OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict& params_dict) {
+    // All five keys are read first: a missing one is the caller's error.
+    py::object segment = params_dict["segment"];
+    py::object header = params_dict["header"];
+    py::object on_bad_lines = params_dict["on_bad_lines"];
+    py::object encoding = params_dict["encoding"];
+    py::object chunksize = params_dict["chunksize"];
+
+    try {
+        // The pieces go beside the source: folder + "/" + stem + "_split_" + k + ".csv",
+        // the stem being the file's name with every ".csv" removed.
+#ifdef _WIN32
+        const std::size_t cut = filename.find_last_of("\\/");
+#else
+        const std::size_t cut = filename.find_last_of('/');
+#endif
+        // A bare file name lies in the working folder.
+        const std::string folder = cut == std::string::npos ? "." : filename.substr(0, cut);
+        std::string stem = cut == std::string::npos ? filename : filename.substr(cut + 1);
+        for (std::size_t at; (at = stem.find(".csv")) != std::string::npos;) stem.erase(at, 4);
+        const std::string stemPrefix = stem + "_split_";
+        const std::string prefix = folder + "/" + stemPrefix;
+        const std::string newname = prefix + "1.csv";
+
+        filestage::Batch batch;
+        long long count = 0;
+        long long warned = 0;
+        py::object first;
+
+        py::object plan = helper("fast_plan")(segment, header, on_bad_lines, encoding, chunksize);
+        if (!plan.is_none()) {
+            csvsplit::Options o;
+            o.sep = segment.cast<std::string>()[0];
+            o.header = !header.is_none();
+            const std::string bad = on_bad_lines.cast<std::string>();
+            o.bad_lines = bad == "skip"   ? csvsplit::BadLines::Skip
+                          : bad == "warn" ? csvsplit::BadLines::Warn
+                                          : csvsplit::BadLines::Error;
+            o.chunksize = chunksize.cast<long long>();
+            o.strip_utf8_bom = plan["strip_bom"].cast<bool>();
+            o.piece_prefix = plan["bom"].cast<std::string>();
+
+            std::unique_ptr<FILE, FileCloser> src(std::fopen(filename.c_str(), "rb"));
+            if (!src) throw std::runtime_error(filestage::osErrorText(errno, filename));
+            // The whole source must decode, as it would for the reader: UTF-8 is
+            // checked here, other encodings by the interpreter's decoder.
+            const std::string codec = plan["codec"].cast<std::string>();
+            const bool utf8 = codec == "utf-8" || codec == "utf-8-sig";
+            csvsplit::Utf8Check utf8check;
+            py::object decode;
+            if (!utf8) decode = helper("decoder")(codec).attr("decode");
+            py::object stderr_ = py::module_::import("sys").attr("stderr");
+            std::string warnings;
+            PieceFiles pieces(batch, prefix);
+            csvsplit::Splitter splitter(o, pieces, [&](const std::string& m) { warnings += m + "\n"; });
+            std::vector<char> block(4 << 20);
+            for (;;) {
+                const std::size_t n = std::fread(block.data(), 1, block.size(), src.get());
+                if (n == 0) break;
+                if (utf8)
+                    utf8check.feed(block.data(), n);
+                else
+                    decode(py::memoryview::from_memory(block.data(), static_cast<py::ssize_t>(n)), false);
+                splitter.feed(block.data(), n);
+                if (!warnings.empty()) {
+                    stderr_.attr("write")(warnings);
+                    warnings.clear();
+                }
+            }
+            if (std::ferror(src.get())) throw std::runtime_error(filestage::osErrorText(errno, filename));
+            if (utf8)
+                utf8check.finish();
+            else
+                decode(py::bytes(""), true);
+            splitter.finish();
+            if (!warnings.empty()) stderr_.attr("write")(warnings);
+            count = splitter.pieces();
+            warned = o.bad_lines == csvsplit::BadLines::Warn ? splitter.badLines() : 0;
+            first = helper("read_piece")(pd(), pieces.firstTmp(), encoding, header.is_none());
+        } else {
+            py::cpp_function pieceFile(
+                [&batch, &prefix](long long k) { return batch.add(prefix + std::to_string(k) + ".csv"); });
+            py::tuple out = helper("split_with_library")(pd(), filename, segment, header, on_bad_lines, encoding,
+                                                         chunksize, pieceFile);
+            count = out[0].cast<long long>();
+            first = out[1];
+            warned = out[2].cast<long long>();
+            if (count == 0) throw std::runtime_error("No columns to parse from file");
+        }
+
+        batch.commit();
+        dataframe_dicts[py::str(newname)] = first;
+
+        std::string opened = statusWord("splitfile_result_3", "现打开的文件为第一个文件。\n");
+        if (opened.empty() || opened.back() != '\n') opened += "\n";
+        std::string status = statusWord("splitfile_result", "切割文件操作成功，文件切割为") + std::to_string(count) +
+                             statusWord("splitfile_result_1", "个文件，文件名为：") + prefix +
+                             statusWord("splitfile_result_2", "序号.csv") + "\n" + opened +
+                             statusWord("opencsv_result_3", "警告行数为：") + std::to_string(warned) + "\n";
+        const std::vector<std::string> left = leftoverPieces(folder, stemPrefix, count);
+        if (!left.empty()) {
+            status += statusWord("splitfile_result_4", "注意：文件夹中还有之前切割留下的文件，未被本次切割覆盖：");
+            const std::size_t shown = std::min<std::size_t>(left.size(), 5);
+            for (std::size_t i = 0; i < shown; ++i) status += (i ? ", " : "") + left[i];
+            if (left.size() > shown) status += ", ... (" + std::to_string(left.size()) + ")";
+            status += "\n";
+        }
+        zlog::info("切割文件：" + filename + "，切割为" + std::to_string(count) + "个文件");
+        OperationResult r = opresult::make(opresult::kOK, status, newname);
+        r[opresult::kNewfilename] = newname;
+        return r;
+    } catch (const std::exception& e) {
+        return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + errorText(e));
+    } catch (...) {
+        return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + "unknown error");
+    }
+}
