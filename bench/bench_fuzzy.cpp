@@ -26,17 +26,14 @@
 
 #include <pybind11/stl.h>
 
+#include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/similarity.h"
 #include "myutil/pyhost.h"
 
 namespace {
 
-struct Texts : TextLookup {
-    std::string getLanguageWord(const std::string&, const std::string&, const std::string& d) const override {
-        return d;
-    }
-};
+using benchutil::Texts;
 
 const char* kData = R"PY(
 import random, difflib, time

@@ -20,37 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "myutil/getPrintText.h"
 #include "myutil/pyhost.h"
 
 namespace {
 
-struct Texts : TextLookup {
-    std::string getLanguageWord(const std::string&, const std::string&, const std::string& d) const override {
-        return d;
-    }
-};
-
-long long procStatusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
-    return -1;
-}
-
-bool resetPeakRss() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    return static_cast<bool>(out);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchutil::Texts;
+using benchutil::procStatusKb;
+using benchutil::resetPeakRss;
+using benchutil::median;
 
 void settle() {
     py::module_::import("gc").attr("collect")();

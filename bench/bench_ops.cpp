@@ -25,16 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "myutil/pyhost.h"
 
 namespace {
 
-struct Texts : TextLookup {
-    std::string getLanguageWord(const std::string&, const std::string&, const std::string& d) const override {
-        return d;
-    }
-};
+using benchutil::Texts;
 
 double millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

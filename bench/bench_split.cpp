@@ -30,12 +30,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "myutil/pyhost.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchutil::Texts;
+using benchutil::procStatusKb;
+using benchutil::resetPeakRss;
 
 // 100 MB of mixed columns; the 1 GB file is its rows ten times; the GBK file
 // is the 100 MB file in GBK.
@@ -66,26 +71,6 @@ with open(large, 'wb') as out:
 with open(small, 'r', encoding='utf-8', newline='') as src, open(gbk, 'w', encoding='gbk', newline='') as out:
     shutil.copyfileobj(src, out, 1 << 22)
 )PY";
-
-struct Texts : TextLookup {
-    std::string getLanguageWord(const std::string&, const std::string&, const std::string& d) const override {
-        return d;
-    }
-};
-
-long long procStatusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-}
 
 struct Run {
     double seconds = 0;
@@ -125,7 +110,7 @@ int child(const std::string& what, const std::string& path, const std::string& e
         params["on_bad_lines"] = "skip";
         params["chunksize"] = chunksize;
         warm(path);
-        resetPeak();
+        benchutil::resetPeakRss();
         const long long before = procStatusKb("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
         std::string status = "-";

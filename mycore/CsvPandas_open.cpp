@@ -127,21 +127,7 @@ def sas_format(path):
     return 'xport' if head.startswith(b'HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!') else 'sas7bdat'
 )PY";
 
-py::dict helpers() {
-    static py::dict* ns = nullptr;
-    if (!ns) {
-        py::dict d;
-        d["__builtins__"] = py::module_::import("builtins");
-        d["__name__"] = "zerav_open_helpers";
-        pyhost::run(kHelperCode, "exec", d, d);
-        ns = new py::dict(d);
-        pyhost::atShutdown([] {
-            delete ns;
-            ns = nullptr;
-        });
-    }
-    return *ns;
-}
+py::dict& helpers() { return pyhost::helperNamespace("zerav_open_helpers", kHelperCode); }
 
 py::object helper(const char* name) { return helpers()[name]; }
 

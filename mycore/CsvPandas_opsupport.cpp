@@ -117,21 +117,7 @@ def convert_row(df, values, refused):
     return columns, out
 )PY";
 
-py::dict& support() {
-    // Made once per interpreter; it lives until the interpreter ends.
-    static py::dict* ns = nullptr;
-    if (!ns) {
-        ns = new py::dict();
-        (*ns)["__builtins__"] = py::module_::import("builtins");
-        (*ns)["__name__"] = "zerav_ops";
-        pyhost::run(kSupportCode, "exec", *ns, *ns);
-        pyhost::atShutdown([] {
-            delete ns;
-            ns = nullptr;
-        });
-    }
-    return *ns;
-}
+py::dict& support() { return pyhost::helperNamespace("zerav_ops", kSupportCode); }
 
 }  // namespace
 

@@ -199,19 +199,7 @@ def key_pieces(df, key):
     return [(k, piece) for k, piece in df.groupby(col, sort=False, dropna=False, observed=True)]
 )PY";
 
-py::dict& helpers() {
-    static py::dict* ns = nullptr;
-    if (!ns) {
-        ns = new py::dict();
-        (*ns)["__builtins__"] = py::module_::import("builtins");
-        pyhost::run(kSaveCode, "exec", *ns, *ns);
-        pyhost::atShutdown([] {
-            delete ns;
-            ns = nullptr;
-        });
-    }
-    return *ns;
-}
+py::dict& helpers() { return pyhost::helperNamespace("zerav_save_helpers", kSaveCode); }
 
 py::object helper(const char* name) {
     return helpers()[name];

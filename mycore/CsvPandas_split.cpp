@@ -119,19 +119,7 @@ def split_with_library(pd, filename, sep, header, on_bad_lines, encoding, chunks
     return count, first, counting.count
 )PY";
 
-py::dict& helpers() {
-    static py::dict* ns = nullptr;
-    if (!ns) {
-        ns = new py::dict();
-        (*ns)["__builtins__"] = py::module_::import("builtins");
-        pyhost::run(kSplitCode, "exec", *ns, *ns);
-        pyhost::atShutdown([] {
-            delete ns;
-            ns = nullptr;
-        });
-    }
-    return *ns;
-}
+py::dict& helpers() { return pyhost::helperNamespace("zerav_split_helpers", kSplitCode); }
 
 py::object helper(const char* name) {
     return helpers()[name];

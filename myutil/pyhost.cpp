@@ -1,6 +1,7 @@
 #include "myutil/pyhost.h"
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -146,6 +147,29 @@ py::object run(const std::string& text, const std::string& mode, const py::objec
     if (mode == "eval") return builtins.attr("eval")(code, globals, locals);
     builtins.attr("exec")(code, globals, locals);
     return py::none();
+}
+
+py::dict& helperNamespace(const char* name, const char* code) {
+    static std::map<std::string, py::dict*> made;
+    auto it = made.find(name);
+    if (it != made.end()) return *it->second;
+    auto* ns = new py::dict();
+    (*ns)["__builtins__"] = py::module_::import("builtins");
+    (*ns)["__name__"] = name;
+    try {
+        run(code, "exec", *ns, *ns);
+    } catch (...) {
+        delete ns;
+        throw;
+    }
+    made[name] = ns;
+    atShutdown([key = std::string(name)] {
+        auto found = made.find(key);
+        if (found == made.end()) return;
+        delete found->second;
+        made.erase(found);
+    });
+    return *ns;
 }
 
 std::string errorMessage(const py::error_already_set& e) {

@@ -33,6 +33,10 @@ void atShutdown(std::function<void()> fn);
 py::object run(const std::string& text, const std::string& mode, const py::object& globals,
                const py::object& locals);
 
+// The namespace made by running a unit's own Python helper code once per
+// interpreter (kept until the interpreter ends), named `name`.
+py::dict& helperNamespace(const char* name, const char* code);
+
 // str() of the exception value: the message a user sees.
 std::string errorMessage(const py::error_already_set& e);
 // The formatted trace of the exception, as the interpreter prints it.
