@@ -34,13 +34,15 @@ public:
     OtherOwner(const testutil::TempDir& dir, const std::string& text) {
         const std::string script = dir.file("owner.tcl");
         // The text as a Tcl string of ASCII escapes (test texts hold no $ [ ] \\ ").
+        // "update" sends the claim of the clipboard to the X server before
+        // "ready" is told, so the test never reads ahead of it.
         py::dict scope;
         scope["text"] = text;
         const std::string literal = pyhost::run(
             "''.join(c if 32 <= ord(c) < 128 else '\\\\u%04x' % ord(c) for c in text)", "eval", scope, scope)
                                         .cast<std::string>();
         testutil::writeFile(script, "wm withdraw .\nclipboard clear\nclipboard append -- \"" + literal +
-                                        "\"\nputs ready\nflush stdout\n");
+                                        "\"\nupdate\nputs ready\nflush stdout\n");
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
