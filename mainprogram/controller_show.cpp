@@ -16,7 +16,7 @@ py::dict map1(const char* key, const py::object& value) {
 
 // The page form: three whole numbers, with their notes in both languages.
 ordered_json pageForm() {
-    auto spec = [](int value, const char* zh, const char* en) {
+    auto pageParam = [](int value, const char* zh, const char* en) {
         ordered_json s = ordered_json::object();
         s["value"] = value;
         s["value_type"] = "int";
@@ -24,9 +24,9 @@ ordered_json pageForm() {
         return s;
     };
     ordered_json p = ordered_json::object();
-    p["begin_row"] = spec(0, "开始行号", "Row NO. for Begin");
-    p["show_rows"] = spec(20, "显示多少行", "Row Numbers for Show");
-    p["show_columns"] = spec(1000, "显示多少列", "Column Numbers for Show");
+    p["begin_row"] = pageParam(0, "开始行号", "Row NO. for Begin");
+    p["show_rows"] = pageParam(20, "显示多少行", "Row Numbers for Show");
+    p["show_columns"] = pageParam(1000, "显示多少列", "Column Numbers for Show");
     return p;
 }
 

@@ -26,10 +26,10 @@ void fillPlaceholders(std::string& command, ordered_json& params, const std::str
     auto fill = [&](const std::string& placeholder, const std::string& with) {
         command = replaceAll(command, placeholder, with);
         if (!params.is_object()) return;
-        for (auto& [name, spec] : params.items()) {
+        for (auto& [name, param] : params.items()) {
             (void)name;
-            if (spec.is_object() && spec.contains("value") && spec["value"].is_string())
-                spec["value"] = replaceAll(spec["value"].get<std::string>(), placeholder, with);
+            if (param.is_object() && param.contains("value") && param["value"].is_string())
+                param["value"] = replaceAll(param["value"].get<std::string>(), placeholder, with);
         }
     };
     if (type == "Column") {

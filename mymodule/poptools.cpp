@@ -75,13 +75,13 @@ std::string toolsParamsSetting::valueText(const ordered_json& v) {
     return pyhost::repr(o);
 }
 
-std::string toolsParamsSetting::note(const ordered_json& spec) const {
+std::string toolsParamsSetting::note(const ordered_json& param) const {
     std::string type;
-    if (spec.contains("value_type"))
-        type = spec["value_type"].is_string() ? spec["value_type"].get<std::string>() : spec["value_type"].dump();
+    if (param.contains("value_type"))
+        type = param["value_type"].is_string() ? param["value_type"].get<std::string>() : param["value_type"].dump();
     std::string text;
-    if (spec.contains("value_note") && spec["value_note"].is_object()) {
-        const auto& notes = spec["value_note"];
+    if (param.contains("value_note") && param["value_note"].is_object()) {
+        const auto& notes = param["value_note"];
         const char* lang = root->languageIndex() == 0 ? "中文" : "English";
         if (notes.contains(lang) && notes[lang].is_string()) text = notes[lang].get<std::string>();
     }
@@ -133,15 +133,15 @@ void toolsParamsSetting::setup_UI() {
         t.call({"pack", header.middle + ".content", "-side", "left"});
         t.call({"pack", header.right + ".note", "-side", "left"});
         int i = 0;
-        for (const auto& [name, spec] : p.items()) {
+        for (const auto& [name, param] : p.items()) {
             FormRow r = row("param" + std::to_string(i++), true);
             t.call({"label", r.left + ".name", "-text", name, "-width", 20});
             t.call({"pack", r.left + ".name", "-side", "left"});
             const std::string entry = r.middle + ".value";
             t.call({"entry", entry});
-            if (spec.is_object() && spec.contains("value")) t.call({entry, "insert", 0, valueText(spec["value"])});
+            if (param.is_object() && param.contains("value")) t.call({entry, "insert", 0, valueText(param["value"])});
             t.call({"pack", entry, "-side", "left"});
-            t.call({"label", r.right + ".note", "-text", spec.is_object() ? note(spec) : std::string(", "), "-width",
+            t.call({"label", r.right + ".note", "-text", param.is_object() ? note(param) : std::string(", "), "-width",
                     60, "-anchor", "w"});
             t.call({"pack", r.right + ".note", "-side", "left"});
             value.emplace_back(name, entry);
@@ -175,9 +175,9 @@ void toolsParamsSetting::setup_UI() {
 std::string toolsParamsSetting::entryText(const std::string& entry) const { return tcl().call({entry, "get"}); }
 
 std::string toolsParamsSetting::typeOf(const std::string& name) const {
-    const auto& spec = p[name];
-    if (!spec.is_object() || !spec.contains("value_type") || !spec["value_type"].is_string()) return "";
-    return lower(spec["value_type"].get<std::string>());
+    const auto& param = p[name];
+    if (!param.is_object() || !param.contains("value_type") || !param["value_type"].is_string()) return "";
+    return lower(param["value_type"].get<std::string>());
 }
 
 py::object toolsParamsSetting::return_form(const std::string& form) {

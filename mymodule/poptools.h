@@ -63,5 +63,5 @@ public:
 private:
     std::string entryText(const std::string& entry) const;
     std::string typeOf(const std::string& name) const;
-    std::string note(const ordered_json& spec) const;
+    std::string note(const ordered_json& param) const;
 };

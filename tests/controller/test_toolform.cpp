@@ -28,7 +28,7 @@ void drive(basePopWindow& dlg, const std::function<void()>& actions) {
     EXPECT_TRUE(ran);
 }
 
-ordered_json spec(const ordered_json& value, const std::string& type, const std::string& zh = "说明",
+ordered_json paramOf(const ordered_json& value, const std::string& type, const std::string& zh = "说明",
                   const std::string& en = "note") {
     return ordered_json{{"value", value}, {"value_type", type}, {"value_note", {{"中文", zh}, {"English", en}}}};
 }
@@ -54,14 +54,14 @@ TEST(ToolForm, ShowsValuesInThePrintedFormNotesTitleAndCommand) {
     for (int lang : {0, 1}) {
         AppWindow w({lang});
         ordered_json p = ordered_json::object();
-        p["n"] = spec(0, "int", "行数", "rows");
-        p["inplace"] = spec(true, "int");
-        p["ascending"] = spec(false, "bool");
-        p["fill"] = spec(nullptr, "string&none");
-        p["labels"] = spec(ordered_json::array({"a", 1}), "list");
-        p["scale"] = spec(2.0, "float");
-        p["ratio"] = spec(0.5, "float");
-        p["sep"] = spec(",", "string");
+        p["n"] = paramOf(0, "int", "行数", "rows");
+        p["inplace"] = paramOf(true, "int");
+        p["ascending"] = paramOf(false, "bool");
+        p["fill"] = paramOf(nullptr, "string&none");
+        p["labels"] = paramOf(ordered_json::array({"a", 1}), "list");
+        p["scale"] = paramOf(2.0, "float");
+        p["ratio"] = paramOf(0.5, "float");
+        p["sep"] = paramOf(",", "string");
         // the command is shown without braces, cut to 200 characters
         std::string longCommand = "f({x})" + std::string(100, ' ');
         for (int i = 0; i < 150; ++i) longCommand += "数";
@@ -94,7 +94,7 @@ TEST(ToolForm, ParameterTextByValueType) {
     AppWindow w;
     ordered_json p = ordered_json::object();
     for (const char* n : {"axis", "ascending", "how", "fill", "labels", "dtype", "skip", "other", "inplace"})
-        p[n] = spec("", n == std::string("axis") || n == std::string("inplace") ? "int"
+        p[n] = paramOf("", n == std::string("axis") || n == std::string("inplace") ? "int"
                         : n == std::string("ascending")                       ? "Bool"
                         : n == std::string("how")                             ? "string"
                         : n == std::string("fill")                            ? "string&none"
@@ -126,9 +126,9 @@ TEST(ToolForm, ParameterTextByValueType) {
 
     // "justvalue" takes the place of what came before it
     ordered_json j = ordered_json::object();
-    j["a"] = spec(1, "int");
-    j["fmt"] = spec("{:.2f}", "justvalue");
-    j["b"] = spec(2, "int");
+    j["a"] = paramOf(1, "int");
+    j["fmt"] = paramOf("{:.2f}", "justvalue");
+    j["b"] = paramOf(2, "int");
     auto f = form(j);
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
     EXPECT_EQ(pyhost::str(f->info), "{:.2f}b=2,");
@@ -154,7 +154,7 @@ TEST(ToolForm, ValuesTheirTypeCannotReadAreRefusedWithAMessage) {
     };
     for (const auto& c : cases) {
         ordered_json p = ordered_json::object();
-        p["v"] = spec(c.bad, c.type);
+        p["v"] = paramOf(c.bad, c.type);
         auto f = form(p, c.form);
         drive(*f, [&] {
             std::string message;
@@ -174,13 +174,13 @@ TEST(ToolForm, ValuesTheirTypeCannotReadAreRefusedWithAMessage) {
 TEST(ToolForm, TypedMapAndBothForms) {
     AppWindow w;
     ordered_json p = ordered_json::object();
-    p["begin_row"] = spec(0, "int");
-    p["show_rows"] = spec(20, "int");
-    p["show_columns"] = spec(1000, "int");
-    p["flag"] = spec("1", "bool");
-    p["fill"] = spec(" None ", "string&none");
-    p["skip"] = spec("kept", "ignore_string");
-    p["scale"] = spec(" 2.5 ", "float");
+    p["begin_row"] = paramOf(0, "int");
+    p["show_rows"] = paramOf(20, "int");
+    p["show_columns"] = paramOf(1000, "int");
+    p["flag"] = paramOf("1", "bool");
+    p["fill"] = paramOf(" None ", "string&none");
+    p["skip"] = paramOf("kept", "ignore_string");
+    p["scale"] = paramOf(" 2.5 ", "float");
 
     auto f = form(p, "dict");
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
@@ -197,8 +197,8 @@ TEST(ToolForm, TypedMapAndBothForms) {
     EXPECT_FALSE(py::dict(f->info).contains("show_rows"));
 
     ordered_json q = ordered_json::object();
-    q["n"] = spec(8, "int");
-    q["s"] = spec("x", "string");
+    q["n"] = paramOf(8, "int");
+    q["s"] = paramOf("x", "string");
     f = form(q, "dict&string");
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
     EXPECT_EQ(pyhost::repr(f->info), "{'dict': {'n': 8, 's': 'x'}, 'string': 'n=8,s=\"x\",'}");
@@ -217,7 +217,7 @@ TEST(ToolForm, EmptyMapCancelAndClose) {
     EXPECT_EQ(pyhost::repr(f->info), "{}");
 
     ordered_json p = ordered_json::object();
-    p["n"] = spec(5, "int");
+    p["n"] = paramOf(5, "int");
     f = form(p);
     drive(*f, [&] { closeByWindowManager(f->window()); });
     EXPECT_FALSE(f->answered());
