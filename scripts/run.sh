@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh datazerav
 mkdir -p build/run/mydata
 # a newer shipped file replaces the run copy; the user's changes stay otherwise
 cp -u config.ini build/run/config.ini
