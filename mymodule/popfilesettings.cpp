@@ -115,9 +115,7 @@ void openFileSetting::setup_UI() {
         convertbox = popwin::formCombo(rows[6], "convertbox", {}, false, kNarrowBox);
     }
 
-    ok_button = rows[7].frame + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(rows[7].frame + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
@@ -208,9 +206,7 @@ void splitFileSetting::setup_UI() {
     tcl().call({"label", note, "-text", word(kPW, "splitfile_note", "说明：分割的文件存储在打开文件所在的目录下。"),
                 "-fg", "red", "-wraplength", 330});  // a long note wraps inside the 350-pixel window
     tcl().call({"pack", note});
-    ok_button = row5 + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(row5 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
@@ -288,9 +284,7 @@ void saveFileSetting::setup_UI() {
     for (const auto& c : cols) keyTexts.push_back(pyhost::str(c));
     cutkeybox = popwin::formCombo(rows[4], "cutkeybox", keyTexts, true, kNarrowBox);
 
-    ok_button = row6 + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(row6 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
