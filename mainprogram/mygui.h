@@ -188,6 +188,10 @@ public:
     static bool editableGridAvailable();
 
 private:
+    // The click routers' common arguments: the first selected frame, its rows
+    // text and its selected columns; nothing (after an error box) when no
+    // frame is selected.
+    std::optional<std::vector<DispatchArg>> selectionArguments();
     std::string firstItem(const std::string& section, const std::string& key) const;
     int intField(const std::string& section, const std::string& key) const;
     void info(const std::string& title, const std::string& message);

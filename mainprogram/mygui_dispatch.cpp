@@ -1,6 +1,7 @@
 // Every user action reaches the controller by name: the dispatch table, the
 // dispatcher and the three click routers.
 #include <stdexcept>
+#include <utility>
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
@@ -144,41 +145,36 @@ std::optional<bool> myGUI::CreatorInterface(const std::string& funcname, std::ve
         it->second);
 }
 
-void myGUI::FunctionButtonsClick(const std::string& funname) {
+std::optional<std::vector<DispatchArg>> myGUI::selectionArguments() {
     auto names = getSelectedFilenames();
     if (names.empty()) {
         msgbox::error(root, getLanguageWord("Pop_Hints", "open_error_title", "错误"),
                       getLanguageWord("Pop_Hints", "open_error_hint", "请选择文件"));
-        return;
+        return std::nullopt;
     }
     const std::string name = names.front();
     std::string rows = getSelectedRows(name);
     py::list columns = getSelectedColumns(name);
-    CreatorInterface(funname, {name, rows, columns});
+    return std::vector<DispatchArg>{name, rows, columns};
+}
+
+void myGUI::FunctionButtonsClick(const std::string& funname) {
+    auto args = selectionArguments();
+    if (!args) return;
+    CreatorInterface(funname, std::move(*args));
 }
 
 void myGUI::CommandButtonsClick(const std::string& funname, const std::string& c, const std::string& t) {
-    auto names = getSelectedFilenames();
-    if (names.empty()) {
-        msgbox::error(root, getLanguageWord("Pop_Hints", "open_error_title", "错误"),
-                      getLanguageWord("Pop_Hints", "open_error_hint", "请选择文件"));
-        return;
-    }
-    const std::string name = names.front();
-    std::string rows = getSelectedRows(name);
-    py::list columns = getSelectedColumns(name);
-    CreatorInterface(funname, {name, rows, columns, c, t});
+    auto args = selectionArguments();
+    if (!args) return;
+    args->push_back(c);
+    args->push_back(t);
+    CreatorInterface(funname, std::move(*args));
 }
 
 void myGUI::ToolsButtonsClick(const std::string& funname, ordered_json& params_dict) {
-    auto names = getSelectedFilenames();
-    if (names.empty()) {
-        msgbox::error(root, getLanguageWord("Pop_Hints", "open_error_title", "错误"),
-                      getLanguageWord("Pop_Hints", "open_error_hint", "请选择文件"));
-        return;
-    }
-    const std::string name = names.front();
-    std::string rows = getSelectedRows(name);
-    py::list columns = getSelectedColumns(name);
-    CreatorInterface(funname, {name, rows, columns, &params_dict});
+    auto args = selectionArguments();
+    if (!args) return;
+    args->push_back(&params_dict);
+    CreatorInterface(funname, std::move(*args));
 }

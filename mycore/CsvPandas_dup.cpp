@@ -18,13 +18,10 @@ OperationResult CsvPandas::Drop_Duplicates(const std::string& filename, const py
     return guarded(filename, [&] {
         dataframe_dicts[py::str(to_filename)] =
             frame(filename).attr("drop_duplicates")(py::arg("subset") = subset, py::arg("keep") = keep);
-        OperationResult r = opresult::make(
-            opresult::kOK,
-            statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") + pyhost::str(subset) + "\n" +
-                statusWord("drop_duplicates_result_1", "剔除方式为：") + pyhost::str(keep) + "\n",
-            to_filename);
-        r[opresult::kNewname] = to_filename;
-        return r;
+        return opresult::newFrame(statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
+                                      pyhost::str(subset) + "\n" +
+                                      statusWord("drop_duplicates_result_1", "剔除方式为：") + pyhost::str(keep) + "\n",
+                                  to_filename);
     });
 }
 
@@ -36,12 +33,9 @@ OperationResult CsvPandas::Find_Duplicated(const std::string& filename, const py
         py::object df = frame(filename);
         py::object marked = df.attr("duplicated")(py::arg("subset") = subset, py::arg("keep") = keep);
         dataframe_dicts[py::str(to_filename)] = df[marked];
-        OperationResult r = opresult::make(
-            opresult::kOK,
-            statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") + pyhost::str(subset) + "\n" +
-                statusWord("find_duplicates_result_1", "保留方式为：") + pyhost::str(keep) + "\n",
-            to_filename);
-        r[opresult::kNewname] = to_filename;
-        return r;
+        return opresult::newFrame(statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") +
+                                      pyhost::str(subset) + "\n" +
+                                      statusWord("find_duplicates_result_1", "保留方式为：") + pyhost::str(keep) + "\n",
+                                  to_filename);
     });
 }

@@ -58,13 +58,10 @@ OperationResult CsvPandas::RapidDescribe(const std::string& filename, const py::
     return guarded(filename, [&] {
         py::object described = frame(filename).attr("describe")();
         dataframe_dicts[py::str(to_filename)] = described;
-        OperationResult r = opresult::make(
-            opresult::kOK,
+        const std::string status =
             statusWord("describe_result",
                        "快速统计操作成功，快速统计结果（总个数、均值、标准差、最小值、四分数、二分数、四分三数、最大值）为：") +
-                "\n" + pyhost::str(described) + "\n",
-            to_filename);
-        r[opresult::kNewname] = to_filename;
-        return r;
+            "\n" + pyhost::str(described) + "\n";
+        return opresult::newFrame(status, to_filename);
     });
 }

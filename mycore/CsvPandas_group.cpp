@@ -25,11 +25,8 @@ OperationResult CsvPandas::Select(const std::string& filename, const py::dict& p
         locals["to_filename"] = to_filename;
         py::object mask = pyhost::run(condition, "eval", engineGlobals(), locals);
         dataframe_dicts[py::str(to_filename)] = df[mask];
-        OperationResult r = opresult::make(
-            opresult::kOK, statusWord("select_result", "条件选取记录操作成功，选取条件为：") + condition + "\n",
-            to_filename);
-        r[opresult::kNewname] = to_filename;
-        return r;
+        return opresult::newFrame(statusWord("select_result", "条件选取记录操作成功，选取条件为：") + condition + "\n",
+                                  to_filename);
     } catch (const std::exception& e) {
         // These texts are the same in both interface languages.
         return opresult::exception(filename + "错误，\n" + "选取条件:\n" + condition + "\n信息:\n" + errorText(e) +
@@ -74,12 +71,9 @@ OperationResult CsvPandas::GroupbyKeys(const std::string& filename, const py::di
         if (std::string(method) != "count") kwargs["numeric_only"] = false;
         py::object result = opsupport::callStrict(gtype, grouped.attr(method), py::tuple(), kwargs);
         dataframe_dicts[py::str(to_filename)] = result;
-        OperationResult r = opresult::make(
-            opresult::kOK,
-            statusWord("groupbykeys_result", "分组统计操作成功，分组统计关键字为：") + pyhost::str(v) + "\n" +
-                statusWord("groupbykeys_result_1", "分组统计类型为：") + gtype + "\n",
-            to_filename);
-        r[opresult::kNewname] = to_filename;
-        return r;
+        return opresult::newFrame(statusWord("groupbykeys_result", "分组统计操作成功，分组统计关键字为：") +
+                                      pyhost::str(v) + "\n" + statusWord("groupbykeys_result_1", "分组统计类型为：") +
+                                      gtype + "\n",
+                                  to_filename);
     });
 }

@@ -19,6 +19,12 @@ OperationResult make(const std::string& kind, const std::string& status, const s
     return make(kind, status, py::object(py::str(info)));
 }
 
+OperationResult newFrame(const std::string& status, const std::string& name) {
+    OperationResult r = make(kOK, status, name);
+    r[kNewname] = name;
+    return r;
+}
+
 OperationResult exception(const std::string& status) { return make(kException, status); }
 
 bool has(const OperationResult& r, const char* key) { return r.contains(key); }

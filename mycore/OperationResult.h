@@ -55,6 +55,9 @@ OperationResult make(const std::string& kind, const std::string& status);
 // {"result": kind, "status": status, "info": info}; info a frame name or a frame.
 OperationResult make(const std::string& kind, const std::string& status, const py::object& info);
 OperationResult make(const std::string& kind, const std::string& status, const std::string& info);
+// A derived frame registered as name:
+// {"result": "OK", "status": status, "info": name, "newname": name}
+OperationResult newFrame(const std::string& status, const std::string& name);
 // {"result": "Exception", "status": status}
 OperationResult exception(const std::string& status);
 

@@ -273,6 +273,14 @@ void Splitter::render(const char* b, const char* e, std::string& out) const {
     enum { Start, Field, Quoted, QuoteInQuoted } st = Start;
     std::string value;
     bool quoted = false;
+    // A separator outside quotes: the field read so far is written, the next starts.
+    auto nextField = [&] {
+        putField(value, quoted, out);
+        out += ',';
+        value.clear();
+        quoted = false;
+        st = Start;
+    };
     for (const char* c = b; c < e; ++c) {
         const char ch = *c;
         switch (st) {
@@ -285,11 +293,7 @@ void Splitter::render(const char* b, const char* e, std::string& out) const {
                 [[fallthrough]];
             case Field:
                 if (ch == o_.sep) {
-                    putField(value, quoted, out);
-                    out += ',';
-                    value.clear();
-                    quoted = false;
-                    st = Start;
+                    nextField();
                 } else {
                     value += ch;
                     st = Field;
@@ -306,11 +310,7 @@ void Splitter::render(const char* b, const char* e, std::string& out) const {
                     value += '"';
                     st = Quoted;
                 } else if (ch == o_.sep) {
-                    putField(value, quoted, out);
-                    out += ',';
-                    value.clear();
-                    quoted = false;
-                    st = Start;
+                    nextField();
                 } else {
                     value += ch;
                     st = Field;

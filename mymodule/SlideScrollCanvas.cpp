@@ -1,29 +1,12 @@
 #include "mymodule/SlideScrollCanvas.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "mymodule/SlideScrollText.h"
 #include "myutil/tk.h"
 
 namespace {
-
-std::vector<std::string> argStrings(const tk::Args& a) {
-    std::vector<std::string> out;
-    out.reserve(a.size());
-    for (const auto& o : a) out.push_back(o.str());
-    return out;
-}
-
-bool parseNumber(const std::string& s, double* v) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
-    if (b < e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, *v, std::chars_format::general);
-    return r.ec == std::errc() && b != e;
-}
 
 std::string labelText(const py::handle& label) {
     try {
@@ -133,16 +116,8 @@ void ScrollWithCanvas::setWindows(const std::vector<std::string>& hints, const C
         columns_checkbox_.push_back(rb);
     }
 
-    xbar_ = tcl.newPath(scroll_container, "colxbar");
-    tcl.call({"scrollbar", xbar_, "-orient", "horizontal"});
-    std::string xcmd = tcl.createCommand(
-        [this, alive](const tk::Args& a) -> std::string {
-            if (*alive) set_xviews(argStrings(a));
-            return {};
-        },
-        xbar_);
-    tcl.call({xbar_, "configure", "-command", xcmd});
-    tcl.call({xbar_, "set", 0, 0});
+    xbar_ = slidescroll::makeScrollBar(tcl.newPath(scroll_container, "colxbar"), "horizontal", alive,
+                                       [this](const std::vector<std::string>& a) { set_xviews(a); });
     tcl.call({"pack", xbar_, "-side", "bottom", "-fill", "x"});
 
     tcl.call({"pack", canvas_, "-side", "top", "-fill", "x", "-expand", 0});
@@ -227,7 +202,7 @@ bool ScrollWithCanvas::tickValue(long long key) const {
         return false;
     }
     double d = 0;
-    if (parseNumber(v, &d)) return d != 0;
+    if (slidescroll::parseNumber(v, &d)) return d != 0;
     return !v.empty();
 }
 
@@ -261,10 +236,7 @@ void ScrollWithCanvas::SelectAntiColumns() {
 
 // ---------------------------------------------------------------- drawing
 
-double ScrollWithCanvas::position() const {
-    auto parts = tk::Interp::get().callObj({xbar_, "get"}).list();
-    return parts.empty() ? 0.0 : parts[0].toDouble();
-}
+double ScrollWithCanvas::position() const { return slidescroll::sliderPosition(xbar_); }
 
 void ScrollWithCanvas::redrawVisible() {
     const long long n = cols_len();
@@ -312,22 +284,18 @@ long long ScrollWithCanvas::visibleBoxes() const {
 
 void ScrollWithCanvas::set_xviews(const std::vector<std::string>& args) {
     auto& tcl = tk::Interp::get();
-    if (args.size() >= 2 && args[0] == "moveto") {
-        double p = 0;
-        if (!parseNumber(args[1], &p)) return;
-        tcl.call({xbar_, "set", p, p});  // the scroll bar keeps it within 0..1
+    const std::optional<slidescroll::ScrollRequest> req = slidescroll::readScroll(args);
+    if (!req) return;
+    if (req->moveto) {
+        tcl.call({xbar_, "set", req->amount, req->amount});  // the scroll bar keeps it within 0..1
         redrawVisible();
         return;
     }
-    if (args.size() >= 3 && args[0] == "scroll") {
-        double n = 0;
-        if (!parseNumber(args[1], &n)) return;
-        const long long count = cols_len();
-        const long long cur = slidescroll::clampStart(count, remain_, position());
-        const long long step = args[2].rfind("unit", 0) == 0 ? 1 : visibleBoxes();
-        const long long s = std::clamp(cur + std::llround(n) * step, 0LL, std::max(0LL, count - remain_));
-        const double p = slidescroll::fractionForStart(s, count);
-        tcl.call({xbar_, "set", p, p});
-        redrawVisible();
-    }
+    const long long count = cols_len();
+    const long long cur = slidescroll::clampStart(count, remain_, position());
+    const long long step = req->units ? 1 : visibleBoxes();
+    const long long s = slidescroll::movedStart(count, remain_, cur, std::llround(req->amount) * step);
+    const double p = slidescroll::fractionForStart(s, count);
+    tcl.call({xbar_, "set", p, p});
+    redrawVisible();
 }

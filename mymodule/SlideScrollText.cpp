@@ -159,6 +159,58 @@ std::string toUtf8(std::u32string_view s) {
     return out;
 }
 
+bool parseNumber(const std::string& s, double* v) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e && *b == ' ') ++b;
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, *v, std::chars_format::general);
+    return r.ec == std::errc() && b != e;
+}
+
+std::optional<ScrollRequest> readScroll(const std::vector<std::string>& args) {
+    ScrollRequest r;
+    if (args.size() >= 2 && args[0] == "moveto") {
+        r.moveto = true;
+        if (!parseNumber(args[1], &r.amount)) return std::nullopt;
+        return r;
+    }
+    if (args.size() >= 3 && args[0] == "scroll") {
+        if (!parseNumber(args[1], &r.amount)) return std::nullopt;
+        r.units = args[2].rfind("unit", 0) == 0;
+        return r;
+    }
+    return std::nullopt;
+}
+
+long long movedStart(long long count, long long remain, long long cur, long long delta) {
+    return std::clamp(cur + delta, 0LL, std::max(0LL, count - remain));
+}
+
+std::string makeScrollBar(const std::string& path, const std::string& orient, std::shared_ptr<bool> alive,
+                          std::function<void(const std::vector<std::string>&)> onScroll) {
+    auto& tcl = tk::Interp::get();
+    tcl.call({"scrollbar", path, "-orient", orient});
+    std::string cmd = tcl.createCommand(
+        [alive = std::move(alive), onScroll = std::move(onScroll)](const tk::Args& a) -> std::string {
+            if (!*alive) return {};
+            std::vector<std::string> words;
+            words.reserve(a.size());
+            for (const auto& o : a) words.push_back(o.str());
+            onScroll(words);
+            return {};
+        },
+        path);
+    tcl.call({path, "configure", "-command", cmd});
+    tcl.call({path, "set", 0, 0});
+    return path;
+}
+
+double sliderPosition(const std::string& bar) {
+    auto parts = tk::Interp::get().callObj({bar, "get"}).list();
+    return parts.empty() ? 0.0 : parts[0].toDouble();
+}
+
 }  // namespace slidescroll
 
 namespace {
@@ -202,17 +254,6 @@ std::vector<std::u32string> splitLines(const std::u32string& text) {
         start = nl + 1;
     }
     return lines;
-}
-
-double parseNumber(const std::string& s, bool* ok) {
-    double v = 0;
-    const char* b = s.data();
-    const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
-    if (b < e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, v, std::chars_format::general);
-    *ok = r.ec == std::errc() && b != e;
-    return v;
 }
 
 bool isVaexFrame(const py::handle& data) {
@@ -263,13 +304,6 @@ std::string dataFont() {
     return chosen;
 }
 
-std::vector<std::string> argStrings(const tk::Args& a) {
-    std::vector<std::string> out;
-    out.reserve(a.size());
-    for (const auto& o : a) out.push_back(o.str());
-    return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- ScrollWithText
@@ -287,29 +321,13 @@ ScrollWithText::ScrollWithText(const std::string& master, std::string show_type,
     init_data();
 
     auto alive = alive_;
-    xbar_ = tcl.newPath(master, "xbar");
-    tcl.call({"scrollbar", xbar_, "-orient", "horizontal"});
-    std::string xcmd = tcl.createCommand(
-        [this, alive](const tk::Args& a) -> std::string {
-            if (*alive) set_xviews(argStrings(a));
-            return {};
-        },
-        xbar_);
-    tcl.call({xbar_, "configure", "-command", xcmd});
-    tcl.call({xbar_, "set", 0, 0});
+    xbar_ = makeScrollBar(tcl.newPath(master, "xbar"), "horizontal", alive,
+                          [this](const std::vector<std::string>& a) { set_xviews(a); });
     tcl.call({"pack", xbar_, "-side", "bottom", "-fill", "x"});
     tcl.call({path_, "xview", "moveto", 0});
 
-    ybar_ = tcl.newPath(master, "ybar");
-    tcl.call({"scrollbar", ybar_, "-orient", "vertical"});
-    std::string ycmd = tcl.createCommand(
-        [this, alive](const tk::Args& a) -> std::string {
-            if (*alive) set_yviews(argStrings(a));
-            return {};
-        },
-        ybar_);
-    tcl.call({ybar_, "configure", "-command", ycmd});
-    tcl.call({ybar_, "set", 0, 0});
+    ybar_ = makeScrollBar(tcl.newPath(master, "ybar"), "vertical", alive,
+                          [this](const std::vector<std::string>& a) { set_yviews(a); });
     tcl.call({"pack", ybar_, "-side", "right", "-fill", "y"});
     tcl.call({path_, "yview", "moveto", 0});
 
@@ -416,10 +434,7 @@ void ScrollWithText::redrawVisible() {
         redrawVisibleText();
 }
 
-double ScrollWithText::position(const std::string& bar) const {
-    auto parts = tk::Interp::get().callObj({bar, "get"}).list();
-    return parts.empty() ? 0.0 : parts[0].toDouble();
-}
+double ScrollWithText::position(const std::string& bar) const { return sliderPosition(bar); }
 
 void ScrollWithText::setPosition(const std::string& bar, double p) { tk::call({bar, "set", p, p}); }
 
@@ -485,30 +500,22 @@ void ScrollWithText::set_yviews(const std::vector<std::string>& args) { scrollAc
 
 void ScrollWithText::scrollAction(bool horizontal, const std::vector<std::string>& args) {
     const std::string& bar = horizontal ? xbar_ : ybar_;
-    if (args.size() >= 2 && args[0] == "moveto") {
-        bool ok = false;
-        double p = parseNumber(args[1], &ok);
-        if (!ok) return;
-        setPosition(bar, p);  // the scroll bar keeps it within 0..1
+    const std::optional<ScrollRequest> req = readScroll(args);
+    if (!req) return;
+    if (req->moveto) {
+        setPosition(bar, req->amount);  // the scroll bar keeps it within 0..1
         redrawVisible();
         return;
     }
-    if (args.size() >= 3 && args[0] == "scroll") {
-        bool ok = false;
-        double n = parseNumber(args[1], &ok);
-        if (!ok) return;
-        const long long steps = std::llround(n);
-        if (tableMode()) refresh_data_cols_rows();
-        const long long count = horizontal ? (tableMode() ? data_cols_ : text_col_letters_)
-                                           : (tableMode() ? data_rows_ : text_rows());
-        const long long remain = horizontal ? col_remain_ : row_remain_;
-        const long long cur = clampStart(count, remain, position(bar));
-        const long long step = args[2].rfind("unit", 0) == 0 ? 1 : pageSize(horizontal);
-        const long long last = std::max(0LL, count - remain);
-        const long long s = std::clamp(cur + steps * step, 0LL, last);
-        setPosition(bar, fractionForStart(s, count));
-        redrawVisible();
-    }
+    if (tableMode()) refresh_data_cols_rows();
+    const long long count = horizontal ? (tableMode() ? data_cols_ : text_col_letters_)
+                                       : (tableMode() ? data_rows_ : text_rows());
+    const long long remain = horizontal ? col_remain_ : row_remain_;
+    const long long cur = clampStart(count, remain, position(bar));
+    const long long step = req->units ? 1 : pageSize(horizontal);
+    const long long s = movedStart(count, remain, cur, std::llround(req->amount) * step);
+    setPosition(bar, fractionForStart(s, count));
+    redrawVisible();
 }
 
 // The number of lines (rows) or characters (columns) that fit in the widget.

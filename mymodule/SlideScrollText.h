@@ -19,7 +19,9 @@
 // callbacks take it themselves).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,34 @@ std::u32string drawnLine(std::u32string_view line, long long start_index, long l
 std::u32string fromUtf8(std::string_view s);
 std::string toUtf8(std::u32string_view s);
 void appendUtf8(std::string& out, std::u32string_view s);
+
+// The scroll bars of the views (here and the column chooser's).
+
+// A number as Tk passes it: blanks and a "+" may lead. False when the text
+// does not start with one.
+bool parseNumber(const std::string& s, double* v);
+
+// A scroll bar's command words, read: {"moveto", f} puts the slider at f,
+// {"scroll", n, "units" | "pages"} moves by n units or pages. Nothing for
+// other words or a number that does not read.
+struct ScrollRequest {
+    bool moveto = false;  // otherwise a scroll
+    double amount = 0;    // the fraction, or the number of units or pages
+    bool units = false;   // a scroll by units (otherwise by pages)
+};
+std::optional<ScrollRequest> readScroll(const std::vector<std::string>& args);
+
+// The first item after moving delta items on from cur, within 0..count-remain.
+long long movedStart(long long count, long long remain, long long cur, long long delta);
+
+// Builds a scroll bar at path (orient "horizontal" or "vertical") with its
+// slider at 0, whose command hands Tk's words to onScroll while *alive holds;
+// not packed. Answers path.
+std::string makeScrollBar(const std::string& path, const std::string& orient, std::shared_ptr<bool> alive,
+                          std::function<void(const std::vector<std::string>&)> onScroll);
+
+// The slider's position: the first fraction the bar reports (0 for none).
+double sliderPosition(const std::string& bar);
 
 }  // namespace slidescroll
 

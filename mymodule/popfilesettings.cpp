@@ -61,6 +61,20 @@ std::vector<std::string> openFileSetting::fileTypes(const std::string& letter, c
             "sas7bdat", "xpt", "sas",  "spss", "table",   "gbq",     "fwf", "orc",  clipboardText};
 }
 
+std::vector<std::string> openFileSetting::headerChoices() const {
+    return {word(kPW, "openfile_columns_place_1", "第一行"), word(kPW, "openfile_columns_place_2", "没有字段名")};
+}
+
+std::vector<std::string> openFileSetting::separatorChoices() const {
+    return {word(kPW, "openfile_segment_1", "逗号"), word(kPW, "openfile_segment_2", "跳格"),
+            word(kPW, "openfile_segment_3", "其他可以手填")};
+}
+
+std::vector<std::string> openFileSetting::badLineChoices() const {
+    return {word(kPW, "openfile_on_bad_lines_1", "跳过错误行"), word(kPW, "openfile_on_bad_lines_2", "警告错误行"),
+            word(kPW, "openfile_on_bad_lines_3", "停止错误行")};
+}
+
 void openFileSetting::setup_UI() {
     center_window(window(), 300, 338);
     const std::string letter = root->engineLetter();
@@ -81,23 +95,13 @@ void openFileSetting::setup_UI() {
                           true, kNarrowBox);
 
     popwin::formLabel(rows[2], word(kPW, "openfile_columns_place", "文件字段位置："));
-    line0box = popwin::formCombo(
-        rows[2], "line0box",
-        {word(kPW, "openfile_columns_place_1", "第一行"), word(kPW, "openfile_columns_place_2", "没有字段名")}, true,
-        kNarrowBox);
+    line0box = popwin::formCombo(rows[2], "line0box", headerChoices(), true, kNarrowBox);
 
     popwin::formLabel(rows[3], word(kPW, "openfile_segment", "文件分割符号："));
-    segment_list = popwin::formCombo(rows[3], "segment_list",
-                                     {word(kPW, "openfile_segment_1", "逗号"), word(kPW, "openfile_segment_2", "跳格"),
-                                      word(kPW, "openfile_segment_3", "其他可以手填")},
-                                     true, kNarrowBox);
+    segment_list = popwin::formCombo(rows[3], "segment_list", separatorChoices(), true, kNarrowBox);
 
     popwin::formLabel(rows[4], word(kPW, "openfile_on_bad_lines", "错误行的处理："));
-    onbadlines = popwin::formCombo(
-        rows[4], "onbadlines",
-        {word(kPW, "openfile_on_bad_lines_1", "跳过错误行"), word(kPW, "openfile_on_bad_lines_2", "警告错误行"),
-         word(kPW, "openfile_on_bad_lines_3", "停止错误行")},
-        true, kNarrowBox);
+    onbadlines = popwin::formCombo(rows[4], "onbadlines", badLineChoices(), true, kNarrowBox);
 
     popwin::formLabel(rows[5], word(kPW, "openfile_engine", "打开使用引擎："));
     enginebox = popwin::formCombo(rows[5], "enginebox", {"python", "c", "pyarrow"}, true, kNarrowBox);
@@ -115,9 +119,7 @@ void openFileSetting::setup_UI() {
         convertbox = popwin::formCombo(rows[6], "convertbox", {}, false, kNarrowBox);
     }
 
-    ok_button = rows[7].frame + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(rows[7].frame + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
@@ -188,18 +190,11 @@ void splitFileSetting::setup_UI() {
         row1, "encoding_list",
         {"gbk", "utf-8", "ansi", "gb2312", "gb18030", "utf_16", word(kPW, "openfile_decoding_1", "其他可以手填")});
     popwin::formLabel(row2, word(kPW, "openfile_columns_place", "文件字段位置："));
-    line0box = popwin::formCombo(
-        row2, "line0box",
-        {word(kPW, "openfile_columns_place_1", "第一行"), word(kPW, "openfile_columns_place_2", "没有字段名")});
+    line0box = popwin::formCombo(row2, "line0box", headerChoices());
     popwin::formLabel(row22, word(kPW, "openfile_segment", "文件分割符号："));
-    segment_list = popwin::formCombo(row22, "segment_list",
-                                     {word(kPW, "openfile_segment_1", "逗号"), word(kPW, "openfile_segment_2", "跳格"),
-                                      word(kPW, "openfile_segment_3", "其他可以手填")});
+    segment_list = popwin::formCombo(row22, "segment_list", separatorChoices());
     popwin::formLabel(row3, word(kPW, "openfile_on_bad_lines", "错误行的处理："));
-    onbadlines = popwin::formCombo(
-        row3, "onbadlines",
-        {word(kPW, "openfile_on_bad_lines_1", "跳过错误行"), word(kPW, "openfile_on_bad_lines_2", "警告错误行"),
-         word(kPW, "openfile_on_bad_lines_3", "停止错误行")});
+    onbadlines = popwin::formCombo(row3, "onbadlines", badLineChoices());
     popwin::formLabel(row4, word(kPW, "splitfile_max_lines", "每段分割数量："));
     chunksize = popwin::formCombo(row4, "chunksize",
                                   {"1000000", "5000000", word(kPW, "splitfile_max_lines_1", "自行填写一个整数")});
@@ -208,9 +203,7 @@ void splitFileSetting::setup_UI() {
     tcl().call({"label", note, "-text", word(kPW, "splitfile_note", "说明：分割的文件存储在打开文件所在的目录下。"),
                 "-fg", "red", "-wraplength", 330});  // a long note wraps inside the 350-pixel window
     tcl().call({"pack", note});
-    ok_button = row5 + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(row5 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
@@ -288,9 +281,7 @@ void saveFileSetting::setup_UI() {
     for (const auto& c : cols) keyTexts.push_back(pyhost::str(c));
     cutkeybox = popwin::formCombo(rows[4], "cutkeybox", keyTexts, true, kNarrowBox);
 
-    ok_button = row6 + ".ok";
-    tcl().call({"button", ok_button, "-text", word(kPW, "ok_hint", "确定"), "-width", 10, "-command",
-                command([this] { ok(); })});
+    ok_button = button(row6 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 

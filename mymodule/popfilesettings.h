@@ -33,6 +33,12 @@ public:
     // Widget paths.
     std::string file_types_list, encoding_list, line0box, segment_list, onbadlines, enginebox, convertbox;
     std::string ok_button;
+protected:
+    // The entries of the header, separator and bad-line boxes, in the current
+    // language (changeSet and changeSegSet read them back).
+    std::vector<std::string> headerChoices() const;
+    std::vector<std::string> separatorChoices() const;
+    std::vector<std::string> badLineChoices() const;
 };
 
 // Split settings: a reduced open-settings window with the rows per piece.

@@ -12,11 +12,6 @@ const char* const kPW = "Pop_Window";
 const int kMergeListWidth = 15;
 const int kTwoKeyListWidth = 16;
 
-// A list box of open frames: one line per name, showing its last part.
-void fillFrames(const std::string& listbox, const std::vector<std::string>& names) {
-    for (const auto& n : names) tk::Interp::get().call({listbox, "insert", "end", popwin::lastPart(n)});
-}
-
 std::vector<std::string> namesAt(const std::string& listbox, const std::vector<std::string>& names) {
     std::vector<std::string> out;
     for (int p : popwin::selectedPositions(listbox))
@@ -48,14 +43,56 @@ void frames(tk::Interp& t, std::initializer_list<std::string> paths) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- concatenate
+// ---------------------------------------------------------------- shared
 
-ConcatFilesDialog::ConcatFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
+FramesDialog::FramesDialog(Key k, PopOwner& owner, const char* titleKey, const char* titleDefault)
+    : basePopWindow(k) {
     root = &owner;
     FilenamesinRoot = owner.openFrameNames();
-    tcl().call({"wm", "title", window(), word(kPW, "concat_title", "文件拼接")});
+    tcl().call({"wm", "title", window(), word(kPW, titleKey, titleDefault)});
     info = py::list();
 }
+
+void FramesDialog::fillFrames(const std::string& listbox) const {
+    for (const auto& n : FilenamesinRoot) tcl().call({listbox, "insert", "end", popwin::lastPart(n)});
+}
+
+std::vector<std::string> FramesDialog::getListFilenames(const std::string& ListboxObject) const {
+    return namesAt(ListboxObject, FilenamesinRoot);
+}
+
+std::vector<std::string> FramesDialog::pickedFrames(const std::string& mainList,
+                                                    const std::string& mergedList) const {
+    std::vector<std::string> names = getListFilenames(mainList);
+    for (auto& n : getListFilenames(mergedList)) names.push_back(std::move(n));
+    return names;
+}
+
+std::vector<std::string> FramesDialog::joinKindButtons(const std::string& parent, const std::string& variable,
+                                                       const std::vector<std::pair<const char*, const char*>>& kinds) {
+    std::vector<std::string> buttons;
+    for (const auto& [value, def] : kinds) {
+        std::string rb = child(parent, value);
+        tcl().call({"radiobutton", rb, "-text", word(kPW, std::string("merge_hint_") + value, def), "-value", value,
+                    "-variable", variable});
+        tcl().call({"pack", rb});
+        buttons.push_back(rb);
+    }
+    return buttons;
+}
+
+void FramesDialog::okCancelAtRight(const std::string& row) {
+    ok_button = button(child(row, "ok"), word(kPW, "yes_hint", "确定"), [this] { ok(); });
+    tcl().call({"pack", ok_button, "-side", "right", "-fill", "y"});
+    cancel_button = button(child(row, "cancel"), word(kPW, "no_hint", "取消"), [this] { cancel(); });
+    tcl().call({"pack", cancel_button, "-side", "right", "-fill", "y"});
+}
+
+void FramesDialog::cancel() { close(); }
+
+// ---------------------------------------------------------------- concatenate
+
+ConcatFilesDialog::ConcatFilesDialog(Key k, PopOwner& owner) : FramesDialog(k, owner, "concat_title", "文件拼接") {}
 
 void ConcatFilesDialog::setup_UI() {
     center_window(window(), 500, 300);
@@ -81,26 +118,18 @@ void ConcatFilesDialog::setup_UI() {
 
     concatFiles = child(row2, "concatFiles");
     t.call({"listbox", concatFiles, "-selectmode", "multiple", "-exportselection", 0});
-    fillFrames(concatFiles, FilenamesinRoot);
+    fillFrames(concatFiles);
     t.call({"pack", concatFiles, "-side", "top", "-expand", 1, "-fill", "both"});
     t.call({"bind", concatFiles, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
 
-    cancel_button = child(row3, "cancel");
-    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
-            command([this] { cancel(); })});
+    cancel_button = button(child(row3, "cancel"), word(kPW, "no_hint", "取消"), [this] { cancel(); });
     t.call({"pack", cancel_button, "-side", "left", "-fill", "x"});
-    ok_button = child(row3, "ok");
-    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
-            command([this] { ok(); })});
+    ok_button = button(child(row3, "ok"), word(kPW, "yes_hint", "确定"), [this] { ok(); });
     t.call({"pack", ok_button, "-side", "right", "-fill", "x"});
 }
 
 // The selection is read when OK is pressed.
 void ConcatFilesDialog::ListBoxClick() {}
-
-std::vector<std::string> ConcatFilesDialog::getListFilenames(const std::string& ListboxObject) const {
-    return namesAt(ListboxObject, FilenamesinRoot);
-}
 
 void ConcatFilesDialog::ok() {
     py::list request;
@@ -109,16 +138,9 @@ void ConcatFilesDialog::ok() {
     answer(request);
 }
 
-void ConcatFilesDialog::cancel() { close(); }
-
 // ---------------------------------------------------------------- merge
 
-MultiFilesDialog::MultiFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
-    root = &owner;
-    FilenamesinRoot = owner.openFrameNames();
-    tcl().call({"wm", "title", window(), word(kPW, "merge_hint", "文件合并")});
-    info = py::list();
-}
+MultiFilesDialog::MultiFilesDialog(Key k, PopOwner& owner) : FramesDialog(k, owner, "merge_hint", "文件合并") {}
 
 void MultiFilesDialog::setup_UI() {
     center_window(window(), 500, 500);
@@ -139,7 +161,7 @@ void MultiFilesDialog::setup_UI() {
     t.call({"pack", l1, "-side", "top", "-anchor", "w"});
     mainFile = child(f1, "mainFile");
     t.call({"listbox", mainFile, "-selectmode", "single", "-exportselection", 0, "-width", kMergeListWidth});
-    fillFrames(mainFile, FilenamesinRoot);
+    fillFrames(mainFile);
     t.call({"pack", mainFile, "-side", "left", "-fill", "both"});
     t.call({"bind", mainFile, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
 
@@ -147,21 +169,14 @@ void MultiFilesDialog::setup_UI() {
     t.call({"label", lt, "-text", word(kPW, "merge_hint_type", "合并类型")});
     t.call({"pack", lt, "-pady", 5});
     mergetype = newVariable("left");
-    const std::pair<const char*, const char*> kinds[] = {{"left", "左连接"}, {"inner", "交--集"}, {"outer", "并--集"}};
-    for (const auto& [value, def] : kinds) {
-        std::string rb = child(type, value);
-        t.call({"radiobutton", rb, "-text", word(kPW, std::string("merge_hint_") + value, def), "-value", value,
-                "-variable", mergetype});
-        t.call({"pack", rb});
-        type_buttons.push_back(rb);
-    }
+    type_buttons = joinKindButtons(type, mergetype, {{"left", "左连接"}, {"inner", "交--集"}, {"outer", "并--集"}});
 
     std::string l2 = child(f2, "label");
     t.call({"label", l2, "-text", word(kPW, "merge_hint_files", "被合并文件（多选）")});
     t.call({"pack", l2, "-side", "top", "-anchor", "e"});
     mergeFiles = child(f2, "mergeFiles");
     t.call({"listbox", mergeFiles, "-selectmode", "multiple", "-exportselection", 0, "-width", kMergeListWidth});
-    fillFrames(mergeFiles, FilenamesinRoot);
+    fillFrames(mergeFiles);
     t.call({"pack", mergeFiles, "-side", "right", "-fill", "both"});
     t.call({"bind", mergeFiles, "<<ListboxSelect>>", command([this] { ListBoxClick(); })});
 
@@ -172,19 +187,11 @@ void MultiFilesDialog::setup_UI() {
     t.call({"listbox", mergeKeys, "-selectmode", "multiple", "-exportselection", 0, "-width", kMergeListWidth});
     t.call({"pack", mergeKeys, "-side", "right", "-fill", "y"});
 
-    ok_button = child(row3, "ok");
-    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
-            command([this] { ok(); })});
-    t.call({"pack", ok_button, "-side", "right", "-fill", "y"});
-    cancel_button = child(row3, "cancel");
-    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
-            command([this] { cancel(); })});
-    t.call({"pack", cancel_button, "-side", "right", "-fill", "y"});
+    okCancelAtRight(row3);
 }
 
 void MultiFilesDialog::ListBoxClick() {
-    std::vector<std::string> names = getListFilenames(mainFile);
-    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
+    std::vector<std::string> names = pickedFrames(mainFile, mergeFiles);
     std::vector<std::vector<py::object>> lists;
     for (const auto& n : names) {
         auto cols = root->frameColumns(n);
@@ -193,10 +200,6 @@ void MultiFilesDialog::ListBoxClick() {
         lists.push_back(std::move(*cols));
     }
     refreshKeysWindow(getSameKeys(lists));
-}
-
-std::vector<std::string> MultiFilesDialog::getListFilenames(const std::string& ListboxObject) const {
-    return namesAt(ListboxObject, FilenamesinRoot);
 }
 
 std::vector<py::object> MultiFilesDialog::getSameKeys(const std::vector<std::vector<py::object>>& l) {
@@ -220,25 +223,16 @@ std::vector<std::string> MultiFilesDialog::getSelectedKeys(const std::string& Li
 void MultiFilesDialog::refreshKeysWindow(const std::vector<py::object>& keyslist) { refill(mergeKeys, keyslist); }
 
 void MultiFilesDialog::ok() {
-    std::vector<std::string> names = getListFilenames(mainFile);
-    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
     py::list request;
-    request.append(pyList(names));
+    request.append(pyList(pickedFrames(mainFile, mergeFiles)));
     request.append(pyList(getSelectedKeys(mergeKeys)));
     request.append(py::str(tcl().getVar(mergetype)));
     answer(request);
 }
 
-void MultiFilesDialog::cancel() { close(); }
-
 // ---------------------------------------------------------------- two-key merge
 
-VaexFilesDialog::VaexFilesDialog(Key k, PopOwner& owner) : basePopWindow(k) {
-    root = &owner;
-    FilenamesinRoot = owner.openFrameNames();
-    tcl().call({"wm", "title", window(), word(kPW, "merge_hint", "文件合并")});
-    info = py::list();
-}
+VaexFilesDialog::VaexFilesDialog(Key k, PopOwner& owner) : FramesDialog(k, owner, "merge_hint", "文件合并") {}
 
 void VaexFilesDialog::setup_UI() {
     center_window(window(), 700, 500);
@@ -270,7 +264,7 @@ void VaexFilesDialog::setup_UI() {
     label(f1, "merge_hint_file", "文件（单选）", {"-side", "top", "-anchor", "w"});
     mainFile = child(f1, "mainFile");
     listbox(mainFile);
-    fillFrames(mainFile, FilenamesinRoot);
+    fillFrames(mainFile);
     t.call({"pack", mainFile, "-side", "left", "-fill", "both"});
     t.call({"bind", mainFile, "<<ListboxSelect>>", command([this] { f1_ListBoxClick(); })});
 
@@ -281,19 +275,12 @@ void VaexFilesDialog::setup_UI() {
 
     label(type, "merge_hint_type", "合并类型", {"-pady", 5});
     mergetype = newVariable("left");
-    const std::pair<const char*, const char*> kinds[] = {{"left", "左连接"}, {"inner", "交--集"}};
-    for (const auto& [value, def] : kinds) {
-        std::string rb = child(type, value);
-        t.call({"radiobutton", rb, "-text", word(kPW, std::string("merge_hint_") + value, def), "-value", value,
-                "-variable", mergetype});
-        type_buttons.push_back(rb);
-    }
-    for (const auto& rb : type_buttons) t.call({"pack", rb});
+    type_buttons = joinKindButtons(type, mergetype, {{"left", "左连接"}, {"inner", "交--集"}});
 
     label(f2, "merge_hint_file_be", "被合并文件（单选）", {"-side", "top", "-anchor", "e"});
     mergeFiles = child(f2, "mergeFiles");
     listbox(mergeFiles);
-    fillFrames(mergeFiles, FilenamesinRoot);
+    fillFrames(mergeFiles);
     t.call({"pack", mergeFiles, "-side", "right", "-fill", "both"});
     t.call({"bind", mergeFiles, "<<ListboxSelect>>", command([this] { f2_ListBoxClick(); })});
 
@@ -302,14 +289,7 @@ void VaexFilesDialog::setup_UI() {
     listbox(f2_mergeKeys);
     t.call({"pack", f2_mergeKeys, "-side", "right", "-fill", "y"});
 
-    ok_button = child(row3, "ok");
-    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
-            command([this] { ok(); })});
-    t.call({"pack", ok_button, "-side", "right", "-fill", "y"});
-    cancel_button = child(row3, "cancel");
-    t.call({"button", cancel_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
-            command([this] { cancel(); })});
-    t.call({"pack", cancel_button, "-side", "right", "-fill", "y"});
+    okCancelAtRight(row3);
 }
 
 void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string& keysBox) {
@@ -323,10 +303,6 @@ void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string&
 void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }
 void VaexFilesDialog::f2_ListBoxClick() { pickFrame(mergeFiles, f2_mergeKeys); }
 
-std::vector<std::string> VaexFilesDialog::getListFilenames(const std::string& ListboxObject) const {
-    return namesAt(ListboxObject, FilenamesinRoot);
-}
-
 std::vector<std::string> VaexFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
     return selectedTexts(ListboxObject);
 }
@@ -339,13 +315,9 @@ void VaexFilesDialog::ok() {
     std::vector<std::string> k1 = getSelectedKeys(f1_mergeKeys), k2 = getSelectedKeys(f2_mergeKeys);
     // Both sides need a key; until then OK does nothing and the window stays open.
     if (k1.empty() || k2.empty()) throw std::runtime_error("two-key merge: pick a key column on both sides");
-    std::vector<std::string> names = getListFilenames(mainFile);
-    for (auto& n : getListFilenames(mergeFiles)) names.push_back(std::move(n));
     py::list request;
-    request.append(pyList(names));
+    request.append(pyList(pickedFrames(mainFile, mergeFiles)));
     request.append(pyList({k1.front(), k2.front()}));
     request.append(py::str(tcl().getVar(mergetype)));
     answer(request);
 }
-
-void VaexFilesDialog::cancel() { close(); }

@@ -8,78 +8,92 @@
 // are asked of the owner when a frame is picked.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "mymodule/popwindow.h"
 
+// What the three share: the frame names as they stood when the dialog was
+// built, the lines picked in a frame list, and OK and Cancel.
+class FramesDialog : public basePopWindow {
+public:
+    // The full names of the selected lines of a frame list, top to bottom.
+    std::vector<std::string> getListFilenames(const std::string& ListboxObject) const;
+    virtual void ok() = 0;
+    void cancel();
+
+    std::vector<std::string> FilenamesinRoot;
+    std::string ok_button, cancel_button;
+
+protected:
+    // Titles the window with the owner's text (Pop_Window, titleKey) and
+    // takes the owner's open frames.
+    FramesDialog(Key k, PopOwner& owner, const char* titleKey, const char* titleDefault);
+    // A frame list box, one line per frame (its short name).
+    void fillFrames(const std::string& listbox) const;
+    // The picked frames of the main list, then those of the merged list.
+    std::vector<std::string> pickedFrames(const std::string& mainList, const std::string& mergedList) const;
+    // One radio button per join kind (value, default text) in parent, each
+    // packed, setting variable; answers them in order.
+    std::vector<std::string> joinKindButtons(const std::string& parent, const std::string& variable,
+                                             const std::vector<std::pair<const char*, const char*>>& kinds);
+    // OK, then Cancel, each packed at the right of row.
+    void okCancelAtRight(const std::string& row);
+};
+
 // Concatenate. info: [] until OK, then [names in list order, axis 0 or 1].
-class ConcatFilesDialog : public basePopWindow {
+class ConcatFilesDialog : public FramesDialog {
 public:
     ConcatFilesDialog(Key k, PopOwner& root);
 
     void setup_UI() override;
     void ListBoxClick();
-    // The full names of the selected lines of a frame list, top to bottom.
-    std::vector<std::string> getListFilenames(const std::string& ListboxObject) const;
-    void ok();
-    void cancel();
-
-    std::vector<std::string> FilenamesinRoot;
+    void ok() override;
 
     // Widget paths and the axis variable.
     std::string concatFiles, opt;
-    std::string keep_columns_button, keep_rows_button, ok_button, cancel_button;
+    std::string keep_columns_button, keep_rows_button;
 };
 
 // Merge (engines P and X). info: [] until OK, then
 // [main frame and merged frames, key columns, "left" | "inner" | "outer"].
-class MultiFilesDialog : public basePopWindow {
+class MultiFilesDialog : public FramesDialog {
 public:
     MultiFilesDialog(Key k, PopOwner& root);
 
     void setup_UI() override;
     // Refills the key list with the columns every selected frame has.
     void ListBoxClick();
-    std::vector<std::string> getListFilenames(const std::string& ListboxObject) const;
     // The ordered intersection: the first list (order and repeats kept),
     // narrowed by each later one; labels compare as the interpreter's ==.
     static std::vector<py::object> getSameKeys(const std::vector<std::vector<py::object>>& l);
     // The texts of the selected lines of a list box, top to bottom.
     std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
     void refreshKeysWindow(const std::vector<py::object>& keyslist);
-    void ok();
-    void cancel();
-
-    std::vector<std::string> FilenamesinRoot;
+    void ok() override;
 
     // Widget paths and the join-kind variable.
     std::string mainFile, mergeFiles, mergeKeys, mergetype;
     std::vector<std::string> type_buttons;  // left, inner, outer
-    std::string ok_button, cancel_button;
 };
 
 // Two-key merge (engine V). info: [] until OK, then
 // [[main frame, merged frame], [main key, merged key], "left" | "inner"].
 // OK does nothing while either key list has no picked key.
-class VaexFilesDialog : public basePopWindow {
+class VaexFilesDialog : public FramesDialog {
 public:
     VaexFilesDialog(Key k, PopOwner& root);
 
     void setup_UI() override;
     void f1_ListBoxClick();
     void f2_ListBoxClick();
-    std::vector<std::string> getListFilenames(const std::string& ListboxObject) const;
     std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
     void refreshKeysWindow(const std::string& which, const std::vector<py::object>& keyslist);
-    void ok();
-    void cancel();
-
-    std::vector<std::string> FilenamesinRoot;
+    void ok() override;
 
     // Widget paths and the join-kind variable.
     std::string mainFile, f1_mergeKeys, mergeFiles, f2_mergeKeys, mergetype;
     std::vector<std::string> type_buttons;  // left, inner
-    std::string ok_button, cancel_button;
 
 private:
     void pickFrame(const std::string& frames, const std::string& keys);

@@ -159,13 +159,9 @@ void toolsParamsSetting::setup_UI() {
     t.call({"pack", command_label, "-side", "left"});
 
     t.call({"pack", buttonRow.frame, "-side", "top", "-fill", "x", "-pady", 5});
-    no_button = buttonRow.middle + ".no";
-    ok_button = buttonRow.middle + ".ok";
-    t.call({"button", no_button, "-text", word(kPW, "no_hint", "取消"), "-width", 10, "-command",
-            command([this] { no(); })});
+    no_button = button(buttonRow.middle + ".no", word(kPW, "no_hint", "取消"), [this] { no(); });
     t.call({"pack", no_button, "-side", "left", "-padx", 65});
-    t.call({"button", ok_button, "-text", word(kPW, "yes_hint", "确定"), "-width", 10, "-command",
-            command([this] { ok(); })});
+    ok_button = button(buttonRow.middle + ".ok", word(kPW, "yes_hint", "确定"), [this] { ok(); });
     t.call({"pack", ok_button, "-side", "left", "-padx", 25});
     // the keyboard: Return for OK, Escape for Cancel
     t.call({"bind", window(), "<Return>", command([this] { ok(); })});

@@ -1,6 +1,7 @@
 #include "mymodule/popwindow.h"
 
 #include <cstdio>
+#include <utility>
 
 basePopWindow::basePopWindow(Key) : info(py::dict()) {
     path_ = tcl().newPath(".", "pop");
@@ -64,6 +65,11 @@ std::string basePopWindow::command(std::function<void()> fn) {
             return {};
         },
         path_);
+}
+
+std::string basePopWindow::button(const std::string& path, const std::string& text, std::function<void()> fn) {
+    tcl().call({"button", path, "-text", text, "-width", 10, "-command", command(std::move(fn))});
+    return path;
 }
 
 std::string basePopWindow::newVariable(const tk::Arg& initial) {

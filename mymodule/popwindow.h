@@ -85,6 +85,9 @@ protected:
     // A Tcl command that runs fn while this dialog object lives; it goes away
     // with the window.
     std::string command(std::function<void()> fn);
+    // A push button at path, 10 characters wide, running fn (see command());
+    // not packed. Answers path.
+    std::string button(const std::string& path, const std::string& text, std::function<void()> fn);
     // A Tcl variable of this dialog, removed with the dialog.
     std::string newVariable(const tk::Arg& initial);
 

@@ -1,6 +1,5 @@
 #include "controller_fixture.h"
 
-#include <climits>
 #include <filesystem>
 
 #include "mymodule/SlideScrollCanvas.h"
@@ -9,14 +8,6 @@
 namespace ctltest {
 
 namespace {
-
-std::string withSetting(std::string text, const std::string& key, const std::string& value) {
-    auto p = text.find("\n" + key + " = ");
-    EXPECT_NE(p, std::string::npos) << key;
-    if (p == std::string::npos) return text;
-    auto e = text.find('\n', p + 1);
-    return text.substr(0, p + 1) + key + " = " + value + text.substr(e);
-}
 
 void walk(const std::string& w, const std::string& cls, std::vector<std::string>& out) {
     for (const auto& c : tcl().callObj({"winfo", "children", w}).list()) {
@@ -39,13 +30,7 @@ std::vector<std::string> toplevels(const std::string& w) {
 
 }  // namespace
 
-GuiPandasDataCreator& controller() {
-    testutil::ensureTk();
-    MainFunctions f;
-    f.lasttime = LLONG_MAX / 2;  // no update reminder
-    f.showADButton = false;
-    return GuiPandasDataCreator::construct(f);
-}
+GuiPandasDataCreator& controller() { return testutil::testController(false); }
 
 // ---------------------------------------------------------------- the window
 
@@ -56,8 +41,8 @@ AppWindow::AppWindow(const Options& o) {
     reg.file_info_dicts = py::dict();
 
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
-    config = withSetting(config, "lang", std::to_string(o.lang));
-    config = withSetting(config, "core", o.core + ",P,V,X");
+    config = testutil::withSetting(config, "lang", std::to_string(o.lang));
+    config = testutil::withSetting(config, "core", o.core + ",P,V,X");
     testutil::writeFile(dir_.file("config.ini"), config);
     std::filesystem::create_directories(dir_.file("mydata"));
     for (const char* f : {"tools_map.json", "regex_map.json"})
@@ -65,12 +50,7 @@ AppWindow::AppWindow(const Options& o) {
     cwd_ = std::make_unique<testutil::ScopedCwd>(dir_.path());
 
     root_ = tcl().newPath(".", "mw");
-    tcl().call({"toplevel", root_});
-    gui_ = std::make_unique<myGUI>(root_, std::map<std::string, bool>{{"showADButton", o.showAD}});
-    gui_->setWindows();
-    ctl.setgui(gui_.get());
-    gui_->setInterface();
-    tcl().update();
+    gui_ = testutil::buildMainWindow(ctl, root_, o.showAD);
 }
 
 AppWindow::~AppWindow() {
@@ -109,12 +89,7 @@ std::vector<std::string> AppWindow::columnsShown() {
     return out;
 }
 
-void AppWindow::pick(int row) {
-    tcl().call({gui_->listboxfilenames, "selection", "clear", 0, "end"});
-    tcl().call({gui_->listboxfilenames, "selection", "set", row});
-    tcl().call({"event", "generate", gui_->listboxfilenames, "<<ListboxSelect>>"});
-    tcl().update();
-}
+void AppWindow::pick(int row) { testutil::pickFileRow(*gui_, row); }
 
 void AppWindow::tick(const std::string& label) {
     tcl().update();
@@ -147,20 +122,6 @@ void AppWindow::pressMenu(const std::string& menu, const std::string& label) {
 std::string AppWindow::buttonLabelled(const std::string& text) { return button(root_, text); }
 
 // ---------------------------------------------------------------- boxes and pickers
-
-Boxes::Boxes() {
-    msgbox::setHook([this](const msgbox::Request& r) -> std::string {
-        shown.push_back(r);
-        if (!answers.empty()) {
-            std::string a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return r.type == "yesno" ? "yes" : "ok";
-    });
-}
-
-Boxes::~Boxes() { msgbox::setHook(nullptr); }
 
 Pickers::Pickers() {
     filedialog::setHook([this](const filedialog::Request& r) -> std::vector<std::string> {
@@ -224,14 +185,6 @@ void setText(const std::string& widget, const std::string& text) {
         tcl().call({widget, "delete", 0, "end"});
         tcl().call({widget, "insert", 0, text});
     }
-}
-
-void closeByWindowManager(const std::string& top) {
-    std::string handler = tcl().call({"wm", "protocol", top, "WM_DELETE_WINDOW"});
-    if (handler.empty())
-        tcl().call({"destroy", top});
-    else
-        tcl().call({"uplevel", "#0", handler});
 }
 
 std::shared_ptr<Expect> answerWarning(std::string* text) {

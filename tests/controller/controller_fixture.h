@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "mainprogram/controller.h"
 #include "mainprogram/filedatas.h"
@@ -67,12 +68,7 @@ private:
 };
 
 // Every message box is answered and recorded.
-struct Boxes {
-    std::vector<msgbox::Request> shown;
-    std::deque<std::string> answers;  // in order; "ok"/"yes" when none is left
-    Boxes();
-    ~Boxes();
-};
+using Boxes = testutil::MessageBoxes;
 
 // Every file picker is answered and recorded: each answer is the list of
 // paths the picker gives (empty: cancelled).
@@ -100,8 +96,7 @@ std::vector<std::string> widgets(const std::string& top, const std::string& cls)
 std::string button(const std::string& top, const std::string& text);
 // Sets an entry's or combo box's text as typed.
 void setText(const std::string& widget, const std::string& text);
-// What the window manager's close button does.
-void closeByWindowManager(const std::string& top);
+using testutil::closeByWindowManager;
 // The text of the message box over top (tk_messageBox), answered with OK.
 std::shared_ptr<Expect> answerWarning(std::string* text);
 

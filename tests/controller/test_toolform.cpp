@@ -9,24 +9,7 @@ using namespace ctltest;
 
 namespace {
 
-// Runs actions inside the form's wait; the form must be gone afterwards.
-void drive(basePopWindow& dlg, const std::function<void()>& actions) {
-    bool ran = false;
-    std::string cmd = tcl().createCommand([&](const tk::Args&) -> std::string {
-        ran = true;
-        tcl().call({"update"});
-        actions();
-        if (dlg.isOpen()) {
-            ADD_FAILURE() << "the form is still open";
-            tcl().tryCall({"destroy", dlg.window()});
-        }
-        return {};
-    });
-    tcl().call({"after", 0, cmd});
-    dlg.wait();
-    tcl().deleteCommand(cmd);
-    EXPECT_TRUE(ran);
-}
+using testutil::drive;
 
 ordered_json paramOf(const ordered_json& value, const std::string& type, const std::string& zh = "说明",
                   const std::string& en = "note") {

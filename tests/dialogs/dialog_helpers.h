@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "mymodule/mergepopwindow.h"
 #include "myutil/settings.h"
@@ -82,35 +83,8 @@ private:
 
 inline tk::Interp& tcl() { return tk::Interp::get(); }
 
-// Runs actions once the dialog waits, then waits for its window to go. The
-// actions should end the dialog; a dialog they leave open is a failure (and is
-// closed, so the test does not hang).
-inline void drive(basePopWindow& dlg, std::function<void()> actions) {
-    bool ran = false;
-    std::string cmd = tcl().createCommand([&](const tk::Args&) -> std::string {
-        ran = true;
-        tcl().call({"update"});  // shown, as the user sees it
-        actions();
-        if (dlg.isOpen()) {
-            ADD_FAILURE() << "the dialog is still open after the test's actions";
-            tcl().tryCall({"destroy", dlg.window()});
-        }
-        return {};
-    });
-    tcl().call({"after", 0, cmd});
-    dlg.wait();
-    tcl().deleteCommand(cmd);
-    EXPECT_TRUE(ran);
-}
-
-// What the window manager's close button does.
-inline void closeByWindowManager(const std::string& window) {
-    std::string handler = tcl().call({"wm", "protocol", window, "WM_DELETE_WINDOW"});
-    if (handler.empty())
-        tcl().call({"destroy", window});
-    else
-        tcl().call({"uplevel", "#0", handler});
-}
+using testutil::closeByWindowManager;
+using testutil::drive;
 
 // Presses `button` of the next message box over `parent` once it shows, and
 // keeps its text. Call before the action that opens the box.

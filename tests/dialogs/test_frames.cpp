@@ -12,6 +12,25 @@ const std::string A = "/data/2024/a.csv";
 const std::string B = "C:\\work\\book.xlsx---Sheet1";
 const std::string C = "/data/2025/a.csv";  // same last part as A
 
+// Cancel, and the window manager's close button, each after pick: neither
+// answers, info stays the initial [].
+template <class Dialog>
+void expectCancelAndCloseAnswerNothing(StandInOwner& owner, const std::function<void(Dialog&)>& pick) {
+    for (bool byWindowManager : {false, true}) {
+        SCOPED_TRACE(byWindowManager ? "closed by the window manager" : "cancelled");
+        auto dlg = basePopWindow::create<Dialog>(owner);
+        drive(*dlg, [&] {
+            pick(*dlg);
+            if (byWindowManager)
+                closeByWindowManager(dlg->window());
+            else
+                tcl().call({dlg->cancel_button, "invoke"});
+        });
+        EXPECT_FALSE(dlg->answered());
+        EXPECT_EQ(pyrepr(dlg->info), "[]");
+    }
+}
+
 // ---------------------------------------------------------------- concatenate
 
 TEST(ConcatDialog, RequestsInListOrderWhateverTheClickOrder) {
@@ -46,18 +65,8 @@ TEST(ConcatDialog, CancelClosingAndNoOpenFrames) {
     ASSERT_TRUE(testutil::ensureTk());
     StandInOwner owner;
     owner.addFrame(A, {"x"});
-    for (bool byWindowManager : {false, true}) {
-        auto dlg = basePopWindow::create<ConcatFilesDialog>(owner);
-        drive(*dlg, [&] {
-            clickLine(dlg->concatFiles, 0);
-            if (byWindowManager)
-                closeByWindowManager(dlg->window());
-            else
-                tcl().call({dlg->cancel_button, "invoke"});
-        });
-        EXPECT_FALSE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), "[]");
-    }
+    expectCancelAndCloseAnswerNothing<ConcatFilesDialog>(owner,
+                                                         [](ConcatFilesDialog& d) { clickLine(d.concatFiles, 0); });
     StandInOwner none;
     auto dlg = basePopWindow::create<ConcatFilesDialog>(none);
     drive(*dlg, [&] {
@@ -166,18 +175,10 @@ TEST(MergeDialog, OrderedIntersection) {
 
 TEST(MergeDialog, CancelClosingAndAFrameWithoutColumns) {
     ASSERT_TRUE(testutil::ensureTk());
-    for (bool byWindowManager : {false, true}) {
+    {
         MergeFrames f;
-        auto dlg = basePopWindow::create<MultiFilesDialog>(f.owner);
-        drive(*dlg, [&] {
-            clickLine(dlg->mainFile, 0);
-            if (byWindowManager)
-                closeByWindowManager(dlg->window());
-            else
-                tcl().call({dlg->cancel_button, "invoke"});
-        });
-        EXPECT_FALSE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), "[]");
+        expectCancelAndCloseAnswerNothing<MultiFilesDialog>(f.owner,
+                                                            [](MultiFilesDialog& d) { clickLine(d.mainFile, 0); });
     }
     // a frame closed in the main window meanwhile: the key list stays as it was
     MergeFrames f;
@@ -264,19 +265,12 @@ TEST(TwoKeyMergeDialog, OkWaitsForAKeyOnBothSides) {
 
 TEST(TwoKeyMergeDialog, CancelClosingAndNoOpenFrames) {
     ASSERT_TRUE(testutil::ensureTk());
-    for (bool byWindowManager : {false, true}) {
+    {
         VaexFrames f;
-        auto dlg = basePopWindow::create<VaexFilesDialog>(f.owner);
-        drive(*dlg, [&] {
-            clickLine(dlg->mainFile, 0);
-            clickLine(dlg->f1_mergeKeys, 0);
-            if (byWindowManager)
-                closeByWindowManager(dlg->window());
-            else
-                tcl().call({dlg->cancel_button, "invoke"});
+        expectCancelAndCloseAnswerNothing<VaexFilesDialog>(f.owner, [](VaexFilesDialog& d) {
+            clickLine(d.mainFile, 0);
+            clickLine(d.f1_mergeKeys, 0);
         });
-        EXPECT_FALSE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), "[]");
     }
     StandInOwner none("V");
     auto dlg = basePopWindow::create<VaexFilesDialog>(none);

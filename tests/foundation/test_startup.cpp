@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "mainprogram/mygui.h"
 #include "myutil/tk.h"
@@ -86,13 +87,7 @@ TEST(Geometry, CentredOnTheScreen) {
 
 std::string shippedConfig() { return testutil::readFile(testutil::sourceDir() + "/config.ini"); }
 
-std::string withSetting(std::string text, const std::string& key, const std::string& value) {
-    auto p = text.find("\n" + key + " = ");
-    if (p == std::string::npos) p = text.find("\n" + key + "=");
-    EXPECT_NE(p, std::string::npos) << key;
-    auto e = text.find('\n', p + 1);
-    return text.substr(0, p + 1) + key + " = " + value + text.substr(e);
-}
+using testutil::withSetting;
 
 TEST(StartUp, TitleForEveryEngineAndLanguage) {
     ASSERT_TRUE(testutil::ensureTk());

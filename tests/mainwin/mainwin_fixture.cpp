@@ -1,6 +1,5 @@
 #include "mainwin_fixture.h"
 
-#include <climits>
 #include <filesystem>
 
 #include "mainprogram/filedatas.h"
@@ -33,35 +32,7 @@ const char* kToolsCatalogue = R"({
     }
 })";
 
-std::string withSetting(std::string text, const std::string& key, const std::string& value) {
-    auto p = text.find("\n" + key + " = ");
-    EXPECT_NE(p, std::string::npos) << key;
-    if (p == std::string::npos) return text;
-    auto e = text.find('\n', p + 1);
-    return text.substr(0, p + 1) + key + " = " + value + text.substr(e);
-}
-
-Boxes::Boxes() {
-    msgbox::setHook([this](const msgbox::Request& r) -> std::string {
-        shown.push_back(r);
-        if (!answers.empty()) {
-            std::string a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        }
-        return r.type == "yesno" ? "yes" : "ok";
-    });
-}
-
-Boxes::~Boxes() { msgbox::setHook(nullptr); }
-
-GuiPandasDataCreator& controller() {
-    testutil::ensureTk();
-    MainFunctions f;
-    f.lasttime = LLONG_MAX / 2;  // no update reminder
-    f.showADButton = true;
-    return GuiPandasDataCreator::construct(f);
-}
+GuiPandasDataCreator& controller() { return testutil::testController(true); }
 
 MainWindow::MainWindow(const Options& o) {
     auto& ctl = controller();
@@ -81,14 +52,8 @@ MainWindow::MainWindow(const Options& o) {
     cwd_ = std::make_unique<testutil::ScopedCwd>(dir_.path());
 
     // a top-level window of its own stands for the root: a test may end it
-    auto& tcl = tk::Interp::get();
-    root_ = tcl.newPath(".", "mw");
-    tcl.call({"toplevel", root_});
-    gui_ = std::make_unique<myGUI>(root_, std::map<std::string, bool>{{"showADButton", o.showAD}});
-    gui_->setWindows();
-    ctl.setgui(gui_.get());
-    gui_->setInterface();
-    tcl.update();
+    root_ = tk::Interp::get().newPath(".", "mw");
+    gui_ = testutil::buildMainWindow(ctl, root_, o.showAD);
 }
 
 MainWindow::~MainWindow() {
@@ -123,13 +88,7 @@ void MainWindow::listFrames(const std::vector<std::string>& names) {
     gui_->refreshfilelists(reg.getFilenameList());
 }
 
-void MainWindow::pick(int row) {
-    auto& tcl = tk::Interp::get();
-    tcl.call({gui_->listboxfilenames, "selection", "clear", 0, "end"});
-    tcl.call({gui_->listboxfilenames, "selection", "set", row});
-    tcl.call({"event", "generate", gui_->listboxfilenames, "<<ListboxSelect>>"});
-    tcl.update();
-}
+void MainWindow::pick(int row) { testutil::pickFileRow(*gui_, row); }
 
 void MainWindow::showColumns(const std::vector<std::string>& labels) {
     py::list l;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
@@ -22,8 +23,7 @@ namespace mainwin_test {
 // equal labels, a key shared by two groups, a group with nothing for "V".
 extern const char* kToolsCatalogue;
 
-// config.ini text with key = value replaced (the first line "key = ...").
-std::string withSetting(std::string text, const std::string& key, const std::string& value);
+using testutil::withSetting;
 
 struct Options {
     int lang = 0;
@@ -35,12 +35,7 @@ struct Options {
 };
 
 // Every message box is answered by the fixture and recorded.
-struct Boxes {
-    std::vector<msgbox::Request> shown;
-    std::vector<std::string> answers;  // answers to give, in order; "ok"/"yes" when none is left
-    Boxes();
-    ~Boxes();
-};
+using Boxes = testutil::MessageBoxes;
 
 class MainWindow {
 public:

@@ -29,7 +29,7 @@ TEST(SettingsMenu, EngineEntries) {
     for (const auto& c : cases) {
         MainWindow w;  // engine P
         Boxes boxes;
-        boxes.answers = c.answers;
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
         std::string before = testutil::readFile(w.dir() + "/config.ini");
         w.pressEntry(w.gui().coremenu, c.entry);
         auto& tcl = tk::Interp::get();
