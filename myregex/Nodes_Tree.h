@@ -47,7 +47,7 @@ public:
     // entry is the root; a later entry with an id already seen replaces the
     // earlier node), links each node's children by their ids, appends the
     // tree's rendering to the_expression and answers it. Throws RegexError for
-    // a list that is not an array of objects, more than regexlimits::kMaxCells
+    // a list that is not an array of objects, more than regexlimits::kMaxBoxes
     // entries, a child id that no entry has, and a cyclic or too large tree.
     std::string restore_nodes_from_file(const ojson& nodes_list = ojson::array(), bool is_from_file = false,
                                         const std::string& filename = kDefaultTreeFile);

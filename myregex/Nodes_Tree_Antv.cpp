@@ -94,11 +94,26 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonD
     if (cells.size() > regexlimits::kMaxCells)
         throw RegexError("the drawing has " + std::to_string(cells.size()) + " cells, more than " +
                          std::to_string(regexlimits::kMaxCells));
+    auto isBox = [](const ojson& shape) {
+        return isOneOf(shape, {"flow-chart-rect", "flow-chart-title-rect", "flow-chart-title-param-rect"});
+    };
+    std::size_t boxes = 0, arrows = 0;
+    for (const ojson& cell : cells) {
+        auto shape = cell.is_object() ? cell.find("shape") : cell.end();
+        if (shape == cell.end()) continue;  // reported in order below
+        boxes += isBox(*shape);
+        arrows += isOneOf(*shape, {"edge"});
+    }
+    if (boxes > regexlimits::kMaxBoxes)
+        throw RegexError("the drawing has " + std::to_string(boxes) + " boxes, more than " + std::to_string(regexlimits::kMaxBoxes));
+    if (arrows > regexlimits::kMaxArrows)
+        throw RegexError("the drawing has " + std::to_string(arrows) + " arrows, more than " +
+                         std::to_string(regexlimits::kMaxArrows));
 
     for (const ojson& cell : cells) {
         if (!cell.is_object()) throw RegexError("a cell of the drawing is not an object: " + shown(cell));
         const ojson& shape = member(cell, "shape", "a cell");
-        if (isOneOf(shape, {"flow-chart-rect", "flow-chart-title-rect", "flow-chart-title-param-rect"}))
+        if (isBox(shape))
             readBoxCell(cell);
         else if (isOneOf(shape, {"edge"}))
             readEdgeCell(cell);

@@ -33,8 +33,8 @@ std::string Nodes_Tree::restore_nodes_from_file(const ojson& nodes_list, bool is
     if (is_from_file) fromFile = regexjson::parse(regexjson::readFile(filename));
     const ojson& entries = is_from_file ? fromFile : nodes_list;
     if (!entries.is_array()) throw RegexError("a node list is a JSON array of node entries");
-    if (entries.size() > regexlimits::kMaxCells)
-        throw RegexError("the node list has more than " + std::to_string(regexlimits::kMaxCells) + " entries");
+    if (entries.size() > regexlimits::kMaxBoxes)
+        throw RegexError("the node list has more than " + std::to_string(regexlimits::kMaxBoxes) + " entries");
 
     // Nodes by id in the order of first appearance; a later entry with a known
     // id takes the earlier node's place.

@@ -8,8 +8,11 @@
 
 namespace regexlimits {
 
-// Cells of one drawing, entries of one node list.
-inline constexpr std::size_t kMaxCells = 10000;
+// Boxes and arrows of one drawing (and entries of one node list), and its
+// cells in all.
+inline constexpr std::size_t kMaxBoxes = 10000;
+inline constexpr std::size_t kMaxArrows = 10000;
+inline constexpr std::size_t kMaxCells = kMaxBoxes + kMaxArrows;
 // Levels below the top of a tree (boxes in boxes, patterns in patterns).
 inline constexpr std::size_t kMaxDepth = 256;
 // Nesting of arrays and objects in a JSON document.

@@ -86,7 +86,9 @@ RegexServer::RegexServer(RegexServerSetup setup, Console console)
         writeLines("Regex Server: the page folder " + staticDir + " is missing\n");
 
     svr_->Get("/", [this](const httplib::Request& req, httplib::Response& res) { get_index(req, res); });
-    svr_->Post("/get_regex", [this](const httplib::Request& req, httplib::Response& res) { answerGetRegex(req, res); });
+    svr_->Post("/get_regex", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+        answerGetRegex(req, res, content);
+    });
     auto notAllowed = [](const httplib::Request&, httplib::Response& res) {
         res.status = 405;
         res.set_header("Allow", "POST, OPTIONS");
@@ -113,25 +115,9 @@ RegexServer::RegexServer(RegexServerSetup setup, Console console)
             res.set_header("Vary", "Origin");
         }
     });
-    // A drawing over the cap is answered before its body is read.
-    svr_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.method != "POST" || req.path != "/get_regex" || !req.has_header("Content-Length"))
-            return httplib::Server::HandlerResponse::Unhandled;
-        std::int64_t length = 0;
-        if (!pyliteral::parseInt(req.get_header_value("Content-Length"), length) || length < 0 ||
-            static_cast<std::uint64_t>(length) <= kMaxBody)
-            return httplib::Server::HandlerResponse::Unhandled;  // the server itself refuses a length it cannot read
-        std::string lines;
-        nlohmann::ordered_json answer = get_regex(headersLine(req), std::string(), lines, static_cast<std::uint64_t>(length));
-        writeLines(lines);
-        res.status = 200;
-        res.set_header("Connection", "close");
-        res.set_content(regexjson::dumpLine(answer), kJsonType);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    svr_->set_payload_max_length(kMaxBody);
-    svr_->set_read_timeout(kReadTimeoutSeconds, 0);
-    svr_->set_write_timeout(kReadTimeoutSeconds, 0);
+    svr_->set_payload_max_length(kMaxDrained);
+    svr_->set_read_timeout(setup_.read_timeout_seconds, 0);
+    svr_->set_write_timeout(setup_.read_timeout_seconds, 0);
     svr_->set_keep_alive_timeout(kKeepAliveSeconds);
 }
 
@@ -210,21 +196,32 @@ void RegexServer::get_index(const httplib::Request&, httplib::Response& res) con
     res.set_content(text.str(), "text/html; charset=utf-8");
 }
 
-void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response& res) {
+void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& content) {
+    // A body over the cap is read to its end (so that the client, still
+    // sending, gets the answer) but not kept.
+    std::string body;
+    std::uint64_t received = 0;
+    content([&](const char* data, std::size_t n) {
+        received += n;
+        if (received <= kMaxBody) body.append(data, n);
+        else std::string().swap(body);
+        return true;
+    });
     std::string lines;
-    nlohmann::ordered_json answer = get_regex(headersLine(req), req.body, lines);
+    nlohmann::ordered_json answer = get_regex(headersLine(req), body, lines, received);
     writeLines(lines);
     res.status = 200;
     res.set_content(regexjson::dumpLine(answer), kJsonType);
 }
 
 nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const std::string& body, std::string& lines,
-                                              std::uint64_t declaredLength) {
+                                              std::uint64_t receivedLength) {
     lines = std::string(65, '-') + "\n" + "请求信息: " + headers + "\n";
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     std::ostringstream diagnostics;  // the builder's own lines (a loop of arrows)
     try {
-        const std::uint64_t length = std::max<std::uint64_t>(declaredLength, body.size());
+        const std::uint64_t length = std::max<std::uint64_t>(receivedLength, body.size());
         if (length > kMaxBody)
             throw RegexError("the drawing is " + std::to_string(length) + " bytes, more than the " +
                              std::to_string(kMaxBody >> 20) + " MiB a drawing may have");

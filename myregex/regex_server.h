@@ -11,8 +11,9 @@
 //   anything else: 404.
 //
 // Only the service's own origin (http://127.0.0.1:<port>) is granted
-// cross-origin access. Bodies over kMaxBody answer "bad"; a client that stalls
-// is cut off after a read time-out. Requests share nothing: each builds its
+// cross-origin access. Bodies over kMaxBody answer "bad" (up to kMaxDrained,
+// read and dropped; larger ones get 413); a client that stalls is cut off
+// after a read time-out. Requests share nothing: each builds its
 // own reader and evaluator, and no request waits on the embedded interpreter.
 // Each request's console lines are written together.
 #pragma once
@@ -30,6 +31,7 @@
 
 namespace httplib {
 class Server;
+class ContentReader;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -37,12 +39,14 @@ struct Response;
 struct RegexServerSetup {
     int ui_language = 0;        // 1: the English page and static folder; anything else Chinese
     std::string templates_dir;  // holds index.html, index_en.html, static/ and static_en/
+    int read_timeout_seconds = 5;  // a client silent this long mid-request is cut off
 };
 
 class RegexServer {
 public:
     static constexpr std::size_t kMaxBody = 4u << 20;
-    static constexpr int kReadTimeoutSeconds = 5;
+    // A larger body is refused by the server itself (413), without reading it.
+    static constexpr std::size_t kMaxDrained = 64u << 20;
     static constexpr int kKeepAliveSeconds = 2;
 
     // Where each console line goes (standard output by default); called with
@@ -70,10 +74,11 @@ public:
 
     // The answer of POST /get_regex to a body, and the console lines of the
     // request (a line of hyphens, the headers, the expression, the failure,
-    // the answer). No failure leaves it: every one is answered "bad". A
-    // declared length over kMaxBody is answered without a body.
+    // the answer). No failure leaves it: every one is answered "bad".
+    // receivedLength, when larger than the body, is the length of a body that
+    // was too large to keep.
     static nlohmann::ordered_json get_regex(const std::string& headersLine, const std::string& body,
-                                            std::string& consoleLines, std::uint64_t declaredLength = 0);
+                                            std::string& consoleLines, std::uint64_t receivedLength = 0);
 
     // The language index of the set-up from the text of [Language] lang, as
     // the interpreter's int() reads it; throws std::invalid_argument.
@@ -84,7 +89,7 @@ public:
 
 private:
     void get_index(const httplib::Request& req, httplib::Response& res) const;
-    void answerGetRegex(const httplib::Request& req, httplib::Response& res);
+    void answerGetRegex(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content);
     bool bind(int port);
     void writeLines(const std::string& lines);
     std::string ownOrigin() const;

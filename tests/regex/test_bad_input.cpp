@@ -74,9 +74,10 @@ TEST(BadInput, EachEndsQuicklyAndSaysWhy) {
     } cases[] = {
         {"not JSON", "{\"cells\": [", "parse error"},
         {"not UTF-8", "{\"cells\": [{\"shape\": \"\xff\"}]}", "parse error"},
-        {"100,000 nested parents", nestedParents(100000).dump(), "more than 10000"},
+        {"100,000 nested parents", nestedParents(100000).dump(), "cells, more than 20000"},
+        {"10,001 boxes", nestedParents(10000).dump(), "boxes, more than 10000"},
         {"10,000 nested parents", nestedParents(9999).dump(), "deeper than 256 levels"},
-        {"100,000 cells", manyCells.dump(), "more than 10000"},
+        {"100,000 cells", manyCells.dump(), "cells, more than 20000"},
         {"loops that copy their chains", manyLoops.dump(), "more than 100000 links"},
         {"shared boxes inside shared boxes", doublingShares(40).dump(), "visit more than"},
         {"JSON nested 600 levels", deepParams, "deeper than 128 levels"},
