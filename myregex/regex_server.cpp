@@ -1,6 +1,7 @@
 #include "myregex/regex_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,14 @@ RegexServer::RegexServer(RegexServerSetup setup, Console console)
             res.set_header("Vary", "Origin");
         }
     });
+    // cpp-httplib also sets SO_REUSEPORT, with which a second server (of any
+    // program of the same user) could bind the same port and take a share of
+    // its connections: only SO_REUSEADDR, so a taken port fails to bind.
+    svr_->set_socket_options([this](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenFd_ = sock;
+    });
     svr_->set_payload_max_length(kMaxDrained);
     svr_->set_read_timeout(setup_.read_timeout_seconds, 0);
     svr_->set_write_timeout(setup_.read_timeout_seconds, 0);
@@ -152,6 +161,9 @@ bool RegexServer::bind(int port) {
         writeLines("Regex Server: cannot listen on 127.0.0.1:" + std::to_string(port) + "\n");
         return false;
     }
+    // cpp-httplib listens with a backlog of 5, too few for many clients
+    // connecting at once (their connections would be dropped): widen it.
+    if (listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
     port_ = bound;
     return true;
 }

@@ -99,6 +99,7 @@ private:
     std::unique_ptr<httplib::Server> svr_;
     std::thread thread_;
     std::atomic<int> port_{0};
+    int listenFd_ = -1;
     std::mutex consoleMutex_;
     std::mutex runMutex_;
 };

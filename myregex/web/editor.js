@@ -113,13 +113,19 @@
       validate({ parent }) { return !!byType[parent.getData().type].box; },
     },
   });
-  const selection = new X6.Selection({ enabled: true, multiple: true, rubberband: true, showNodeSelectionBox: true });
+  // Selected boxes are drawn with a thick border rather than covered by a
+  // selection frame, so a click on a selected box still reaches the box.
+  const selection = new X6.Selection({ enabled: true, multiple: true, rubberband: true, showNodeSelectionBox: false });
   graph.use(selection);
+  const marked = (cell, on) => {
+    if (cell.isNode()) cell.attr('body/strokeWidth', on ? 3 : 1);
+    else cell.attr('line/stroke', on ? '#1d39c4' : '#8c8c8c');
+  };
 
   // The order in which boxes were selected: the order of the arrows.
   let picked = [];
-  graph.on('cell:selected', ({ cell }) => { if (cell.isNode()) picked.push(cell.id); showInspector(); });
-  graph.on('cell:unselected', ({ cell }) => { picked = picked.filter((id) => id !== cell.id); showInspector(); });
+  graph.on('cell:selected', ({ cell }) => { marked(cell, true); if (cell.isNode()) picked.push(cell.id); showInspector(); });
+  graph.on('cell:unselected', ({ cell }) => { marked(cell, false); picked = picked.filter((id) => id !== cell.id); showInspector(); });
   graph.on('node:mouseenter', ({ node }) => togglePorts(node, true));
   graph.on('node:mouseleave', ({ node }) => togglePorts(node, false));
   graph.on('node:embedded', ({ node }) => { const p = node.getParent(); if (p) fitParent(p); showInspector(); });

@@ -35,6 +35,9 @@ const { chromium } = require('playwright-core');
     const dollar = await lastNodeId();
 
     // select the three boxes in the order of the arrows, then connect them
+    const area = await page.locator('#canvas').boundingBox();
+    const blank = () => page.mouse.click(area.x + area.width - 20, area.y + area.height - 20);
+    await blank();
     await node(caret).click();
     await node(text).click({ modifiers: ['Control'] });
     await node(dollar).click({ modifiers: ['Control'] });
@@ -46,8 +49,7 @@ const { chromium } = require('playwright-core');
     });
     report.shown = await page.textContent('#result');
     report.resultClass = await page.getAttribute('#result', 'class');
-    const area = await page.locator('#canvas').boundingBox();
-    await page.mouse.click(area.x + area.width - 20, area.y + area.height - 20);  // a blank spot: nothing selected
+    await blank();  // nothing selected in the picture
     if (shot) await page.screenshot({ path: shot });
   } catch (e) {
     report.errors.push(String(e && e.stack || e));
