@@ -1,5 +1,7 @@
 #include "myregex/Node.h"
 
+#include <algorithm>
+
 #include "myregex/regex_error.h"
 #include "myregex/uuid1.h"
 
@@ -11,8 +13,16 @@ Node::Node(std::string id, ojson ndata, std::string ntype)
 void Node::add_node_pram(const std::string& k, ojson v) { node_params[k] = std::move(v); }
 
 void Node::add_child(Node* child) {
-    if (childNodes_.insert(child).second) children_nodes.push_back(child);
-    if (childIds_.insert(child->node_id).second) children_ids.push_back(child->node_id);
+    if (!childNodes_ && children_nodes.size() >= kLinear)
+        childNodes_ = std::make_unique<std::unordered_set<const Node*>>(children_nodes.begin(), children_nodes.end());
+    if (!childIds_ && children_ids.size() >= kLinear)
+        childIds_ = std::make_unique<std::unordered_set<std::string>>(children_ids.begin(), children_ids.end());
+    bool newNode = childNodes_ ? childNodes_->insert(child).second
+                               : std::find(children_nodes.begin(), children_nodes.end(), child) == children_nodes.end();
+    if (newNode) children_nodes.push_back(child);
+    bool newId = childIds_ ? childIds_->insert(child->node_id).second
+                           : std::find(children_ids.begin(), children_ids.end(), child->node_id) == children_ids.end();
+    if (newId) children_ids.push_back(child->node_id);
 }
 
 void Node::restore_node(const ojson& the_dict) {
@@ -41,7 +51,7 @@ void Node::restore_node(const ojson& the_dict) {
     if (children) {
         children_ids.clear();
         for (const ojson& c : *children) children_ids.push_back(c.get<std::string>());
-        childIds_ = std::unordered_set<std::string>(children_ids.begin(), children_ids.end());
+        childIds_.reset();
     }
 }
 

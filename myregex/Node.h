@@ -10,6 +10,8 @@
 // nodes keeps them (the trees keep every node they make until they end).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -30,7 +32,9 @@ public:
     std::string node_id;
     ojson node_data;  // the element's class name or the literal text; null when absent
     std::string node_type;  // "MNode", "String" (a text leaf) or "No_Use" (a display's top)
-    ojson node_params = ojson::object();  // name -> any JSON value, in the order of adding
+    // name -> any JSON value, in the order of adding; null until the first
+    // parameter (stored and written as an empty map)
+    ojson node_params;
     // Change these two only through add_child and restore_node.
     std::vector<std::string> children_ids;
     std::vector<Node*> children_nodes;
@@ -52,8 +56,21 @@ protected:
     Node(std::string id, ojson ndata, std::string ntype);
 
 private:
-    std::unordered_set<const Node*> childNodes_;
-    std::unordered_set<std::string> childIds_;
+    friend class Nodes_Tree;
+    // Scratch of a walk check (Nodes_Tree::checkWalk): valid while `walk`
+    // holds that check's number.
+    struct WalkMark {
+        std::uint64_t walk = 0;
+        bool open = false;
+        std::size_t height = 0, visits = 0, bytes = 0;
+    };
+    mutable WalkMark mark_;
+
+    // Which children are there already: a look along the lists while they are
+    // short, sets once they are long.
+    static constexpr std::size_t kLinear = 16;
+    std::unique_ptr<std::unordered_set<const Node*>> childNodes_;
+    std::unique_ptr<std::unordered_set<std::string>> childIds_;
 };
 
 // A node of a drawing: its id may be the drawing's own cell id, and it knows

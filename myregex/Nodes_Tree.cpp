@@ -1,8 +1,8 @@
 #include "myregex/Nodes_Tree.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <atomic>
+#include <vector>
 
 #include "myregex/pyliteral.h"
 #include "myregex/regex_error.h"
@@ -34,17 +34,18 @@ std::size_t saturatingAdd(std::size_t a, std::size_t b) { return a > SIZE_MAX - 
 }  // namespace
 
 void Nodes_Tree::checkWalk(const Node* root) {
-    struct Done {
-        std::size_t height, visits, bytes;
-    };
+    // Each check marks the nodes it has seen with its own number, so no map
+    // of nodes is needed (a node is walked by one thread at a time).
+    static std::atomic<std::uint64_t> checks{0};
+    const std::uint64_t walk = ++checks;
     struct Frame {
         const Node* node;
         std::size_t next;
     };
-    std::unordered_map<const Node*, Done> done;
-    std::unordered_set<const Node*> open;
-    std::vector<Frame> stack{{root, 0}};
-    open.insert(root);
+    std::vector<Frame> stack;
+    stack.reserve(64);
+    stack.push_back({root, 0});
+    root->mark_ = {walk, true};
     const std::size_t maxHeight = regexlimits::kMaxDepth + 1;  // the top and the levels below it
     auto tooDeep = [] {
         return RegexError("the boxes nest deeper than " + std::to_string(regexlimits::kMaxDepth) + " levels");
@@ -53,22 +54,25 @@ void Nodes_Tree::checkWalk(const Node* root) {
         Frame& f = stack.back();
         if (f.next < f.node->children_nodes.size()) {
             const Node* child = f.node->children_nodes[f.next++];
-            if (open.count(child))
+            const Node::WalkMark& m = child->mark_;
+            if (m.walk == walk && m.open)
                 throw RegexError("the boxes contain each other (a cycle through the node " + child->node_id +
                                  "): no expression can be written for them");
-            auto known = done.find(child);
-            if (known != done.end()) {
-                if (stack.size() + known->second.height > maxHeight) throw tooDeep();
+            if (m.walk == walk) {
+                if (stack.size() + m.height > maxHeight) throw tooDeep();
                 continue;
             }
             if (stack.size() + 1 > maxHeight) throw tooDeep();
-            open.insert(child);
+            child->mark_ = {walk, true};
             stack.push_back({child, 0});
             continue;
         }
-        Done d{1, 1, ownBytes(f.node)};
+        Node::WalkMark& d = f.node->mark_;
+        d.height = 1;
+        d.visits = 1;
+        d.bytes = ownBytes(f.node);
         for (const Node* child : f.node->children_nodes) {
-            const Done& c = done.at(child);
+            const Node::WalkMark& c = child->mark_;
             d.height = std::max(d.height, c.height + 1);
             d.visits = saturatingAdd(d.visits, c.visits);
             d.bytes = saturatingAdd(d.bytes, c.bytes);
@@ -79,8 +83,7 @@ void Nodes_Tree::checkWalk(const Node* root) {
         if (d.bytes > regexlimits::kMaxExpressionBytes)
             throw RegexError("the expression of the drawing would be longer than " +
                              std::to_string(regexlimits::kMaxExpressionBytes >> 20) + " MiB");
-        done.emplace(f.node, d);
-        open.erase(f.node);
+        d.open = false;
         stack.pop_back();
     }
 }

@@ -60,9 +60,11 @@ std::int64_t wholeNumber(const ojson& v, const std::string& what) {
     return value;
 }
 
-const ojson& member(const ojson& obj, const char* name, const std::string& where) {
+// The member name of obj; where names obj in the failure (made only then).
+template <class Where>
+const ojson& member(const ojson& obj, const char* name, Where&& where) {
     auto it = obj.find(name);
-    if (it == obj.end()) throw RegexError(where + " has no member '" + name + "'");
+    if (it == obj.end()) throw RegexError(std::string(where()) + " has no member '" + name + "'");
     return *it;
 }
 
@@ -89,13 +91,16 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data_file(const std::st
 
 std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonData) {
     if (!jsonData.is_object()) throw RegexError("the drawing is not a JSON object with the member 'cells'");
-    const ojson& cells = member(jsonData, "cells", "the drawing");
+    const ojson& cells = member(jsonData, "cells", [] { return "the drawing"; });
     if (!cells.is_array()) throw RegexError("the member 'cells' of the drawing is not a list");
     if (cells.size() > regexlimits::kMaxCells)
         throw RegexError("the drawing has " + std::to_string(cells.size()) + " cells, more than " +
                          std::to_string(regexlimits::kMaxCells));
     auto isBox = [](const ojson& shape) {
-        return isOneOf(shape, {"flow-chart-rect", "flow-chart-title-rect", "flow-chart-title-param-rect"});
+        if (!shape.is_string()) return false;
+        const std::string& s = shape.get_ref<const std::string&>();
+        return s.size() >= 15 && s.compare(0, 10, "flow-chart") == 0 &&
+               (s == "flow-chart-rect" || s == "flow-chart-title-rect" || s == "flow-chart-title-param-rect");
     };
     std::size_t boxes = 0, arrows = 0;
     for (const ojson& cell : cells) {
@@ -112,7 +117,7 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonD
 
     for (const ojson& cell : cells) {
         if (!cell.is_object()) throw RegexError("a cell of the drawing is not an object: " + shown(cell));
-        const ojson& shape = member(cell, "shape", "a cell");
+        const ojson& shape = member(cell, "shape", [] { return "a cell"; });
         if (isBox(shape))
             readBoxCell(cell);
         else if (isOneOf(shape, {"edge"}))
@@ -124,42 +129,41 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonD
 }
 
 void Nodes_Tree_Antv::readBoxCell(const ojson& cell) {
-    const ojson& id = member(cell, "id", "a box cell");
+    const ojson& id = member(cell, "id", [] { return "a box cell"; });
     if (!id.is_string()) throw RegexError("the id of a box cell is not text: " + shown(id));
-    const std::string where = "the box " + id.get<std::string>();
-    const ojson& attrs = member(cell, "attrs", where);
-    if (!attrs.is_object()) throw RegexError("the member 'attrs' of " + where + " is not an object");
-    const ojson& regex = member(attrs, "regex", where + " (in 'attrs')");
-    if (!regex.is_object()) throw RegexError("the member 'regex' of " + where + " is not an object");
-    const ojson& type = member(regex, "type", where + " (in 'regex')");
+    auto where = [&id](const char* in = "") { return "the box " + id.get<std::string>() + in; };
+    const ojson& attrs = member(cell, "attrs", [&] { return where(); });
+    if (!attrs.is_object()) throw RegexError("the member 'attrs' of " + where() + " is not an object");
+    const ojson& regex = member(attrs, "regex", [&] { return where(" (in 'attrs')"); });
+    if (!regex.is_object()) throw RegexError("the member 'regex' of " + where() + " is not an object");
+    const ojson& type = member(regex, "type", [&] { return where(" (in 'regex')"); });
     static const ojson noParams = ojson::object();
     const ojson* params = &noParams;
     if (auto it = attrs.find("params"); it != attrs.end()) {
-        if (!it->is_object()) throw RegexError("the parameters ('params') of " + where + " are not an object");
+        if (!it->is_object()) throw RegexError("the parameters ('params') of " + where() + " are not an object");
         params = &*it;
     }
     std::optional<std::string> parent;
     if (const ojson* p = optionalMember(cell, "parent")) {
-        if (!p->is_string()) throw RegexError("the parent of " + where + " is not text: " + shown(*p));
+        if (!p->is_string()) throw RegexError("the parent of " + where() + " is not text: " + shown(*p));
         parent = p->get<std::string>();
     }
-    const ojson& textBox = member(attrs, "text", where + " (in 'attrs')");
-    if (!textBox.is_object()) throw RegexError("the member 'text' of " + where + " is not an object");
-    ojson text;  // null: no text
-    if (const ojson* t = optionalMember(textBox, "text")) {
-        if (!t->is_string()) throw RegexError("the text of " + where + " is not text: " + shown(*t));
-        text = *t;
-    }
-    if (RegexNode* node = create_node(id.get<std::string>(), type, *params, parent, text))
-        create_child_string_content_node(node, text);
+    const ojson& textBox = member(attrs, "text", [&] { return where(" (in 'attrs')"); });
+    if (!textBox.is_object()) throw RegexError("the member 'text' of " + where() + " is not an object");
+    static const ojson noText;  // null
+    const ojson* text = optionalMember(textBox, "text");
+    if (text && !text->is_string()) throw RegexError("the text of " + where() + " is not text: " + shown(*text));
+    if (!text) text = &noText;
+    if (RegexNode* node = create_node(id.get_ref<const std::string&>(), type, *params, parent, *text))
+        create_child_string_content_node(node, *text);
 }
 
 void Nodes_Tree_Antv::readEdgeCell(const ojson& cell) {
-    const ojson& source = member(cell, "source", "an arrow cell");
+    const ojson& source = member(cell, "source", [] { return "an arrow cell"; });
     if (!source.is_object()) throw RegexError("the source of an arrow cell is not an object: " + shown(source));
     auto sourceCell = source.find("cell");
     if (sourceCell == source.end()) return;  // a loose arrow end
-    const ojson& target = member(cell, "target", "an arrow cell");
+    const ojson& target = member(cell, "target", [] { return "an arrow cell"; });
     if (!target.is_object()) throw RegexError("the target of an arrow cell is not an object: " + shown(target));
     auto targetCell = target.find("cell");
     if (targetCell == target.end()) return;
@@ -167,6 +171,29 @@ void Nodes_Tree_Antv::readEdgeCell(const ojson& cell) {
         throw RegexError("an arrow names a cell by a value that is not text: " + shown(cell));
     record_edge_relation(sourceCell->get<std::string>(), targetCell->get<std::string>());
 }
+
+namespace {
+
+// What create_node makes of a box by its type name.
+enum class Makes { Nothing, Element, EmptyCall, Text, WholeNumbers, TextGroup };
+
+Makes makes(const ojson& name) {
+    static const std::unordered_map<std::string_view, Makes> table = {
+        {"Pattern", Makes::Element},        {"Any", Makes::Element},          {"MetaB", Makes::Element},
+        {"Metab", Makes::Element},          {"NonCapture", Makes::Element},   {"Group", Makes::Element},
+        {"MyNamedGroup", Makes::Element},   {"Repeat", Makes::Element},       {"ZeroOrMore", Makes::Element},
+        {"OneOrMore", Makes::Element},      {"OneOrZero", Makes::Element},    {"Seq", Makes::Element},
+        {"Include", Makes::Element},        {"Exclude", Makes::Element},      {"Caret", Makes::EmptyCall},
+        {"Dollar", Makes::EmptyCall},       {"Word", Makes::EmptyCall},       {"NotWord", Makes::EmptyCall},
+        {"X", Makes::EmptyCall},            {"String", Makes::Text},          {"ConsumeNext", Makes::WholeNumbers},
+        {"ConsumeBack", Makes::WholeNumbers}, {"String_Group", Makes::TextGroup},
+    };
+    if (!name.is_string()) return Makes::Nothing;
+    auto it = table.find(name.get_ref<const std::string&>());
+    return it == table.end() ? Makes::Nothing : it->second;
+}
+
+}  // namespace
 
 RegexNode* Nodes_Tree_Antv::create_node(const std::string& nid, const ojson& name, const ojson& params,
                                         const std::optional<std::string>& parent, const ojson& text) {
@@ -178,22 +205,22 @@ RegexNode* Nodes_Tree_Antv::create_node(const std::string& nid, const ojson& nam
                                                   : v);
         }
     };
-    if (isOneOf(name, {"Pattern", "Any", "MetaB", "Metab", "NonCapture", "Group", "MyNamedGroup", "Repeat", "ZeroOrMore",
-                       "OneOrMore", "OneOrZero", "Seq", "Include", "Exclude"})) {
-        node = keep<RegexNode>(RegexNodeArgs{nid, name});
-        copyParams(false);
-    } else if (isOneOf(name, {"Caret", "Dollar", "Word", "NotWord", "X"})) {
-        node = keep<RegexNode>(RegexNodeArgs{nid, name});
-        node->add_node_pram("empty", "()");
-    } else if (isOneOf(name, {"String"})) {
-        node = keep<RegexNode>(RegexNodeArgs{nid, text, "String"});
-    } else if (isOneOf(name, {"ConsumeNext", "ConsumeBack"})) {
-        node = keep<RegexNode>(RegexNodeArgs{nid, name});
-        copyParams(true);
-    } else if (isOneOf(name, {"String_Group"})) {
-        node = keep<RegexNode>(RegexNodeArgs{nid, "Group"});
-    } else {
-        return nullptr;
+    switch (makes(name)) {
+        case Makes::Element:
+            node = keep<RegexNode>(RegexNodeArgs{nid, name});
+            copyParams(false);
+            break;
+        case Makes::EmptyCall:
+            node = keep<RegexNode>(RegexNodeArgs{nid, name});
+            node->add_node_pram("empty", "()");
+            break;
+        case Makes::Text: node = keep<RegexNode>(RegexNodeArgs{nid, text, "String"}); break;
+        case Makes::WholeNumbers:
+            node = keep<RegexNode>(RegexNodeArgs{nid, name});
+            copyParams(true);
+            break;
+        case Makes::TextGroup: node = keep<RegexNode>(RegexNodeArgs{nid, "Group"}); break;
+        case Makes::Nothing: return nullptr;
     }
     node->parent_id = parent;
     allRegexNodes.put(node);

@@ -13,7 +13,7 @@ ojson nodeEntry(const Node* n) {
     entry["node_id"] = n->node_id;
     entry["node_data"] = n->node_data;
     entry["node_type"] = n->node_type;
-    entry["node_params"] = n->node_params;
+    entry["node_params"] = n->node_params.is_null() ? ojson::object() : n->node_params;
     entry["children_ids"] = n->children_ids;
     return entry;
 }

@@ -1,5 +1,7 @@
 #include "myregex/map_linked_list.h"
 
+#include <algorithm>
+
 #include "myregex/regex_error.h"
 #include "myregex/regex_limits.h"
 #include "myregex/uuid1.h"
@@ -7,10 +9,11 @@
 SLinkedList::SLinkedList(std::optional<std::string> id) : list_id(id ? std::move(*id) : newUuid1()) {}
 
 SLinkNode* SLinkedList::makeLink(const std::string& newdata) {
-    links_.push_back(std::make_unique<SLinkNode>(newdata));
+    links_.emplace_back(newdata);
     allNodesId.push_back(newdata);
-    ++counts_[newdata];
-    return links_.back().get();
+    if (members_) members_->insert(newdata);
+    else if (allNodesId.size() > 32) members_ = std::make_unique<std::unordered_set<std::string>>(allNodesId.begin(), allNodesId.end());
+    return &links_.back();
 }
 
 void SLinkedList::NewList(const std::string& newdata) {
@@ -43,7 +46,10 @@ void SLinkedList::AtBegining(const std::string& newdata) {
     head_node = link;
 }
 
-bool SLinkedList::IsInList(const std::string& node_id) const { return counts_.count(node_id) > 0; }
+bool SLinkedList::IsInList(const std::string& node_id) const {
+    if (members_) return members_->count(node_id) > 0;
+    return std::find(allNodesId.begin(), allNodesId.end(), node_id) != allNodesId.end();
+}
 
 bool SLinkedList::IsTheHead(const std::string& node_id) const {
     return head_node && head_node->node_id == node_id;

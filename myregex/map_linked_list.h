@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <iostream>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One link of a chain.
@@ -59,8 +61,9 @@ public:
 private:
     SLinkNode* makeLink(const std::string& newdata);
 
-    std::vector<std::unique_ptr<SLinkNode>> links_;
-    std::unordered_map<std::string, std::size_t> counts_;  // ids of allNodesId, counted
+    std::deque<SLinkNode> links_;
+    // allNodesId as a set, once the chain is long enough to need one
+    std::unique_ptr<std::unordered_set<std::string>> members_;
 };
 
 // The chains of one drawing, in insertion order; it owns them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "myregex/pyliteral.h"
@@ -91,9 +92,13 @@ const std::vector<Signature>& signatures() {
 }
 
 const Signature* signatureOf(std::string_view cls) {
-    for (const Signature& s : signatures())
-        if (cls == s.cls) return &s;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const Signature*> byName = [] {
+        std::unordered_map<std::string_view, const Signature*> m;
+        for (const Signature& s : signatures()) m.emplace(s.cls, &s);
+        return m;
+    }();
+    auto it = byName.find(cls);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 std::int64_t wholeNumber(const Value& v, const std::string& cls, const char* key) {
@@ -138,7 +143,9 @@ Value construct(const std::string& cls, std::vector<Value> args, std::vector<std
     auto obj = std::make_shared<Object>();
     obj->cls = cls;
 
-    for (const auto& [key, value] : kwargs) {
+    for (const auto& kw : kwargs) {
+        const std::string& key = kw.first;
+        const Value& value = kw.second;
         if (std::none_of(sig->keywords.begin(), sig->keywords.end(), [&](const char* k) { return key == k; }))
             throw RegexError(cls + " got an unexpected keyword '" + key + "'");
         if (key == "gname") obj->name = groupName(value, cls);
@@ -155,15 +162,15 @@ Value construct(const std::string& cls, std::vector<Value> args, std::vector<std
 
     if (!sig->takesMembers && !args.empty())
         throw RegexError(cls + " takes no members, but was given " + show(args.front()));
-    std::vector<Value> members = args;
+    std::size_t from = 0, to = args.size();
     if (cls == "NamedGroup") {
         if (args.empty()) throw RegexError("NamedGroup needs its group name and at least one member");
         obj->name = groupName(args.front(), cls);
-        members.erase(members.begin());
+        from = 1;
     } else if (cls == "xmake" || cls == "RegexStr") {
         if (args.size() != 1) throw RegexError(cls + " takes exactly one text");
         obj->name = text(args.front(), cls, "its argument");
-        members.clear();
+        from = to = 0;
     } else if (cls == "Seq") {
         if (args.size() > 2) throw RegexError("Seq takes a start and an end, not " + std::to_string(args.size()) + " members");
         if (!args.empty()) {
@@ -177,8 +184,9 @@ Value construct(const std::string& cls, std::vector<Value> args, std::vector<std
         if (obj->start.empty() || obj->end.empty()) throw RegexError("Seq needs its start and its end");
         if (codePointOf(obj->start) > codePointOf(obj->end))
             throw RegexError("Seq: the start '" + obj->start + "' comes after the end '" + obj->end + "'");
-        members.clear();
+        from = to = 0;
     }
+    const std::span<const Value> members(args.data() + from, to - from);
     if (cls == "MyNamedGroup" && obj->name.empty()) throw RegexError("MyNamedGroup needs its group name gname");
     if (sig->takesMembers && cls != "Seq" && cls != "xmake" && cls != "RegexStr" && members.size() < 1)
         throw RegexError(cls + " needs at least one member");
@@ -197,7 +205,8 @@ Value construct(const std::string& cls, std::vector<Value> args, std::vector<std
                 throw RegexError(cls + ": " + m.object->cls + " cannot stand in a character set (only texts, Seq, Word and NotWord)");
     }
 
-    obj->members = std::move(members);
+    obj->memberFrom = from;
+    obj->memberTo = to;
     obj->args = std::move(args);
     obj->kwargs = std::move(kwargs);
     Value v;
@@ -237,31 +246,31 @@ public:
         if (c == "X") return {".", Shape::Atom, 1, 1};
         if (c == "RegexStr") return literal(o.name);
         if (c == "xmake") return {o.name, o.name.empty() ? Shape::Empty : Shape::Alt, 0, kNoBound, false};
-        if (c == "Pattern") return joined(o.members, true);
-        if (c == "Any") return alternatives(o.members);
-        if (c == "NonCapture") return wrap("(?:", joined(o.members, false), Shape::Atom);
-        if (c == "Group") return wrap("(", joined(o.members, false), Shape::Atom);
+        if (c == "Pattern") return joined(o.members(), true);
+        if (c == "Any") return alternatives(o.members());
+        if (c == "NonCapture") return wrap("(?:", joined(o.members(), false), Shape::Atom);
+        if (c == "Group") return wrap("(", joined(o.members(), false), Shape::Atom);
         if (c == "NamedGroup" || c == "MyNamedGroup") {
             if (!groupNames_.insert(o.name).second)
                 throw RegexError(c + ": the group name '" + o.name + "' is used twice in one pattern");
-            return wrap("(?P<" + o.name + ">", joined(o.members, false), Shape::Atom);
+            return wrap("(?P<" + o.name + ">", joined(o.members(), false), Shape::Atom);
         }
         if (c == "Repeat") {
             std::string q = "{" + std::to_string(o.min) + "," + (o.max ? std::to_string(*o.max) : "") + "}";
-            return repeated(o.members, q, o.min, o.max ? *o.max : kNoBound);
+            return repeated(o.members(), q, o.min, o.max ? *o.max : kNoBound);
         }
-        if (c == "ZeroOrMore") return repeated(o.members, "*", 0, kNoBound);
-        if (c == "OneOrMore") return repeated(o.members, "+", 1, kNoBound);
-        if (c == "OneOrZero") return repeated(o.members, "?", 0, 1);
+        if (c == "ZeroOrMore") return repeated(o.members(), "*", 0, kNoBound);
+        if (c == "OneOrMore") return repeated(o.members(), "+", 1, kNoBound);
+        if (c == "OneOrZero") return repeated(o.members(), "?", 0, 1);
         if (c == "ConsumeNext") {
-            Piece body = joined(o.members, false);
+            Piece body = joined(o.members(), false);
             if (body.known && body.minW != body.maxW)
                 throw RegexError("ConsumeNext: a look-behind must match a fixed number of characters, and this one matches " +
                                  std::to_string(body.minW) + " to " +
                                  (body.maxW < 0 ? std::string("any number of") : std::to_string(body.maxW)));
             return {(o.neg ? "(?<!" : "(?<=") + body.text + ")", Shape::Anchor};
         }
-        if (c == "ConsumeBack") return {(o.neg ? "(?!" : "(?=") + joined(o.members, false).text + ")", Shape::Anchor};
+        if (c == "ConsumeBack") return {(o.neg ? "(?!" : "(?=") + joined(o.members(), false).text + ")", Shape::Anchor};
         if (c == "Include" || c == "Exclude") return characterSet(o, c == "Exclude");
         if (c == "Seq") return {reEscape(o.start) + "-" + reEscape(o.end), Shape::Atom, 1, 1};
         throw RegexError("'" + c + "' is no pattern class");
@@ -279,7 +288,7 @@ private:
 
     // The members one after the other. Alternatives are wrapped where they
     // stand beside others, and always in a Pattern.
-    Piece joined(const std::vector<Value>& members, bool wrapAlternatives) {
+    Piece joined(std::span<const Value> members, bool wrapAlternatives) {
         std::vector<Piece> parts;
         parts.reserve(members.size());
         for (const Value& m : members) parts.push_back(render(m));
@@ -298,7 +307,7 @@ private:
         return out;
     }
 
-    Piece alternatives(const std::vector<Value>& members) {
+    Piece alternatives(std::span<const Value> members) {
         std::vector<Piece> parts;
         for (const Value& m : members) parts.push_back(render(m));
         if (parts.size() == 1) return parts[0];
@@ -313,7 +322,7 @@ private:
         return out;
     }
 
-    Piece repeated(const std::vector<Value>& members, const std::string& quantifier, std::int64_t lo, std::int64_t hi) {
+    Piece repeated(std::span<const Value> members, const std::string& quantifier, std::int64_t lo, std::int64_t hi) {
         Piece body = joined(members, false);
         std::string text = body.shape == Shape::Atom ? body.text : "(?:" + body.text + ")";
         return {text + quantifier, Shape::Quant, mulW(body.minW, lo), hi < 0 ? kNoBound : mulW(body.maxW, hi), body.known};
@@ -321,7 +330,7 @@ private:
 
     Piece characterSet(const Object& o, bool negated) {
         std::string inside;
-        for (const Value& m : o.members) {
+        for (const Value& m : o.members()) {
             if (m.kind == Value::Kind::Str) inside += reEscape(m.text);
             else if (isCall(m, {"Word"})) inside += "\\w";
             else if (isCall(m, {"NotWord"})) inside += "\\W";
@@ -339,7 +348,7 @@ private:
 bool setHolds(const Object& o, const std::string& ch) {
     std::uint32_t cp = codePointOf(ch);
     bool word = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' || cp >= 0x80;
-    for (const Value& m : o.members) {
+    for (const Value& m : o.members()) {
         if (m.kind == Value::Kind::Str && m.text.find(ch) != std::string::npos) return true;
         if (isCall(m, {"Word"}) && word) return true;
         if (isCall(m, {"NotWord"}) && !word) return true;
@@ -355,14 +364,14 @@ std::string sample(const Value& v) {
     const std::string& c = o.cls;
     auto all = [&] {
         std::string s;
-        for (const Value& m : o.members) s += sample(m);
+        for (const Value& m : o.members()) s += sample(m);
         return s;
     };
     if (c == "Word") return "a";
     if (c == "NotWord") return " ";
     if (c == "X") return "x";
     if (c == "RegexStr") return o.name;
-    if (c == "Any") return sample(o.members.front());
+    if (c == "Any") return sample(o.members().front());
     if (c == "Pattern" || c == "NonCapture" || c == "Group" || c == "NamedGroup" || c == "MyNamedGroup") return all();
     if (c == "Repeat") {
         std::int64_t n = o.min > 0 ? o.min : (!o.max || *o.max >= 1) ? 1 : 0;
@@ -372,7 +381,7 @@ std::string sample(const Value& v) {
     }
     if (c == "ZeroOrMore" || c == "OneOrMore" || c == "OneOrZero") return all();
     if (c == "Include") {
-        const Value& m = o.members.front();
+        const Value& m = o.members().front();
         if (m.kind == Value::Kind::Str) return firstCodePoint(m.text);
         if (isCall(m, {"Seq"})) return m.object->start;
         return isCall(m, {"Word"}) ? "a" : " ";

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,7 +65,8 @@ struct Object {
     std::string cls;
     std::vector<Value> args;
     std::vector<std::pair<std::string, Value>> kwargs;
-    std::vector<Value> members;  // texts and patterns (NamedGroup: after its name)
+    std::size_t memberFrom = 0, memberTo = 0;  // the members among args (NamedGroup: after its name)
+    std::span<const Value> members() const { return {args.data() + memberFrom, memberTo - memberFrom}; }
     std::string name;            // group name; the text of xmake and RegexStr
     std::string start, end;      // Seq
     std::int64_t min = 0;        // Repeat

@@ -38,11 +38,7 @@ nlohmann::ordered_json parse(std::string_view text) {
     if (nestsTooDeep(text))
         throw RegexError("the JSON document nests arrays and objects deeper than " +
                          std::to_string(regexlimits::kMaxJsonDepth) + " levels");
-    try {
-        return nlohmann::ordered_json::parse(text.begin(), text.end());
-    } catch (const nlohmann::ordered_json::exception& e) {
-        throw RegexError(e.what());
-    }
+    return readDocument(text);
 }
 
 std::string readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "myregex/regex_server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 #include "myregex/pyliteral.h"
 #include "myregex/regex_error.h"
 #include "myregex/regex_json.h"
-#include "myregex/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +125,9 @@ RegexServer::RegexServer(RegexServerSetup setup, Console console)
         listenFd_ = sock;
     });
     svr_->set_payload_max_length(kMaxDrained);
+    // Headers and body go out in separate writes: without TCP_NODELAY each
+    // answer waits for the client's delayed acknowledgement (some 40 ms).
+    svr_->set_tcp_nodelay(true);
     svr_->set_read_timeout(setup_.read_timeout_seconds, 0);
     svr_->set_write_timeout(setup_.read_timeout_seconds, 0);
     svr_->set_keep_alive_timeout(kKeepAliveSeconds);
@@ -225,6 +228,12 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     writeLines(lines);
     res.status = 200;
     res.set_content(regexjson::dumpLine(answer), kJsonType);
+    // A large drawing leaves tens of MB free in this thread's malloc arena,
+    // which the allocator would otherwise keep for good.
+    if (received > kTrimAfter) {
+        std::string().swap(body);
+        ::malloc_trim(0);
+    }
 }
 
 nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const std::string& body, std::string& lines,
@@ -237,9 +246,6 @@ nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const 
         if (length > kMaxBody)
             throw RegexError("the drawing is " + std::to_string(length) + " bytes, more than the " +
                              std::to_string(kMaxBody >> 20) + " MiB a drawing may have");
-        std::size_t at = 0;
-        if (!utf8::valid(body, &at))
-            throw RegexError("the request body is not UTF-8 text (byte " + std::to_string(at) + ")");
         nlohmann::ordered_json drawing = regexjson::parse(body);
         Nodes_Tree_Antv tree(diagnostics);
         std::string expression = tree.create_exp_from_regex_image_data(drawing);

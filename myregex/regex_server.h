@@ -48,6 +48,8 @@ public:
     // A larger body is refused by the server itself (413), without reading it.
     static constexpr std::size_t kMaxDrained = 64u << 20;
     static constexpr int kKeepAliveSeconds = 2;
+    // After a body this large the memory its work freed is given back.
+    static constexpr std::size_t kTrimAfter = 256u << 10;
 
     // Where each console line goes (standard output by default); called with
     // whole lines (without line breaks), never by two requests at once.

@@ -64,7 +64,7 @@ TEST(GetRegex, AnswersOfEachKind) {
         {"JSON sent as plain text", worked, "text/plain", "ok", "^ab$", ""},
         {"JSON sent as a form", worked, "application/x-www-form-urlencoded", "ok", "^ab$", ""},
         {"an empty body", "", "application/json", "bad", "", "unexpected end of input"},
-        {"bytes that are not UTF-8", "{\"cells\": [\"\xff\xfe\"]}", "application/json", "bad", "", "not UTF-8 text (byte 12)"},
+        {"bytes that are not UTF-8", "{\"cells\": [\"\xff\xfe\"]}", "application/json", "bad", "", "not UTF-8 (byte 12)"},
         {"a body over the cap", tooLarge, "application/json", "bad", "", "more than the 4 MiB a drawing may have"},
         {"a drawing the builder refuses", drawing({box("a", "String", "a"), edge("a", "q")}).dump(), "application/json", "bad",
          "", "an arrow names 'q'"},
