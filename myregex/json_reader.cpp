@@ -246,10 +246,7 @@ private:
             } else {
                 std::uint64_t v = 0;
                 auto r = std::from_chars(start, p_, v);
-                if (r.ec == std::errc() && r.ptr == p_) {
-                    if (v <= static_cast<std::uint64_t>(INT64_MAX)) return ojson(static_cast<std::int64_t>(v));
-                    return ojson(v);
-                }
+                if (r.ec == std::errc() && r.ptr == p_) return ojson(v);  // as nlohmann: unsigned
             }
         }
         double d = 0;
