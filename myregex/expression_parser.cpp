@@ -30,24 +30,6 @@ bool nameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 bool nameChar(unsigned char c) { return nameStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -328,7 +310,7 @@ private:
                     if (cp >= 0xd800 && cp <= 0xdfff)
                         throw RegexError("the text holds a lone surrogate (\\" + body.substr(at + 1, n + 1) +
                                          "), which no pattern text can hold");
-                    appendUtf8(out, cp);
+                    utf8::append(out, cp);
                     break;
                 }
                 case 'N': throw RegexError("\\N{...} escapes (characters by name) are not supported; write the character itself");
@@ -337,7 +319,7 @@ private:
                         std::uint32_t cp = static_cast<std::uint32_t>(e - '0');
                         for (int k = 0; k < 2 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7'; ++k)
                             cp = cp * 8 + static_cast<std::uint32_t>(body[++i] - '0');
-                        appendUtf8(out, cp);
+                        utf8::append(out, cp);
                     } else {
                         out += '\\';  // an unknown escape keeps its backslash
                         out += e;

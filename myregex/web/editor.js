@@ -154,22 +154,35 @@
     if (grand) fitParent(grand);
   }
 
-  let placed = 0;
+  // The first place, row by row, where a box of this size overlaps no other.
+  function freeSpot(width, height) {
+    const area = graph.getGraphArea();
+    const left = Math.max(40, area.x + 40), top = Math.max(40, area.y + 40);
+    const right = Math.max(left + width, area.x + area.width - 40);
+    const boxes = graph.getNodes().map((n) => n.getBBox().inflate(20));
+    for (let y = top; ; y += 30) {
+      for (let x = left; x + width <= right; x += 30) {
+        const spot = new X6.Rectangle(x, y, width, height);
+        if (!boxes.some((b) => b.isIntersectWithRect(spot))) return spot;
+      }
+      if (y > top + 5000) return new X6.Rectangle(left, y, width, height);
+    }
+  }
+
   function addBox(type) {
     const def = byType[type];
     const shape = !def.box ? 'flow-chart-rect' : def.params ? 'flow-chart-title-param-rect' : 'flow-chart-title-rect';
     const params = Object.assign({}, def.fixed || {});
     for (const p of def.params || []) params[p] = '';
-    const area = graph.getGraphArea();
+    const spot = freeSpot(def.box ? 180 : 120, def.box ? 90 : 40);
     const node = graph.addNode({
       shape,
-      x: 40 + (placed % 5) * 150 + Math.max(0, area.x),
-      y: 40 + Math.floor(placed / 5) % 8 * 70 + Math.max(0, area.y),
-      width: def.box ? 180 : 120,
-      height: def.box ? 90 : 40,
+      x: spot.x,
+      y: spot.y,
+      width: spot.width,
+      height: spot.height,
       data: { type, text: '', params },
     });
-    placed++;
     refresh(node);
     selection.reset(node);
     return node;
@@ -262,7 +275,7 @@
       const parent = graph.getCellById(parentId);
       const inner = parent.getChildren() ? parent.getChildren().length : 0;
       const at = parent.getBBox();
-      node.position(at.x + 20 + (inner % 3) * 130, at.y + 40 + Math.floor(inner / 3) * 50);
+      node.position(at.x + 20 + (inner % 3) * 160, at.y + 40 + Math.floor(inner / 3) * 60);
       parent.embed(node);
       fitParent(parent);
     }
@@ -327,7 +340,7 @@
   const buttons = {
     connect: connectPicked,
     remove: removeSelected,
-    clear: () => { graph.clearCells(); picked = []; placed = 0; showInspector(); say('', false); },
+    clear: () => { graph.clearCells(); picked = []; showInspector(); say('', false); },
     generate,
   };
   for (const [name, action] of Object.entries(buttons)) {
