@@ -72,10 +72,9 @@ const char* kJsonType = "application/json";
 RegexServer::RegexServer(RegexServerSetup setup, Console console)
     : setup_(std::move(setup)), console_(std::move(console)) {
     if (!console_) {
-        console_ = [](const std::string& line) {
-            std::cout << line << '\n';
-            std::cout.flush();
-        };
+        // standard output, flushed once per request's lines (see writeLines)
+        console_ = [](const std::string& line) { std::cout << line << '\n'; };
+        flushStdout_ = true;
     }
     const bool english = setup_.ui_language == 1;
     writeLines(english ? "Regex Server in English\n" : "Regex Server Start\n");
@@ -144,6 +143,7 @@ void RegexServer::writeLines(const std::string& lines) {
         console_(lines.substr(from, to - from));
         from = to + 1;
     }
+    if (flushStdout_) std::cout.flush();
 }
 
 std::string RegexServer::ownOrigin() const { return "http://127.0.0.1:" + std::to_string(port_.load()); }

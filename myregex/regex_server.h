@@ -98,6 +98,7 @@ private:
 
     RegexServerSetup setup_;
     Console console_;
+    bool flushStdout_ = false;
     std::unique_ptr<httplib::Server> svr_;
     std::thread thread_;
     std::atomic<int> port_{0};
