@@ -40,6 +40,7 @@ py::object run(const std::string& text, const std::string& mode, const py::objec
 // file name and its lines are known to linecache, so that a trace or a warning
 // names the file and the line. Fails with std::out_of_range for a name no
 // module has, and with the module's own failure when it cannot be loaded.
+// Called with the interpreter's lock held, like every call into Python.
 py::module_ helperModule(std::string_view name);
 
 // str() of the exception value: the message a user sees.
