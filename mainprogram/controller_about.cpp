@@ -47,9 +47,14 @@ void GuiPandasDataCreator::Direct_Exit() {
 void GuiPandasDataCreator::HealthGroup() { basePopWindow::create<healthGroup>(this, std::pair<int, int>{500, 480}); }
 
 bool GuiPandasDataCreator::hintToUpdate() {
-    // Compared at the clock's own precision: the reminder date itself is not past.
-    const auto due = std::chrono::system_clock::from_time_t(my_mainfunctions.lasttime);
-    if (!(now() > due)) return false;
+    // Compared at the clock's own precision (the reminder date itself is not
+    // past, a microsecond later is), in whole seconds first so that a date
+    // beyond the clock's range never overflows.
+    const auto since = now().time_since_epoch();
+    const auto whole = std::chrono::floor<std::chrono::seconds>(since);
+    const long long secs = whole.count();
+    const long long due = my_mainfunctions.lasttime;
+    if (secs < due || (secs == due && since == whole)) return false;
     if (msgbox::askYesNo(parentWindow(), getLanguageWord("Pop_Hints", "version_title", "更新版本"),
                          getLanguageWord("Pop_Hints", "version_hint", "版本已经落后，马上获取最新版本？")))
         popMySite();

@@ -74,7 +74,9 @@ void LicenseShow::setup_UI() {
     keepWhileOpen();
     center_window(window(), 500, 400);
     text = child(window(), "text");
-    tcl().call({"text", text, "-wrap", "word"});
+    // Asking for one line only: the area still takes all the room there is,
+    // and the Close button under it is never pushed out of the window.
+    tcl().call({"text", text, "-wrap", "word", "-height", 1});
     tcl().call({"pack", text, "-fill", "both", "-expand", 1});
     std::string close = child(window(), "close");
     tcl().call({"button", close, "-text", "Close", "-command", command([this] { close_window(); })});

@@ -57,8 +57,10 @@ void supportMe::setup_Support(int whichad) {
     for (size_t i = 0; i < support_QRs.size(); ++i) {
         const int id = static_cast<int>(i);
         std::string b = child(row2, "choice" + std::to_string(i));
+        // A narrow inner margin (the X11 default is 3 mm a side) lets seven
+        // captions share a 400-pixel row in equal parts.
         tcl().call({"button", b, "-bg", "LightBlue", "-text", word("Support", "support_me_type" + std::to_string(i), ""),
-                    "-command", command([this, id] { changeSupportType(id); })});
+                    "-padx", 1, "-command", command([this, id] { changeSupportType(id); })});
         tcl().call({"pack", b, "-side", "left", "-fill", "x", "-expand", 1, "-padx", 1});
     }
 
