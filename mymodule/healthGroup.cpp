@@ -14,14 +14,7 @@ void healthGroup::setup_QR() { healthQR = QR_images::QR_health(); }
 
 void healthGroup::setup_UI() {
     keepWhileOpen();
-    center_window(window(), range_.first, range_.second);
-    row1 = child(window(), "row1");
-    row2 = child(window(), "row2");
-    row3 = child(window(), "row3");
-    for (const auto& r : {row1, row2, row3}) {
-        tcl().call({"frame", r});
-        tcl().call({"pack", r, "-side", "top", "-fill", "x", "-pady", 5});
-    }
+    stackRows(range_, row1, row2, row3);
     setup_Health_Window(1);
 }
 

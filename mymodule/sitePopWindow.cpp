@@ -14,6 +14,17 @@ void sitePopWindow::endApplication() {
     if (tcl().windowExists(top)) tcl().call({"destroy", top});
 }
 
+void sitePopWindow::stackRows(std::pair<int, int> range, std::string& row1, std::string& row2, std::string& row3) {
+    center_window(window(), range.first, range.second);
+    row1 = child(window(), "row1");
+    row2 = child(window(), "row2");
+    row3 = child(window(), "row3");
+    for (const auto& r : {row1, row2, row3}) {
+        tcl().call({"frame", r});
+        tcl().call({"pack", r, "-side", "top", "-fill", "x", "-pady", 5});
+    }
+}
+
 void sitePopWindow::clearFrame(const std::string& frame) {
     for (const auto& c : tcl().callObj({"winfo", "children", frame}).list()) tcl().tryCall({"destroy", c});
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mymodule/popwindow.h"
@@ -19,6 +20,10 @@ protected:
     // Ends the application: its root window (the owner's, else ".") is
     // destroyed, which closes every window and ends the event loop.
     void endApplication();
+    // Sizes and centres the window (width, height in pixels) and stacks three
+    // frames in it, top to bottom, each filling the width with 5 pixels above
+    // and below.
+    void stackRows(std::pair<int, int> range, std::string& row1, std::string& row2, std::string& row3);
     // Destroys every widget inside frame; the frame stays.
     void clearFrame(const std::string& frame);
     // A photo image made from base64 PNG or JPEG data (the format is

@@ -23,14 +23,7 @@ void supportMe::setup_QR() {
 
 void supportMe::setup_UI() {
     keepWhileOpen();
-    center_window(window(), the_range.first, the_range.second);
-    row1 = child(window(), "row1");
-    row2 = child(window(), "row2");
-    row3 = child(window(), "row3");
-    for (const auto& r : {row1, row2, row3}) {
-        tcl().call({"frame", r});
-        tcl().call({"pack", r, "-side", "top", "-fill", "x", "-pady", 5});
-    }
+    stackRows(the_range, row1, row2, row3);
     setup_Support(0);
 }
 

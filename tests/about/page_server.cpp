@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -20,35 +18,12 @@ struct PageServer::Impl {
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
-    mutable std::mutex mu;
-    std::map<std::string, WebPage> pages;
-    std::map<std::string, int> counts;
+    testutil::PageStore pages;
 };
 
 PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
-    s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
-        WebPage page;
-        {
-            std::lock_guard<std::mutex> lock(s.mu);
-            ++s.counts[req.path];
-            auto it = s.pages.find(req.path);
-            if (it == s.pages.end()) {
-                res.status = 404;
-                res.set_content("<html><body>Not Found</body></html>", "text/html");
-                return;
-            }
-            page = it->second;
-        }
-        for (int waited = 0; waited < page.delay_ms && !s.stopping; waited += 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!page.redirect_to.empty()) {
-            res.set_redirect(page.redirect_to);
-            return;
-        }
-        res.status = page.status;
-        res.set_content(page.body, page.content_type);
-    });
+    s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) { s.pages.answer(req, res, s.stopping); });
     s.port = s.server.bind_to_any_port("127.0.0.1");
     if (s.port <= 0) throw std::runtime_error("the test web server cannot bind");
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
@@ -65,16 +40,9 @@ std::string PageServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + path;
 }
 
-void PageServer::put(const std::string& path, WebPage page) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->pages[path] = std::move(page);
-}
+void PageServer::put(const std::string& path, WebPage page) { impl_->pages.put(path, std::move(page)); }
 
-int PageServer::requests(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    auto it = impl_->counts.find(path);
-    return it == impl_->counts.end() ? 0 : it->second;
-}
+int PageServer::requests(const std::string& path) const { return impl_->pages.requests(path); }
 
 int PageServer::closedPort() {
     // A port the system hands out, closed again at once: nothing listens there.

@@ -5,15 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "common/page_store.h"
+
 namespace abouttest {
 
-struct WebPage {
-    int status = 200;
-    std::string body;
-    std::string content_type = "text/html";
-    int delay_ms = 0;          // before answering (cut short when the server stops)
-    std::string redirect_to;   // answer with a redirect there instead
-};
+using WebPage = testutil::ServedPage;
 
 class PageServer {
 public:

@@ -73,7 +73,19 @@ struct Case {
     bool logged;           // the line naming it is logged (failures are silent)
 };
 
-WebPage html(const std::string& body) { return WebPage{200, "<html><body>" + body + "</body></html>"}; }
+WebPage answer(int status, const std::string& body, int delay_ms = 0) {
+    WebPage p;
+    p.status = status;
+    p.body = body;
+    p.delay_ms = delay_ms;
+    return p;
+}
+WebPage html(const std::string& body) { return answer(200, "<html><body>" + body + "</body></html>"); }
+WebPage redirect(const std::string& to) {
+    WebPage p;
+    p.redirect_to = to;
+    return p;
+}
 
 }  // namespace
 
@@ -107,17 +119,17 @@ TEST(AnnouncedLink, WhatOpensForEachPage) {
         {"a javascript link is refused", 0,
          html("<a id=\"data.zerav_zero_0\" href=\"javascript:alert(1)\">x</a>"), kHome, false},
         {"a relative link is refused", 0, html("<a id=\"data.zerav_zero_0\" href=\"/promo\">x</a>"), kHome, false},
-        {"a GB2312 page is read in its own encoding", 0, WebPage{200, gb, "text/html"}, "{site}/gb", true},
+        {"a GB2312 page is read in its own encoding", 0, answer(200, gb), "{site}/gb", true},
         {"an error page's anchors are not used (404)", 0,
-         WebPage{404, "<a id=\"data.zerav_zero_0\" href=\"{site}/x\">x</a>"}, kHome, false},
+         answer(404, "<a id=\"data.zerav_zero_0\" href=\"{site}/x\">x</a>"), kHome, false},
         {"an error page's anchors are not used (500)", 0,
-         WebPage{500, "<a id=\"data.zerav_zero_0\" href=\"{site}/x\">x</a>"}, kHome, false},
-        {"a redirect to another web page is followed", 0, WebPage{200, "", "text/html", 0, "/announce"}, "{site}/A",
+         answer(500, "<a id=\"data.zerav_zero_0\" href=\"{site}/x\">x</a>"), kHome, false},
+        {"a redirect to another web page is followed", 0, redirect("/announce"), "{site}/A",
          true},
-        {"a redirect to a local file is refused", 0, WebPage{200, "", "text/html", 0, "file:///etc/passwd"}, kHome,
+        {"a redirect to a local file is refused", 0, redirect("file:///etc/passwd"), kHome,
          false},
-        {"a page over the size cap is refused", 0, WebPage{200, big}, kHome, false},
-        {"a page slower than the time-out counts as failed", 0, WebPage{200, "<a id=\"data.zerav_zero_0\">", "text/html", 4000},
+        {"a page over the size cap is refused", 0, answer(200, big), kHome, false},
+        {"a page slower than the time-out counts as failed", 0, answer(200, "<a id=\"data.zerav_zero_0\">", 4000),
          kHome, false},
     };
     // Shipped bounds: 5 s to connect, 10 s in all, 2 MiB of page.
@@ -142,7 +154,9 @@ TEST(AnnouncedLink, WhatOpensForEachPage) {
         EXPECT_EQ(r.opened, std::vector<std::string>{expected});
         const std::string line = "::INFO::获得广告链接为：" + expected + "\n";
         EXPECT_EQ(r.log.find(line) != std::string::npos, c.logged) << r.log;
-        if (!c.logged) EXPECT_EQ(r.log.find("获得广告链接为"), std::string::npos) << r.log;
+        if (!c.logged) {
+            EXPECT_EQ(r.log.find("获得广告链接为"), std::string::npos) << r.log;
+        }
         EXPECT_LT(r.seconds, 3.5);
     }
 }
@@ -152,7 +166,7 @@ TEST(AnnouncedLink, PageAndMatchesGoToStandardOutput) {
     const std::string gb = toGb2312(
         "<html><head><meta charset=\"gb2312\"></head><body><p>欢迎使用数据助手</p>"
         "<a id=\"data.zerav_zero_0\" href=\"http://127.0.0.1/gb\"><b>最新</b>版本</a></body></html>");
-    server.put("/", WebPage{200, gb});
+    server.put("/", answer(200, gb));
     Settings s(0);
     MakerSite maker(server.url("/"));
     Lookup r = lookUp();

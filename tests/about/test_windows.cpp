@@ -25,6 +25,16 @@ std::vector<std::string> captions(const std::string& frame) {
     return out;
 }
 
+Options inLanguage(int lang) {
+    Options o;
+    o.lang = lang;
+    return o;
+}
+
+bool imageExists(const std::string& name) {
+    return tcl().call({"lsearch", "-exact", tcl().callObj({"image", "names"}), name}) != "-1";
+}
+
 int width(const std::string& w) { return static_cast<int>(tcl().callObj({"winfo", "width", w}).toInt()); }
 
 }  // namespace
@@ -41,9 +51,7 @@ TEST(SupportWindow, ChoicesByLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
-        Options o;
-        o.lang = c.lang;
-        App app(o);
+        App app(inLanguage(c.lang));
         Browser browser;
         auto before = toplevels();
         std::string w = openedBy([&] { app.gui().CreatorInterface("Support"); });
@@ -62,9 +70,7 @@ TEST(SupportWindow, ChoicesByLanguage) {
 }
 
 TEST(SupportWindow, SwitchingShowsEachPictureAtItsOwnSize) {
-    Options o;
-    o.lang = 1;
-    App app(o);
+    App app(inLanguage(1));
     auto before = toplevels();
     std::string w = openedBy([&] { controller().Support(); });
     const std::pair<int, int> sizes[] = {{348, 347}, {347, 345}, {348, 344}, {348, 349},
@@ -85,7 +91,7 @@ TEST(SupportWindow, SwitchingShowsEachPictureAtItsOwnSize) {
     tcl().update();
     EXPECT_FALSE(tcl().windowExists(w));
     EXPECT_TRUE(app.running());
-    EXPECT_EQ(tcl().call({"lsearch", "-exact", tcl().callObj({"image", "names"}), shown}), "-1");
+    EXPECT_FALSE(imageExists(shown));
     closeAll(before);
 }
 
@@ -107,9 +113,7 @@ TEST(SupportWindow, ExitEndsTheRunWithFramesOpen) {
 TEST(GroupWindow, OpensByNameAndClosesOnlyItself) {
     for (int lang : {0, 1}) {
         SCOPED_TRACE(lang);
-        Options o;
-        o.lang = lang;
-        App app(o);
+        App app(inLanguage(lang));
         auto before = toplevels();
         std::string w = openedBy([&] { app.gui().CreatorInterface("HealthGroup"); });
         std::string other = openedBy([&] { controller().HealthGroup(); });
@@ -128,7 +132,7 @@ TEST(GroupWindow, OpensByNameAndClosesOnlyItself) {
         EXPECT_FALSE(tcl().windowExists(w));
         EXPECT_TRUE(tcl().windowExists(other));
         EXPECT_TRUE(app.running());
-        EXPECT_EQ(tcl().call({"lsearch", "-exact", tcl().callObj({"image", "names"}), picture}), "-1");
+        EXPECT_FALSE(imageExists(picture));
         closeAll(before);
     }
 }
@@ -144,9 +148,7 @@ TEST(GroupWindow, DefaultSize) {
 TEST(ExitWindow, YesEndsTheRunNoClosesItself) {
     for (int lang : {0, 1}) {
         SCOPED_TRACE(lang);
-        Options o;
-        o.lang = lang;
-        App app(o);
+        App app(inLanguage(lang));
         auto before = toplevels();
         std::string a = openedBy([&] { controller().Direct_Exit(); });
         std::string b = openedBy([&] { controller().Direct_Exit(); });
@@ -199,9 +201,7 @@ TEST(CloseButton, LeadsToTheSupportWindowOrTheExitQuestion) {
 TEST(AboutCommand, SupportWindowInChineseBrowserOtherwise) {
     for (int lang : {0, 1}) {
         SCOPED_TRACE(lang);
-        Options o;
-        o.lang = lang;
-        App app(o);
+        App app(inLanguage(lang));
         Browser browser;
         auto before = toplevels();
         app.gui().CreatorInterface("AboutMe");
