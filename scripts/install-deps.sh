@@ -15,6 +15,10 @@ PACKAGES=(
   pyflakes3
   # encoding guess, JSON, HTTP, crypto, HTML parsing
   libuchardet-dev nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libxml2-dev
+  # the picture generator of the support windows (tools/make_qr_images.cpp)
+  libpng-dev libjpeg-dev
+  # the desktop's browser opener
+  xdg-utils
   # trusted certificates for the catalogue download; openssl signs catalogues (scripts/sign-catalogue.sh)
   ca-certificates openssl
   # Chinese fonts, a virtual display for tests, screenshots
