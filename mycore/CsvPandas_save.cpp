@@ -131,7 +131,9 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
             tcl.call({"clipboard", "append", "--", text});
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
-            const std::string tmp = batch.add(to_filename);
+            // The database keeps its journal (or its log) beside the file it
+            // writes: on a full disk it stays there when the write fails.
+            const std::string tmp = batch.add(to_filename, {"-journal", "-wal", "-shm"});
             std::error_code ec;
             const bool existed = fs::exists(to_filename, ec);
             helper("sqlite_write")(df, helper("sqlite_table_name")(filename), to_filename, tmp, existed);

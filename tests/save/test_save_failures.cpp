@@ -101,6 +101,27 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFiles) {
     EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
 }
 
+TEST_F(SaveFailure, ADatabaseSaveOnAFullDiskLeavesNoJournal) {
+    savetest::SmallDisk disk("4m");
+    if (!disk.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    // Far more than the disk holds: the database writes its journal on the way.
+    put("big",
+        "pd.DataFrame({'v': np.arange(4000.0), 't': [np.random.default_rng(i).bytes(800).hex() for i in range(4000)]})");
+    bind("d", py::str(disk.path().string()));
+    pyExec(
+        "import os, sqlite3\n"
+        "con = sqlite3.connect(os.path.join(d, 'old.db'))\n"
+        "pd.DataFrame({'old': range(300)}).to_sql('t', con)\n"
+        "con.close()\n");
+    const auto before = snapshot(disk.path());
+    for (const char* target : {"new.db", "old.db"}) {
+        OperationResult r = eng().SaveDataFiles("big", disk.file(target), saveParams("sqlite"));
+        EXPECT_EQ(opresult::kind(r), "Exception") << target;
+        EXPECT_EQ(savetest::names(disk.path()), std::vector<std::string>{"old.db"}) << target;
+    }
+    EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
+}
+
 TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     testutil::TempDir dir;
     writeOldFiles(dir.path());
