@@ -22,8 +22,7 @@ std::runtime_error sysError(const std::string& what, const std::string& path) {
 
 std::string makeTemp(const std::string& target, std::size_t reserve) {
     std::filesystem::path p(target);
-    std::string dir = p.parent_path().string();
-    if (dir.empty()) dir = ".";
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
     static const std::string kMark = ".tmp-XXXXXX";
     long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = 255;
