@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,13 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
         if (::stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             throw std::runtime_error(
                 statusWord("splitfile_not_regular", "只能切割普通文件，设备、管道等特殊文件不能切割。"));
+
+        // Rows per piece are counted in a 64-bit integer.
+        if (py::isinstance<py::int_>(chunksize) &&
+            chunksize > py::int_(std::numeric_limits<long long>::max()))
+            throw std::runtime_error(statusWord("splitfile_chunksize_too_large",
+                                                "每段分割数量太大，本程序最多能处理的数量为：") +
+                                     std::to_string(std::numeric_limits<long long>::max()));
 
         // The pieces go beside the source: folder + "/" + stem + "_split_" + k + ".csv",
         // the stem being the file's name with every ".csv" removed.

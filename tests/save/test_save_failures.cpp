@@ -148,6 +148,26 @@ TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     EXPECT_EQ(testutil::readFile(dir.file("old.csv")), ",price,n\n0,12 €,1\n1,5 ¥,2\n");
 }
 
+TEST_F(SaveFailure, AValueAWorkbookCannotHoldIsNamed) {
+    // Control characters have no place in a worksheet: the writer's own
+    // exception carries no text, so the message names it and the first value.
+    testutil::TempDir dir;
+    writeOldFiles(dir.path());
+    const auto before = snapshot(dir.path());
+    put("ctl", "pd.DataFrame({'t': ['ok', 'a\\x01b'], 'n': [1, 2]}, index=[10, 11])");
+    put("label", "pd.DataFrame({'t\\x02': ['ok']})");
+    const std::string where = "IllegalCharacterError\n工作表无法保存的第一个值（行、列、值）： ";
+    OperationResult r = eng().SaveDataFiles("ctl", dir.file("old.xlsx"), saveParams("xlsx"));
+    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    r = eng().SaveDataFiles("label", dir.file("old.xlsx"), saveParams("xlsx"));
+    EXPECT_EQ(opresult::status(r), "label错误，信息:\n" + where + "'', 't\\x02', 't\\x02'\n");
+    // the pieces of a cut save into workbooks
+    r = eng().cutSavetoCsvorExcel("ctl", dir.file("old"), savetest::cutParams("xlsx", 2));
+    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
+    expectNoTemps(dir.path());
+}
+
 TEST_F(SaveFailure, AWriterThatFailsHalfwayOrAnUnfitOldFileChangesNothing) {
     testutil::TempDir dir;
     writeOldFiles(dir.path());

@@ -367,6 +367,25 @@ TEST_F(Split, OnlyARegularFileIsSplit) {
     EXPECT_EQ(opresult::status(r), dir.str() + "错误，信息:\n[Errno 21] Is a directory: '" + dir.str() + "'");
 }
 
+TEST_F(Split, RowsPerPieceBeyondWhatTheProgramHoldsAreRefused) {
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("s.csv"), "a,b\n1,2\n");
+    for (const char* encoding : {"utf-8", "utf-16"}) {
+        py::dict p = splitParams(1, encoding);
+        p["chunksize"] = py("10**30");
+        OperationResult r = split(dir.file("s.csv"), p);
+        EXPECT_EQ(opresult::status(r), dir.file("s.csv") +
+                                           "错误，信息:\n每段分割数量太大，本程序最多能处理的数量为："
+                                           "9223372036854775807") << encoding;
+    }
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"s.csv"});
+    // the largest number it holds splits into one piece
+    py::dict p = splitParams(1);
+    p["chunksize"] = py("2**63 - 1");
+    EXPECT_EQ(opresult::kind(split(dir.file("s.csv"), p)), "OK");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"s.csv", "s_split_1.csv"}));
+}
+
 TEST_F(Split, AFullDiskLeavesNoPiece) {
     savetest::SmallDisk disk("128k");
     if (!disk.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";
