@@ -167,6 +167,7 @@ private:
     OperationResult storeFrames(const std::vector<std::pair<std::string, py::object>>& frames);
     OperationResult openWorkbook();
     OperationResult openDatabase();
+    void checkDbfHeader(const py::object& table) const;
     static std::string clipboardText();
 
     CsvPandas& eng_;
@@ -208,6 +209,7 @@ OperationResult Opener::open(std::string file_type) {
     if (file_type == "dbf") {
         return storeFrame(readAs("a DBF table", [&] {
             py::object table = py::module_::import("dbfread").attr("DBF")(f, py::arg("encoding") = enc);
+            checkDbfHeader(table);
             return pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
         }));
     }
@@ -302,6 +304,44 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     r[opresult::kInfo] = info;
     r[opresult::kOpenFilenames] = names;
     return r;
+}
+
+// The reader trusts the header: a header length or record length that does
+// not match the fields reads every record shifted (garbage, or no end at all
+// for a record length of 0), and a record count that does not match the
+// file's size means records are missing or were never counted. Such a file
+// is refused. After the records there may be the end mark (0x1A) and, after
+// it, anything.
+void Opener::checkDbfHeader(const py::object& table) const {
+    py::object header = table.attr("header");
+    const long long headerlen = header.attr("headerlen").cast<long long>();
+    const long long recordlen = header.attr("recordlen").cast<long long>();
+    const long long numrecords = header.attr("numrecords").cast<long long>();
+    long long fields = 0, fieldBytes = 0;
+    for (py::handle field : table.attr("fields")) {
+        ++fields;
+        fieldBytes += field.attr("length").cast<long long>();
+    }
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0) raiseOsError(errno, filename_);
+    const long long size = st.st_size;
+    const long long end = headerlen + numrecords * recordlen;
+    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
+    if (fits && size > end) {
+        // the byte after the counted records must be the end mark
+        unsigned char mark = 0;
+        int fd = ::open(filename_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) raiseOsError(errno, filename_);
+        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
+        ::close(fd);
+        fits = n == 1 && mark == 0x1A;
+    }
+    if (!fits)
+        throw OpenFailure(word("opendbf_header_wrong",
+                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
+                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
+                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
+                          std::to_string(fieldBytes) + ", " + std::to_string(size));
 }
 
 OperationResult Opener::openWorkbook() {
