@@ -1,0 +1,59 @@
+// The run's DuckDB database: one database file in a temporary folder of this
+// run (removed at exit), one connection, and the settings it runs with.
+// Everything runs on the calling thread, one statement at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mycore/DuckResult.h"
+#include "mycore/DuckSettings.h"
+
+class DuckDatabase {
+public:
+    // The database of this run, opened on first use with the settings given
+    // to configure() (the defaults when none were). Throws DuckError when it
+    // cannot be opened.
+    static DuckDatabase& shared();
+    // The settings to run with. Before the first use they are taken at
+    // opening; afterwards they are applied at once. A size DuckDB cannot read
+    // throws DuckError (the settings in force stay).
+    static void configure(const DuckSettings& settings);
+    static bool isOpen();
+    // Closes the database and removes the run's folder (also done at exit).
+    static void shutdown();
+
+    // Runs one statement with its parameters bound in order to its "?" marks.
+    // The result is read as it is fetched. Throws DuckError with DuckDB's message.
+    DuckResult query(const std::string& sql, const DuckParams& params = {});
+    void execute(const std::string& sql, const DuckParams& params = {});
+    // A name of the form prefix_N not used before in this run.
+    std::string newName(const char* prefix);
+    // Attaches another database file under a new alias and answers the alias.
+    std::string attach(const std::string& path, bool readOnly);
+    void detach(const std::string& alias);
+    // Asks the running statement to stop (from another thread).
+    void interrupt();
+
+    const std::string& runFolder() const { return folder_; }
+    const DuckSettings& settings() const { return settings_; }
+    ~DuckDatabase();
+
+private:
+    explicit DuckDatabase(const DuckSettings& settings);
+    void apply(const DuckSettings& settings);
+
+    std::string folder_;
+    DuckSettings settings_;
+    duckdb_database db_ = nullptr;
+    duckdb_connection con_ = nullptr;
+    unsigned long long counter_ = 0;
+};
+
+// A quoted SQL identifier ("name", inner quotes doubled): column and table
+// names from users' data are written only this way.
+std::string sqlIdent(const std::string& name);
+// A quoted SQL text literal ('text', inner quotes doubled; DuckDB gives the
+// backslash no meaning there). Only for the few statements that take no
+// parameters (ATTACH, COPY ... TO, SET); a text holding a NUL byte throws.
+std::string sqlString(const std::string& text);
