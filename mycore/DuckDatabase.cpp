@@ -158,9 +158,17 @@ void bindAll(duckdb_prepared_statement st, const DuckParams& params) {
         else if (auto* b = std::get_if<bool>(&v)) s = duckdb_bind_boolean(st, at, *b);
         else if (auto* n = std::get_if<int64_t>(&v)) s = duckdb_bind_int64(st, at, *n);
         else if (auto* d = std::get_if<double>(&v)) s = duckdb_bind_double(st, at, *d);
+        else if (auto* t = std::get_if<std::string>(&v)) s = duckdb_bind_varchar_length(st, at, t->data(), t->size());
         else {
-            const std::string& t = std::get<std::string>(v);
-            s = duckdb_bind_varchar_length(st, at, t.data(), t.size());
+            const DuckTextList& list = std::get<DuckTextList>(v);
+            std::vector<duckdb_value> items;
+            for (const auto& item : list) items.push_back(duckdb_create_varchar_length(item.data(), item.size()));
+            duckdb_logical_type text = duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR);
+            duckdb_value value = duckdb_create_list_value(text, items.data(), items.size());
+            s = duckdb_bind_value(st, at, value);
+            duckdb_destroy_value(&value);
+            for (auto& item : items) duckdb_destroy_value(&item);
+            duckdb_destroy_logical_type(&text);
         }
         if (s != DuckDBSuccess) {
             const char* e = duckdb_prepare_error(st);
@@ -222,3 +230,36 @@ std::string DuckDatabase::attach(const std::string& path, bool readOnly) {
 void DuckDatabase::detach(const std::string& alias) { execute("DETACH " + sqlIdent(alias)); }
 
 void DuckDatabase::interrupt() { duckdb_interrupt(con_); }
+
+DuckDatabase::Appender::Appender(DuckDatabase& db, const std::string& table) {
+    if (duckdb_appender_create(db.con_, nullptr, table.c_str(), &app_) != DuckDBSuccess) {
+        std::string msg = duckdb_appender_error(app_) ? duckdb_appender_error(app_) : "cannot append to " + table;
+        duckdb_appender_destroy(&app_);
+        throw DuckError(msg);
+    }
+}
+
+DuckDatabase::Appender::~Appender() {
+    if (app_) duckdb_appender_destroy(&app_);
+}
+
+void DuckDatabase::Appender::check(duckdb_state s) {
+    if (s != DuckDBSuccess) {
+        const char* e = duckdb_appender_error(app_);
+        throw DuckError(e ? e : "cannot append a value");
+    }
+}
+
+void DuckDatabase::Appender::null() { check(duckdb_append_null(app_)); }
+void DuckDatabase::Appender::flag(bool v) { check(duckdb_append_bool(app_, v)); }
+void DuckDatabase::Appender::whole(int64_t v) { check(duckdb_append_int64(app_, v)); }
+void DuckDatabase::Appender::number(double v) { check(duckdb_append_double(app_, v)); }
+void DuckDatabase::Appender::text(std::string_view v) {
+    check(duckdb_append_varchar_length(app_, v.data(), v.size()));
+}
+void DuckDatabase::Appender::timestamp(int64_t micros) { check(duckdb_append_timestamp(app_, duckdb_timestamp{micros})); }
+void DuckDatabase::Appender::endRow() { check(duckdb_appender_end_row(app_)); }
+void DuckDatabase::Appender::close() {
+    check(duckdb_appender_flush(app_));
+    check(duckdb_appender_close(app_));
+}

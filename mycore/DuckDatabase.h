@@ -35,6 +35,29 @@ public:
     // Asks the running statement to stop (from another thread).
     void interrupt();
 
+    // Rows appended to a table of the run's database, one value at a time in
+    // column order; close() (or the destructor) writes them.
+    class Appender {
+    public:
+        Appender(DuckDatabase& db, const std::string& table);
+        ~Appender();
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        void null();
+        void flag(bool v);
+        void whole(int64_t v);
+        void number(double v);
+        void text(std::string_view v);
+        // microseconds since 1970
+        void timestamp(int64_t micros);
+        void endRow();
+        void close();
+
+    private:
+        void check(duckdb_state s);
+        duckdb_appender app_ = nullptr;
+    };
+
     const std::string& runFolder() const { return folder_; }
     const DuckSettings& settings() const { return settings_; }
     ~DuckDatabase();

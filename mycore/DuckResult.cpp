@@ -126,6 +126,11 @@ std::string duckText(const DuckValue& v) {
             return buf;
         }
         std::string operator()(const std::string& s) const { return s; }
+        std::string operator()(const DuckTextList& l) const {
+            std::string out;
+            for (const auto& s : l) out += (out.empty() ? "" : ", ") + s;
+            return out;
+        }
     } visit;
     return std::visit(visit, v);
 }

@@ -17,10 +17,11 @@ struct DuckError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One statement parameter: NULL, a flag, a whole number, a number or a text.
-// Values that come from users (column values, file paths) always travel this
-// way and are never written into SQL text.
-using DuckValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
+// One statement parameter: NULL, a flag, a whole number, a number, a text or
+// a list of texts. Values that come from users (column values, file paths,
+// column names) always travel this way and are never written into SQL text.
+using DuckTextList = std::vector<std::string>;
+using DuckValue = std::variant<std::monostate, bool, int64_t, double, std::string, DuckTextList>;
 using DuckParams = std::vector<DuckValue>;
 
 // One chunk of rows of a result (at most 2048 rows). Valid until the next
