@@ -24,7 +24,6 @@ constexpr const char* kMissingWords =
 // The types pandas' reader gives without being asked: flags, whole numbers,
 // numbers, text (dates are text).
 constexpr const char* kTypes = "['BOOLEAN', 'BIGINT', 'DOUBLE', 'VARCHAR']";
-constexpr int64_t kMaxLine = 64LL << 20;
 
 // The file DuckDB reads: the user's file, or a UTF-8 copy in the run's folder.
 struct Input {
@@ -201,8 +200,7 @@ std::string readCall(const Input& in, const DuckCsvOptions& o, const Head& head,
         p.push_back(DuckTextList(plan.types));
     }
     sql += std::string("nullstr = ") + kMissingWords + ", auto_type_candidates = " + kTypes +
-           ", max_line_size = ?, null_padding = ?, parallel = ?";
-    p.push_back(kMaxLine);
+           ", null_padding = ?, parallel = ?";
     p.push_back(plan.padding);
     p.push_back(!plan.padding);
     if (!plan.rejects.empty()) {
@@ -262,6 +260,7 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
         while (r.next()) {
         }
     }
+    DuckDatabase::FewerThreadsForReading fewer(db());
     plan.rejects = db().newName("rejects");
     plan.scans = db().newName("scans");
     for (int attempt = 0; attempt < 2 * static_cast<int>(n) + 4; ++attempt) {

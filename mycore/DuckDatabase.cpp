@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -262,4 +263,34 @@ void DuckDatabase::Appender::endRow() { check(duckdb_appender_end_row(app_)); }
 void DuckDatabase::Appender::close() {
     check(duckdb_appender_flush(app_));
     check(duckdb_appender_close(app_));
+}
+
+long long DuckDatabase::memoryLimitBytes() {
+    std::string text = duckText(query("SELECT current_setting('memory_limit')").scalar());
+    double number = std::strtod(text.c_str(), nullptr);
+    std::string unit = text.substr(text.find_first_not_of("0123456789. "));
+    static const std::pair<const char*, double> units[] = {
+        {"KiB", 1024.0}, {"MiB", 1048576.0}, {"GiB", 1073741824.0}, {"TiB", 1099511627776.0},
+        {"KB", 1e3}, {"MB", 1e6}, {"GB", 1e9}, {"TB", 1e12}, {"bytes", 1.0}};
+    for (const auto& [name, factor] : units)
+        if (unit.rfind(name, 0) == 0) return static_cast<long long>(number * factor);
+    return static_cast<long long>(number);
+}
+
+DuckDatabase::FewerThreadsForReading::FewerThreadsForReading(DuckDatabase& db)
+    : db_(db), normal_(db.settings().effectiveThreads()) {
+    long long perThread = 100LL << 20;
+    int wanted = static_cast<int>(std::max(1LL, db.memoryLimitBytes() / perThread));
+    if (wanted < normal_) {
+        db_.execute("SET threads = " + std::to_string(wanted));
+        changed_ = true;
+    }
+}
+
+DuckDatabase::FewerThreadsForReading::~FewerThreadsForReading() {
+    if (!changed_) return;
+    try {
+        db_.execute("SET threads = " + std::to_string(normal_));
+    } catch (const DuckError&) {
+    }
 }

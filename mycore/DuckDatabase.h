@@ -34,6 +34,23 @@ public:
     void detach(const std::string& alias);
     // Asks the running statement to stop (from another thread).
     void interrupt();
+    // The memory limit in force, in bytes.
+    long long memoryLimitBytes();
+
+    // While it lives, statements run on fewer threads where the memory limit
+    // is small: reading a large text file keeps about 100 MB of buffers per
+    // thread outside the limit's reach, which would otherwise take several
+    // times the limit on a machine with many cores.
+    class FewerThreadsForReading {
+    public:
+        explicit FewerThreadsForReading(DuckDatabase& db);
+        ~FewerThreadsForReading();
+
+    private:
+        DuckDatabase& db_;
+        int normal_;
+        bool changed_ = false;
+    };
 
     // Rows appended to a table of the run's database, one value at a time in
     // column order; close() (or the destructor) writes them.
