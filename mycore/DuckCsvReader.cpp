@@ -118,6 +118,20 @@ std::string latin1ToUtf8(const std::string& s) {
     return out;
 }
 
+// Whether the bytes are well-formed UTF-8.
+bool validUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 9;
+        if (n == 9 || (n == 1 && c < 0xC2) || i + n >= s.size() + (n ? 0 : 1)) return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 // The header record's fields (or the first record's, to count the columns
 // when there is no header) and the number of lines before it.
 struct Head {
@@ -146,8 +160,11 @@ Head readHead(const Input& in, const std::string& delim, int headerRow) {
         std::vector<std::string> fields = parseRecord(text, pos, delim);
         if (row == target) {
             head.fields = std::move(fields);
-            if (in.encoding == "latin-1")
-                for (auto& s : head.fields) s = latin1ToUtf8(s);
+            for (auto& s : head.fields) {
+                if (in.encoding == "latin-1") s = latin1ToUtf8(s);
+                else if (!validUtf8(s))
+                    throw DuckDecodeError("'utf-8' codec can't decode the header: invalid byte sequence");
+            }
             return head;
         }
         for (size_t i = start; i < pos; ++i)
@@ -188,19 +205,25 @@ struct Plan {
 std::string readCall(const Input& in, const DuckCsvOptions& o, const Head& head, const Plan& plan,
                      DuckParams& p) {
     std::string sql = "read_csv(?, delim = ?, quote = '\"', escape = '\"', comment = '', header = ?, skip = ?, "
-                      "encoding = ?, names = ?, ";
+                      "encoding = ?, ";
     p.push_back(in.path);
     p.push_back(o.delimiter);
     p.push_back(o.header >= 0);
     p.push_back(head.linesBefore);
     p.push_back(in.encoding);
-    p.push_back(DuckTextList(plan.physical));
-    if (!plan.types.empty()) {
-        sql += "types = ?, ";
-        p.push_back(DuckTextList(plan.types));
+    if (plan.types.empty()) {
+        // the sampled rows decide the types
+        sql += "names = ?, auto_type_candidates = " + std::string(kTypes) + ", ";
+        p.push_back(DuckTextList(plan.physical));
+    } else {
+        // the columns are settled: nothing is guessed any more (the column
+        // names are ours, c0, c1, ..., and the types keywords)
+        sql += "auto_detect = false, columns = {";
+        for (size_t i = 0; i < plan.physical.size(); ++i)
+            sql += (i ? ", '" : "'") + plan.physical[i] + "': '" + plan.types[i] + "'";
+        sql += "}, ";
     }
-    sql += std::string("nullstr = ") + kMissingWords + ", auto_type_candidates = " + kTypes +
-           ", null_padding = ?, parallel = ?";
+    sql += std::string("nullstr = ") + kMissingWords + ", null_padding = ?, parallel = ?";
     p.push_back(plan.padding);
     p.push_back(!plan.padding);
     if (!plan.rejects.empty()) {
@@ -254,13 +277,17 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
     for (size_t i = 0; i < n; ++i) plan.physical.push_back("c" + std::to_string(i));
     {
         DuckParams p;
-        DuckResult r = db().query("SELECT * FROM " + readCall(in, o, head, plan, p) + " LIMIT 0", p);
+        // the types of the sampled rows; rows that do not fit are left to the
+        // import below, which names them
+        std::string call = readCall(in, o, head, plan, p);
+        call.insert(call.size() - 1, ", ignore_errors = true");
+        DuckResult r = db().query("SELECT * FROM " + call + " LIMIT 0", p);
         for (size_t i = 0; i < n; ++i)
             plan.types.push_back(i < r.columnCount() ? typeText(r.columnType(i)) : "VARCHAR");
         while (r.next()) {
         }
     }
-    DuckDatabase::FewerThreadsForReading fewer(db());
+    DuckDatabase::ReadingBudget budget(db());
     plan.rejects = db().newName("rejects");
     plan.scans = db().newName("scans");
     for (int attempt = 0; attempt < 2 * static_cast<int>(n) + 4; ++attempt) {
@@ -292,7 +319,7 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
         };
         bool redo = false;
         for (const auto& j : rejects) {
-            if (j.type == "INVALID UNICODE")
+            if (j.type == "INVALID ENCODING" || j.type == "INVALID UNICODE")
                 fail(DuckDecodeError("'" + o.encoding + "' codec can't decode the text of line " +
                                      std::to_string(j.line) + ": invalid byte sequence"));
         }
@@ -334,34 +361,58 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
     throw DuckParseError("the column types could not be settled");
 }
 
-// The frame over an imported table: whole numbers with missing values read
-// as numbers, and columns with no value at all as empty numbers, as pandas
-// gives them.
+// The type each column is read as, where it differs from the table's own:
+// whole numbers with missing values are numbers, a column with no value at
+// all is an empty number column, and text whose every value reads as a
+// number (DuckDB keeps "007" as text, pandas reads 7) is a number column.
+std::vector<std::string> readAs(const std::string& target, const std::vector<std::string>& types) {
+    size_t n = types.size();
+    std::vector<std::string> as(n);
+    if (n == 0) return as;
+    std::string sql = "SELECT count(*)";
+    for (size_t i = 0; i < n; ++i) sql += ", count(c" + std::to_string(i) + ")";
+    auto counts = db().query(sql + " FROM " + target).all().at(0);
+    int64_t rows = std::get<int64_t>(counts[0]);
+    for (size_t i = 0; i < n; ++i) {
+        int64_t values = std::get<int64_t>(counts[i + 1]);
+        std::string c = "c" + std::to_string(i);
+        if (types[i] == "BIGINT" && values < rows) as[i] = "DOUBLE";
+        if (types[i] != "VARCHAR") continue;
+        if (rows > 0 && values == 0) {
+            as[i] = "DOUBLE";
+            continue;
+        }
+        // a look at the first rows before the whole column is tried
+        auto tried = [&](const std::string& type, const std::string& from) {
+            std::string q = "SELECT count(" + c + ") = count(TRY_CAST(" + c + " AS " + type + ")) FROM " + from;
+            return std::get<bool>(db().query(q).scalar());
+        };
+        std::string sample = "(SELECT " + c + " FROM " + target + " LIMIT 20000)";
+        if (!tried("DOUBLE", sample) || !tried("DOUBLE", target)) continue;
+        as[i] = values == rows && tried("BIGINT", target) ? "BIGINT" : "DOUBLE";
+    }
+    return as;
+}
+
 DuckFrame frameOver(std::shared_ptr<DuckTable> table, const std::vector<std::string>& names,
-                    const std::vector<int64_t>& nulls) {
+                    const std::vector<std::string>& as) {
     DuckFrame raw(table, names);
     std::vector<DuckColumn> cols = raw.columns();
-    int64_t rows = table->rowCount();
-    for (size_t i = 0; i < cols.size() && i < nulls.size(); ++i) {
-        bool toNumber = (duckIsInteger(cols[i].type) && nulls[i] > 0) ||
-                        (cols[i].type == DUCKDB_TYPE_VARCHAR && rows > 0 && nulls[i] == rows);
-        if (toNumber) {
-            cols[i].sql = "CAST(" + cols[i].sql + " AS DOUBLE)";
-            cols[i].type = DUCKDB_TYPE_DOUBLE;
-        }
+    for (size_t i = 0; i < cols.size() && i < as.size(); ++i) {
+        if (as[i].empty()) continue;
+        cols[i].sql = "CAST(" + cols[i].sql + " AS " + as[i] + ")";
+        cols[i].type = as[i] == "BIGINT" ? DUCKDB_TYPE_BIGINT : DUCKDB_TYPE_DOUBLE;
     }
     return DuckFrame(raw.rowSet(), cols);
 }
 
-std::vector<int64_t> nullCounts(const std::string& target, size_t n) {
-    if (n == 0) return {};
-    std::string sql = "SELECT count(*)";
-    for (size_t i = 0; i < n; ++i) sql += ", count(c" + std::to_string(i) + ")";
-    auto rows = db().query(sql + " FROM " + target).all();
-    std::vector<int64_t> out;
-    int64_t total = std::get<int64_t>(rows.at(0).at(0));
-    for (size_t i = 0; i < n; ++i) out.push_back(total - std::get<int64_t>(rows[0][i + 1]));
-    return out;
+std::vector<std::string> tableTypes(const std::string& target) {
+    std::vector<std::string> types;
+    DuckResult r = db().query("SELECT * FROM " + target + " LIMIT 0");
+    for (idx_t c = 0; c < r.columnCount(); ++c) types.push_back(typeText(r.columnType(c)));
+    while (r.next()) {
+    }
+    return types;
 }
 
 }  // namespace
@@ -371,12 +422,12 @@ DuckFrame DuckCsvReader::read(const std::string& path, const DuckCsvOptions& opt
     std::string name = duckNewTableName();
     std::vector<std::string> names = import(path, options, sqlIdent(name), warnings);
     auto table = DuckTable::owned(name);
-    return frameOver(table, names, nullCounts(sqlIdent(name), names.size()));
+    return frameOver(table, names, readAs(sqlIdent(name), tableTypes(sqlIdent(name))));
 }
 
 namespace {
 
-constexpr const char* kCopyVersion = "1";
+constexpr const char* kCopyVersion = "2";
 
 std::map<std::string, std::string> sourceFacts(const std::string& path, const DuckCsvOptions& o) {
     struct stat st {};
@@ -419,18 +470,19 @@ std::unique_ptr<DuckFrame> openCopy(const std::string& copy, const std::map<std:
             if (!alias.empty()) db().detach(alias);
             return nullptr;
         }
-        std::vector<std::string> names;
-        std::vector<int64_t> nulls;
-        for (auto& row : db().query("SELECT name, nulls FROM " + schema + ".main.zerav_columns ORDER BY pos").all()) {
+        std::vector<std::string> names, as;
+        for (auto& row : db().query("SELECT name, read_as FROM " + schema + ".main.zerav_columns ORDER BY pos").all()) {
             names.push_back(duckText(row[0]));
-            nulls.push_back(std::get<int64_t>(row[1]));
+            std::string a = duckText(row[1]);
+            if (a != "" && a != "BIGINT" && a != "DOUBLE") throw DuckError("a converted copy of another kind");
+            as.push_back(a);
         }
         if (!table) {
             table = DuckTable::attached(alias, "data");
             alias.clear();
             attachedCopies()[copy] = table;
         }
-        return std::make_unique<DuckFrame>(frameOver(table, names, nulls));
+        return std::make_unique<DuckFrame>(frameOver(table, names, as));
     } catch (const DuckError&) {
         if (!alias.empty()) {
             try {
@@ -468,14 +520,14 @@ DuckFrame DuckCsvReader::convert(const std::string& path, const DuckCsvOptions& 
     try {
         std::string schema = sqlIdent(alias) + ".main.";
         std::vector<std::string> names = import(path, options, schema + "data", warnings);
-        std::vector<int64_t> nulls = nullCounts(schema + "data", names.size());
+        std::vector<std::string> as = readAs(schema + "data", tableTypes(schema + "data"));
         db().execute("CREATE TABLE " + schema + "zerav_source (key VARCHAR, value VARCHAR)");
         for (const auto& [k, v] : facts)
             db().execute("INSERT INTO " + schema + "zerav_source VALUES (?, ?)", {k, v});
-        db().execute("CREATE TABLE " + schema + "zerav_columns (pos BIGINT, name VARCHAR, nulls BIGINT)");
+        db().execute("CREATE TABLE " + schema + "zerav_columns (pos BIGINT, name VARCHAR, read_as VARCHAR)");
         for (size_t i = 0; i < names.size(); ++i)
             db().execute("INSERT INTO " + schema + "zerav_columns VALUES (?, ?, ?)",
-                         {static_cast<int64_t>(i), names[i], nulls[i]});
+                         {static_cast<int64_t>(i), names[i], as[i]});
         db().detach(alias);
         alias.clear();
         fs::rename(part, target);

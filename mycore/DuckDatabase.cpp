@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 DuckDatabase* g_db = nullptr;
+unsigned long long g_generation = 0;
+// Names are never used twice in a process, even across databases.
+unsigned long long g_names = 0;
 DuckSettings& pendingSettings() {
     static DuckSettings s;
     return s;
@@ -92,7 +95,7 @@ void DuckDatabase::shutdown() {
     g_db = nullptr;
 }
 
-DuckDatabase::DuckDatabase(const DuckSettings& settings) : settings_(settings) {
+DuckDatabase::DuckDatabase(const DuckSettings& settings) : settings_(settings), generation_(++g_generation) {
     std::string base = tempBase();
     removeStaleFolders(base);
     std::string pattern = base + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
@@ -220,7 +223,7 @@ void DuckDatabase::execute(const std::string& sql, const DuckParams& params) {
     }
 }
 
-std::string DuckDatabase::newName(const char* prefix) { return std::string(prefix) + "_" + std::to_string(++counter_); }
+std::string DuckDatabase::newName(const char* prefix) { return std::string(prefix) + "_" + std::to_string(++g_names); }
 
 std::string DuckDatabase::attach(const std::string& path, bool readOnly) {
     std::string alias = newName("attached");
@@ -277,20 +280,21 @@ long long DuckDatabase::memoryLimitBytes() {
     return static_cast<long long>(number);
 }
 
-DuckDatabase::FewerThreadsForReading::FewerThreadsForReading(DuckDatabase& db)
-    : db_(db), normal_(db.settings().effectiveThreads()) {
-    long long perThread = 100LL << 20;
-    int wanted = static_cast<int>(std::max(1LL, db.memoryLimitBytes() / perThread));
-    if (wanted < normal_) {
-        db_.execute("SET threads = " + std::to_string(wanted));
-        changed_ = true;
-    }
+DuckDatabase::ReadingBudget::ReadingBudget(DuckDatabase& db) : db_(db), threads_(db.settings().effectiveThreads()) {
+    constexpr long long kPerThread = 120LL << 20;
+    long long limit = db.memoryLimitBytes();
+    int threads = static_cast<int>(std::clamp<long long>(limit / 2 / kPerThread, 1, threads_));
+    long long reading = std::max(limit / 2, limit - threads * kPerThread);
+    db_.execute("SET threads = " + std::to_string(threads));
+    db_.execute("SET memory_limit = " + sqlString(std::to_string(reading / 1024) + "KiB"));
+    changed_ = true;
 }
 
-DuckDatabase::FewerThreadsForReading::~FewerThreadsForReading() {
+DuckDatabase::ReadingBudget::~ReadingBudget() {
     if (!changed_) return;
     try {
-        db_.execute("SET threads = " + std::to_string(normal_));
+        db_.execute("SET threads = " + std::to_string(threads_));
+        db_.execute("SET memory_limit = " + sqlString(db_.settings().effectiveMemoryLimit()));
     } catch (const DuckError&) {
     }
 }

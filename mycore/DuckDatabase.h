@@ -37,18 +37,21 @@ public:
     // The memory limit in force, in bytes.
     long long memoryLimitBytes();
 
-    // While it lives, statements run on fewer threads where the memory limit
-    // is small: reading a large text file keeps about 100 MB of buffers per
-    // thread outside the limit's reach, which would otherwise take several
-    // times the limit on a machine with many cores.
-    class FewerThreadsForReading {
+    // While it lives, a large text file is read within the memory limit:
+    // each reading thread keeps about 120 MB of buffers outside the limit's
+    // reach, which on a machine with many cores would take several times the
+    // limit. Half of the limit goes to reading threads (one at least), and the
+    // database's own limit is lowered by what they take.
+    class ReadingBudget {
     public:
-        explicit FewerThreadsForReading(DuckDatabase& db);
-        ~FewerThreadsForReading();
+        explicit ReadingBudget(DuckDatabase& db);
+        ~ReadingBudget();
+        ReadingBudget(const ReadingBudget&) = delete;
+        ReadingBudget& operator=(const ReadingBudget&) = delete;
 
     private:
         DuckDatabase& db_;
-        int normal_;
+        int threads_;
         bool changed_ = false;
     };
 
@@ -76,6 +79,9 @@ public:
     };
 
     const std::string& runFolder() const { return folder_; }
+    // Counts the databases opened in this process: things made in one are
+    // not touched in a later one (after shutdown() and a new shared()).
+    unsigned long long generation() const { return generation_; }
     const DuckSettings& settings() const { return settings_; }
     ~DuckDatabase();
 
@@ -87,7 +93,7 @@ private:
     DuckSettings settings_;
     duckdb_database db_ = nullptr;
     duckdb_connection con_ = nullptr;
-    unsigned long long counter_ = 0;
+    unsigned long long generation_ = 0;
 };
 
 // A quoted SQL identifier ("name", inner quotes doubled): column and table

@@ -146,7 +146,9 @@ py::object fromCsv(const py::object& pathObj, const py::kwargs& kw) {
     }
     if (kw.contains("on_bad_lines")) o.on_bad_lines = py::str(kw["on_bad_lines"]);
     if (kw.contains("encoding")) o.encoding = codecName(kw["encoding"]);
-    py::object sep = kw.contains("sep") ? kw["sep"] : (kw.contains("delimiter") ? kw["delimiter"] : py::none());
+    py::object sep = py::none();
+    if (kw.contains("sep")) sep = kw["sep"];
+    else if (kw.contains("delimiter")) sep = kw["delimiter"];
     if (!sep.is_none()) o.delimiter = py::str(sep);
     bool convert = kw.contains("convert") && py::bool_(kw["convert"]).cast<bool>();
     return readCsv(path, o, convert);

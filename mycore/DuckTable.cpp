@@ -6,6 +6,7 @@ std::string duckNewTableName() { return DuckDatabase::shared().newName("frame");
 
 DuckTable::DuckTable(std::string sql, std::string dropSql) : sql_(std::move(sql)), drop_(std::move(dropSql)) {
     DuckDatabase& db = DuckDatabase::shared();
+    generation_ = db.generation();
     {
         DuckResult r = db.query("SELECT * FROM " + sql_ + " LIMIT 0");
         for (idx_t c = 0; c < r.columnCount(); ++c) {
@@ -34,7 +35,7 @@ std::shared_ptr<DuckTable> DuckTable::attached(const std::string& alias, const s
 }
 
 DuckTable::~DuckTable() {
-    if (!DuckDatabase::isOpen()) return;
+    if (!DuckDatabase::isOpen() || DuckDatabase::shared().generation() != generation_) return;
     try {
         DuckDatabase::shared().execute(drop_);
     } catch (...) {

@@ -33,6 +33,7 @@ private:
     std::string sql_;
     std::string drop_;
     int64_t rows_ = 0;
+    unsigned long long generation_ = 0;
     std::vector<std::string> names_;
     std::vector<duckdb_type> types_;
 };
