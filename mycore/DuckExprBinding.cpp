@@ -144,6 +144,8 @@ py::object aggregate(PyExpr& e, const std::string& fn) {
     std::string inner = DuckFrame(e.expr.rows, {DuckColumn{"v", e.expr.sql, e.expr.params, DUCKDB_TYPE_INVALID}})
                             .selectSql(params);
     std::string call = fn == "nunique" ? "count(DISTINCT c0)" : fn + "(c0)";
+    // sums of whole numbers stay whole numbers (DuckDB widens them to 128 bits)
+    if (fn == "sum" && duckIsInteger(e.typeOf())) call = "CAST(sum(c0) AS BIGINT)";
     DuckResult r = DuckDatabase::shared().query("SELECT " + call + " FROM (" + inner + ")", params);
     py::list l = duckpandas::toList(r);
     return l.size() ? py::object(l[0]) : py::object(py::none());

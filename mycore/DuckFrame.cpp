@@ -531,7 +531,7 @@ duckdb_type DuckFrame::typeOf(const DuckExpr& e) const {
     return t;
 }
 
-void DuckFrame::copyTo(const std::string& path, const std::string& options, bool withIndex) const {
+void DuckFrame::copyTo(const std::string& path, const std::string& options, bool withIndex, bool asText) const {
     DuckParams params;
     std::string sql = "SELECT ";
     if (withIndex) {
@@ -545,11 +545,11 @@ void DuckFrame::copyTo(const std::string& path, const std::string& options, bool
     for (size_t i = 0; i < columns_.size(); ++i) {
         const DuckColumn& c = columns_[i];
         std::string v = c.sql;
-        // the words pandas writes for flags
-        if (c.type == DUCKDB_TYPE_BOOLEAN) v = "CASE WHEN " + v + " THEN 'True' WHEN NOT " + v + " THEN 'False' END";
+        bool flagText = asText && c.type == DUCKDB_TYPE_BOOLEAN;
+        if (flagText) v = "CASE WHEN " + v + " THEN 'True' WHEN NOT " + v + " THEN 'False' END";
         sql += (withIndex || i ? ", " : "") + v + " AS " + sqlIdent(c.name);
         append(params, c.params);
-        if (c.type == DUCKDB_TYPE_BOOLEAN) append(params, c.params);
+        if (flagText) append(params, c.params);
     }
     if (columns_.empty() && !withIndex) throw DuckError("a frame without columns cannot be written");
     sql += fromWhere(*rows_, params);

@@ -128,10 +128,13 @@ public:
     duckdb_type typeOf(const DuckExpr& e) const;
 
     // ---- output ----
-    // Writes the frame with COPY to `path` (made at once; see DuckExport for
-    // the safe replacement of existing files). `options` is the COPY option
-    // list written by the caller from fixed words, e.g. "FORMAT parquet".
-    void copyTo(const std::string& path, const std::string& options, bool withIndex = false) const;
+    // Writes the frame with COPY to `path` (made at once: callers write to a
+    // temporary name and rename). `options` is the COPY option list, made by
+    // the caller from fixed words and quoted texts, e.g. "FORMAT parquet".
+    // withIndex puts the row positions first (as "index"); asText writes
+    // flags as pandas writes them in text files (True, False).
+    void copyTo(const std::string& path, const std::string& options, bool withIndex = false,
+                bool asText = false) const;
 
 private:
     std::shared_ptr<const DuckRowSet> rows_;

@@ -292,7 +292,7 @@ void writeCsv(const DuckFrame& f, const std::string& path, const py::dict& o) {
         std::string opts = "FORMAT csv, DELIMITER " + sqlString(sep) + ", HEADER " + (header && !ownHeader ? "true" : "false");
         std::string out = recode ? plain : tmp;
         if (ownHeader) {
-            f.copyTo(body, opts, index);
+            f.copyTo(body, opts, index, true);
             std::ofstream w(out, std::ios::binary);
             std::string line = "";
             for (const auto& n : f.names()) line += sep + csvField(n, sep);
@@ -300,7 +300,7 @@ void writeCsv(const DuckFrame& f, const std::string& path, const py::dict& o) {
             appendFile(body, w);
             if (!w) throw DuckError("cannot write " + out);
         } else {
-            f.copyTo(out, opts, index);
+            f.copyTo(out, opts, index, true);
         }
         if (recode) duckRecodeFile(plain, "UTF-8", tmp, encoding, eol == "\r\n");
     });
@@ -320,13 +320,23 @@ void writeHdf5(const DuckFrame& f, const std::string& path) {
         int64_t longest = std::holds_alternative<int64_t>(m) ? std::get<int64_t>(m) : 1;
         sizes[py::str(names[i])] = std::max<int64_t>(longest, 3);  // "nan" stands for missing text
     }
+    // PyTables warns of column names that are no Python names; they are
+    // written and read back all the same
+    py::object warnings = py::module_::import("warnings");
+    py::object quiet = warnings.attr("catch_warnings")();
+    quiet.attr("__enter__")();
+    warnings.attr("simplefilter")("ignore");
+    struct Restore {
+        py::object ctx;
+        ~Restore() { ctx.attr("__exit__")(py::none(), py::none(), py::none()); }
+    } restore{quiet};
     writeFile(path, [&](const std::string& tmp) {
         int64_t n = f.length();
         constexpr int64_t kChunk = 500000;
         for (int64_t b = 0; b < n || b == 0; b += kChunk) {
             DuckResult r = f.rows(b, b + kChunk);
             py::object pdf = duckpandas::toPandas(r, names, b);
-            pdf.attr("to_hdf")(tmp, "key"_a = "table", "mode"_a = b == 0 ? "w" : "a", "format"_a = "table",
+            pdf.attr("to_hdf")(tmp, "key"_a = "data", "mode"_a = b == 0 ? "w" : "a", "format"_a = "table",
                                "append"_a = true, "min_itemsize"_a = sizes.size() ? py::object(sizes) : py::none());
             if (n == 0) break;
         }

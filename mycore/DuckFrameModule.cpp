@@ -165,13 +165,20 @@ DuckFrame tableFrom(const std::string& select, const DuckParams& params) {
 py::object fromJson(const py::object& pathObj, const py::kwargs& kw) {
     std::string path = pathText(pathObj);
     if (kw.size() == 0) {
+        // records (a list of objects, or one object a line) are read by
+        // DuckDB; pandas' other layouts (an object of columns, ...) by pandas
         try {
-            py::gil_scoped_release release;
-            return wrap(tableFrom("SELECT * FROM read_json_auto(?, dateformat = 'disabled', "
-                                  "timestampformat = 'disabled')",
-                                  {path}));
+            std::unique_ptr<DuckFrame> f;
+            {
+                py::gil_scoped_release release;
+                f = std::make_unique<DuckFrame>(tableFrom(
+                    "SELECT * FROM read_json_auto(?, dateformat = 'disabled', timestampformat = 'disabled')", {path}));
+            }
+            bool records = f->length() != 1;
+            for (const auto& type : f->rowSet()->table->columnTypes())
+                records |= type != DUCKDB_TYPE_STRUCT && type != DUCKDB_TYPE_MAP;
+            if (records) return wrap(std::move(*f));
         } catch (const DuckError&) {
-            // other layouts of JSON tables are read by pandas below
         }
     }
     py::object pdf = py::module_::import("pandas").attr("read_json")(path, **kw);

@@ -75,7 +75,12 @@ void readChunk(DuckChunk& chunk, idx_t c, Column& col) {
             }
             default: {
                 DuckValue v = duckCell(chunk, col.type, c, r);
-                col.objects.append(null ? py::object(py::none()) : py::object(py::str(duckText(v))));
+                py::object o = py::none();
+                if (auto* i = std::get_if<int64_t>(&v)) o = py::int_(*i);
+                else if (auto* d = std::get_if<double>(&v)) o = py::float_(*d);
+                else if (auto* b = std::get_if<bool>(&v)) o = py::bool_(*b);
+                else if (!null) o = py::str(duckText(v));
+                col.objects.append(o);
             }
         }
     }
@@ -123,6 +128,12 @@ py::object finish(Column& col, bool listForm) {
             break;
     }
     if (isSigned(col.type)) {
+        if (listForm && col.anyNull) {
+            py::list out;
+            for (size_t i = 0; i < col.ints.size(); ++i)
+                out.append(col.valid[i] ? py::object(py::int_(col.ints[i])) : py::object(py::none()));
+            return out;
+        }
         if (!col.anyNull) return numbers(col.ints);
         std::vector<double> d(col.ints.size());
         for (size_t i = 0; i < d.size(); ++i) d[i] = col.valid[i] ? double(col.ints[i]) : NAN;

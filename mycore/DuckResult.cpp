@@ -80,6 +80,12 @@ DuckValue duckCell(DuckChunk& chunk, duckdb_type type, idx_t col, idx_t row) {
         case DUCKDB_TYPE_USMALLINT: return static_cast<int64_t>(chunk.data<uint16_t>(col)[row]);
         case DUCKDB_TYPE_UINTEGER: return static_cast<int64_t>(chunk.data<uint32_t>(col)[row]);
         case DUCKDB_TYPE_UBIGINT: return static_cast<double>(chunk.data<uint64_t>(col)[row]);
+        case DUCKDB_TYPE_HUGEINT: {
+            duckdb_hugeint h = chunk.data<duckdb_hugeint>(col)[row];
+            if ((h.upper == 0 && h.lower <= uint64_t(INT64_MAX)) || (h.upper == -1 && h.lower > uint64_t(INT64_MAX)))
+                return static_cast<int64_t>(h.lower);
+            return static_cast<double>(h.upper) * 18446744073709551616.0 + static_cast<double>(h.lower);
+        }
         case DUCKDB_TYPE_FLOAT: return static_cast<double>(chunk.data<float>(col)[row]);
         case DUCKDB_TYPE_DOUBLE: return chunk.data<double>(col)[row];
         case DUCKDB_TYPE_VARCHAR:
