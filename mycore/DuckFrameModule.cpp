@@ -217,10 +217,7 @@ py::object openFile(const py::object& pathObj, const py::kwargs& kw) {
         py::gil_scoped_release release;
         return wrap(tableFrom("SELECT * FROM read_parquet(?)", {path}));
     }
-    if (ext == "hdf5" || ext == "h5") {
-        py::object read = py::module_::import("pandas").attr("read_hdf");
-        return wrap(duckpandas::fromPandas(read(path)));
-    }
+    if (ext == "hdf5" || ext == "h5") return wrap(readHdf5(path));
     if (ext == "arrow" || ext == "feather" || ext == "ipc")
         throw py::value_error("Arrow and Feather files need the library pyarrow, which this system does not have: " +
                               path);

@@ -73,6 +73,9 @@ std::string printExpr(PyExpr& e);
 // Parts of the module, each in its own file.
 void bindFrame(py::module_& m, py::module_& dataframe);
 void bindExpression(py::module_& m, py::module_& expression);
+// An HDF5 file in pandas' layout, read a piece at a time without loading
+// any stored object that could run code.
+DuckFrame readHdf5(const std::string& path);
 // Writes a frame in the format `format` ("csv", "parquet", "json", "hdf5") to
 // path, through a temporary file in the same folder renamed over it at the end.
 void exportFrame(const DuckFrame& frame, const std::string& path, const std::string& format,

@@ -105,3 +105,20 @@ TEST_F(Files, ExportsManyPieces) {
               "['part-00.parquet', 'part-01.parquet', 'part-02.parquet']");
     EXPECT_EQ(str("vaex.open(folder + '/part-02.parquet')['n'].tolist()"), "[20, 21, 22, 23, 24]");
 }
+
+TEST_F(Files, ReadsHdf5WithoutLoadingStoredCode) {
+    scope_["p"] = path("f.h5");
+    // pandas' fixed layout keeps an object column as a pickle (and warns so)
+    run("import warnings; warnings.simplefilter('ignore'); src.to_hdf(p, key='data', format='fixed')");
+    EXPECT_TRUE(py("vaex.open(p).to_pandas_df().equals(src)").cast<bool>());
+    // a pickle that would run code when loaded is refused
+    run("import pickle, os\n"
+        "class Boom:\n"
+        "    def __reduce__(self):\n"
+        "        return (os.system, ('touch ' + folder + '/ran',))\n"
+        "pd.DataFrame({'a': [Boom()]}, dtype=object).to_hdf(folder + '/evil.h5', key='data', format='fixed')");
+    std::string message = error("vaex.open(folder + '/evil.h5')");
+    EXPECT_NE(message.find("posix.system"), std::string::npos) << message;
+    EXPECT_FALSE(py("os.path.exists(folder + '/ran')").cast<bool>());
+    EXPECT_NE(error("vaex.open(folder + '/no.hdf5')").find("no.hdf5"), std::string::npos);
+}
