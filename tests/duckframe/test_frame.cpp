@@ -173,3 +173,21 @@ TEST_F(Frame, NamesFromUsersDataAreNeverSql) {
     run("p = folder + \"/it's; DROP.csv\"; bad.export_csv(p)");
     EXPECT_EQ(str("vaex.from_csv(p).to_pandas_df().values.tolist()"), "[[1, \"o'k\", 5, 1, 2], [2, 'x\"y', 6, 1, 2]]");
 }
+
+TEST_F(Frame, RunsTheOutOfCoreCatalogueTools) {
+    // the tools offered under the out-of-core engine, as their commands read
+    run("temp_n=np.array(range(len(df)));df.add_column('_NO_',temp_n)");
+    EXPECT_EQ(str("df['_NO_'].tolist()"), "[0, 1, 2, 3, 4]");
+    run("temp_exec_commands=[\"def temp_myfuntion_(r=1000):return r\","
+        "\"vaex.settings.display.max_rows=temp_myfuntion_()\"]; exec(\"for c in temp_exec_commands:exec(c)\")");
+    EXPECT_EQ(py("vaex.settings.display.max_rows").cast<long>(), 1000);
+    run("vaex.settings.display.max_rows = 10");
+    EXPECT_EQ(str("len(df.sample(n=5))"), "5");
+    EXPECT_EQ(str("sorted(df.sample(n=3, random_state=1)['id'].tolist())[0] >= 1"), "True");
+    EXPECT_EQ(str("df.dropna(how=\"any\")['id'].tolist()"), "[3, 2, 4]");
+    EXPECT_EQ(str("df.dropna(how=\"all\")['id'].tolist()"), "[3, 1, 2, 5, 4]");
+    EXPECT_EQ(str("df[\"名字\"].dropna().tolist()"), "['丙', '甲', '乙', '丁']");
+    EXPECT_EQ(str("df[\"名字\"].apply(lambda x:str(x).strip()).tolist()"), "['丙', '甲', '乙', 'None', '丁']");
+    EXPECT_EQ(str("df[:].dropna()['id'].tolist()"), "[3, 2, 4]");
+    EXPECT_EQ(str("df.head(2)['id'].tolist(), df.tail(2)['id'].tolist()"), "([3, 1], [5, 4])");
+}
