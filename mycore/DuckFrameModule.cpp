@@ -126,6 +126,19 @@ py::object readCsv(const std::string& path, const DuckCsvOptions& o, bool conver
     return wrap(std::move(*frame));
 }
 
+// Text read by pandas a piece at a time (separators that are patterns, which
+// DuckDB's reader does not take), each piece appended to the frame.
+py::object readWithPandas(const std::string& path, const py::dict& kw) {
+    py::dict args = kw;
+    args["chunksize"] = 500000;
+    py::object reader = py::module_::import("pandas").attr("read_csv")(path, **args);
+    std::vector<DuckFrame> parts;
+    for (auto chunk : reader) parts.push_back(duckpandas::fromPandas(chunk));
+    if (parts.empty()) throw py::value_error("No columns to parse from file");
+    if (parts.size() == 1) return wrap(parts[0]);
+    return wrap(DuckFrame::concat(parts));
+}
+
 py::object fromCsv(const py::object& pathObj, const py::kwargs& kw) {
     static const std::vector<std::string> known = {"header", "on_bad_lines", "encoding", "sep", "delimiter",
                                                    "engine", "convert", "chunk_size", "copy_index", "progress"};
@@ -151,6 +164,15 @@ py::object fromCsv(const py::object& pathObj, const py::kwargs& kw) {
     else if (kw.contains("delimiter")) sep = kw["delimiter"];
     if (!sep.is_none()) o.delimiter = py::str(sep);
     bool convert = kw.contains("convert") && py::bool_(kw["convert"]).cast<bool>();
+    // pandas takes a separator of several characters as a pattern
+    if (o.delimiter.size() > 1 && o.delimiter.find_first_of("\\.^$*+?{}[]|()") != std::string::npos) {
+        py::dict args;
+        for (const char* k : {"header", "on_bad_lines", "encoding"})
+            if (kw.contains(k)) args[k] = kw[k];
+        args["sep"] = o.delimiter;
+        args["engine"] = "python";
+        return readWithPandas(path, args);
+    }
     return readCsv(path, o, convert);
 }
 
@@ -194,13 +216,10 @@ py::object fromAscii(const py::object& pathObj, const py::object& seperator) {
         o.delimiter = sep;
         return readCsv(path, o, false);
     }
-    // columns parted by runs of blanks: pandas reads them, a piece at a time
-    py::object reader = py::module_::import("pandas").attr("read_csv")(path, "sep"_a = "\\s+", "chunksize"_a = 500000);
-    std::vector<DuckFrame> parts;
-    for (auto chunk : reader) parts.push_back(duckpandas::fromPandas(chunk));
-    if (parts.empty()) throw py::value_error("No columns to parse from file");
-    if (parts.size() == 1) return wrap(parts[0]);
-    return wrap(DuckFrame::concat(parts));
+    // columns parted by runs of blanks
+    py::dict kw;
+    kw["sep"] = "\\s+";
+    return readWithPandas(path, kw);
 }
 
 py::object openFile(const py::object& pathObj, const py::kwargs& kw) {
@@ -246,7 +265,6 @@ py::object concatFrames(const py::iterable& list) {
 }
 
 struct Display {};
-struct Settings {};
 
 }  // namespace
 

@@ -156,3 +156,10 @@ TEST_F(CsvDifferential, ConvertedCopyIsKeptAndReopened) {
     EXPECT_FALSE(py("os.path.exists('" + bad + ".duckdb')").cast<bool>());
     EXPECT_EQ(str("sorted(os.listdir(folder))"), "['bad.csv', 'conv.csv', 'conv.csv.duckdb']");
 }
+
+TEST_F(CsvDifferential, SeparatorsThatArePatterns) {
+    std::string p = file("re.csv", "a  b\t c\n1 甲  2\n3\t乙 4\n");
+    EXPECT_EQ(compare(p, "sep='\\\\s+'"), "");
+    p = file("two.csv", "a||b\n1||甲\n");
+    EXPECT_EQ(compare(p, "sep='||', engine='python'"), "");
+}
