@@ -183,7 +183,21 @@ void bindAll(duckdb_prepared_statement st, const DuckParams& params) {
 
 }  // namespace
 
+void DuckDatabase::later(const std::string& sql) { later_.push_back(sql); }
+
+void DuckDatabase::runLater() {
+    while (!later_.empty()) {
+        std::string sql = std::move(later_.back());
+        later_.pop_back();
+        duckdb_result r;
+        // a table that cannot be dropped goes with the run's folder at exit
+        duckdb_query(con_, sql.c_str(), &r);
+        duckdb_destroy_result(&r);
+    }
+}
+
 DuckResult DuckDatabase::query(const std::string& sql, const DuckParams& params) {
+    runLater();
     duckdb_prepared_statement st = nullptr;
     if (duckdb_prepare(con_, sql.c_str(), &st) != DuckDBSuccess) {
         std::string msg = duckdb_prepare_error(st) ? duckdb_prepare_error(st) : "cannot prepare the statement";

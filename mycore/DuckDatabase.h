@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mycore/DuckResult.h"
 #include "mycore/DuckSettings.h"
@@ -27,6 +28,10 @@ public:
     // The result is read as it is fetched. Throws DuckError with DuckDB's message.
     DuckResult query(const std::string& sql, const DuckParams& params = {});
     void execute(const std::string& sql, const DuckParams& params = {});
+    // Runs a statement that drops or detaches something before the next
+    // statement, never in the middle of reading a result (a frame released by
+    // the interpreter while a result is being read must not end that result).
+    void later(const std::string& sql);
     // A name of the form prefix_N not used before in this run.
     std::string newName(const char* prefix);
     // Attaches another database file under a new alias and answers the alias.
@@ -94,6 +99,8 @@ private:
     duckdb_database db_ = nullptr;
     duckdb_connection con_ = nullptr;
     unsigned long long generation_ = 0;
+    std::vector<std::string> later_;
+    void runLater();
 };
 
 // A quoted SQL identifier ("name", inner quotes doubled): column and table

@@ -36,9 +36,5 @@ std::shared_ptr<DuckTable> DuckTable::attached(const std::string& alias, const s
 
 DuckTable::~DuckTable() {
     if (!DuckDatabase::isOpen() || DuckDatabase::shared().generation() != generation_) return;
-    try {
-        DuckDatabase::shared().execute(drop_);
-    } catch (...) {
-        // a table that cannot be dropped goes with the run's folder at exit
-    }
+    DuckDatabase::shared().later(drop_);
 }
