@@ -461,12 +461,7 @@ void bindFrame(py::module_& m, py::module_& dataframe) {
             std::vector<std::string> names = nameList(by);
             for (auto& n : names)
                 if (s.frame->find(n) < 0) throw py::key_error(py::repr(py::str(n)).cast<std::string>());
-            std::unique_ptr<DuckFrame> sorted;
-            {
-                py::gil_scoped_release release;
-                sorted = std::make_unique<DuckFrame>(s.frame->sorted(names, asc));
-            }
-            return wrap(std::move(*sorted));
+            return wrap(s.frame->sorted(names, asc));
         }, "by"_a, "ascending"_a = true)
         .def("concat", [](PyFrame& s, const py::object& other) {
             DuckFrame* o = unwrap(other);

@@ -115,15 +115,12 @@ std::string codecName(const py::handle& encoding) {
 }
 
 py::object readCsv(const std::string& path, const DuckCsvOptions& o, bool convert) {
+    // The interpreter stays held while DuckDB works: the database takes one
+    // statement at a time, and no other thread may start one meanwhile.
     std::vector<std::string> warnings;
-    std::unique_ptr<DuckFrame> frame;
-    {
-        py::gil_scoped_release release;
-        frame = std::make_unique<DuckFrame>(convert ? DuckCsvReader::convert(path, o, warnings)
-                                                    : DuckCsvReader::read(path, o, warnings));
-    }
+    DuckFrame frame = convert ? DuckCsvReader::convert(path, o, warnings) : DuckCsvReader::read(path, o, warnings);
     writeWarnings(warnings);
-    return wrap(std::move(*frame));
+    return wrap(std::move(frame));
 }
 
 // Text read by pandas a piece at a time (separators that are patterns, which
@@ -176,12 +173,24 @@ py::object fromCsv(const py::object& pathObj, const py::kwargs& kw) {
     return readCsv(path, o, convert);
 }
 
-// A table made by `select` (its columns named as DuckDB gives them).
+// A table made by `select`, its columns named c0, c1, ... (the frame keeps
+// the names the select gives).
 DuckFrame tableFrom(const std::string& select, const DuckParams& params) {
     DuckDatabase& db = DuckDatabase::shared();
+    std::vector<std::string> names;
+    {
+        DuckResult r = db.query("SELECT * FROM (" + select + ") LIMIT 0", params);
+        for (idx_t c = 0; c < r.columnCount(); ++c) names.push_back(r.columnName(c));
+        while (r.next()) {
+        }
+    }
+    std::string cols;
+    for (size_t i = 0; i < names.size(); ++i)
+        cols += (i ? ", #" : "#") + std::to_string(i + 1) + " AS c" + std::to_string(i);
+    if (names.empty()) throw DuckError("the file holds no columns");
     std::string name = duckNewTableName();
-    db.execute("CREATE TABLE " + sqlIdent(name) + " AS " + select, params);
-    return DuckFrame(DuckTable::owned(name));
+    db.execute("CREATE TABLE " + sqlIdent(name) + " AS SELECT " + cols + " FROM (" + select + ")", params);
+    return DuckFrame(DuckTable::owned(name), names);
 }
 
 py::object fromJson(const py::object& pathObj, const py::kwargs& kw) {
@@ -190,12 +199,8 @@ py::object fromJson(const py::object& pathObj, const py::kwargs& kw) {
         // records (a list of objects, or one object a line) are read by
         // DuckDB; pandas' other layouts (an object of columns, ...) by pandas
         try {
-            std::unique_ptr<DuckFrame> f;
-            {
-                py::gil_scoped_release release;
-                f = std::make_unique<DuckFrame>(tableFrom(
-                    "SELECT * FROM read_json_auto(?, dateformat = 'disabled', timestampformat = 'disabled')", {path}));
-            }
+            auto f = std::make_unique<DuckFrame>(tableFrom(
+                "SELECT * FROM read_json_auto(?, dateformat = 'disabled', timestampformat = 'disabled')", {path}));
             bool records = f->length() != 1;
             for (const auto& type : f->rowSet()->table->columnTypes())
                 records |= type != DUCKDB_TYPE_STRUCT && type != DUCKDB_TYPE_MAP;
@@ -232,10 +237,7 @@ py::object openFile(const py::object& pathObj, const py::kwargs& kw) {
         return fromCsv(pathObj, k);
     }
     if (ext == "json" || ext == "jsonl" || ext == "ndjson") return fromJson(pathObj, kw);
-    if (ext == "parquet" || ext == "pq") {
-        py::gil_scoped_release release;
-        return wrap(tableFrom("SELECT * FROM read_parquet(?)", {path}));
-    }
+    if (ext == "parquet" || ext == "pq") return wrap(tableFrom("SELECT * FROM read_parquet(?)", {path}));
     if (ext == "hdf5" || ext == "h5") return wrap(readHdf5(path));
     if (ext == "arrow" || ext == "feather" || ext == "ipc")
         throw py::value_error("Arrow and Feather files need the library pyarrow, which this system does not have: " +

@@ -122,3 +122,13 @@ TEST_F(Files, ReadsHdf5WithoutLoadingStoredCode) {
     EXPECT_FALSE(py("os.path.exists(folder + '/ran')").cast<bool>());
     EXPECT_NE(error("vaex.open(folder + '/no.hdf5')").find("no.hdf5"), std::string::npos);
 }
+
+TEST_F(Files, KeepsPositionsWhateverTheColumnsAreCalled) {
+    // a column called rowid (DuckDB's own word for a row's position)
+    scope_["p"] = path("r.parquet");
+    run("vaex.from_pandas(pd.DataFrame({'rowid': [7, 8, 9], 'A': [1, 2, 3], 'a': ['x', 'y', 'z']})[['rowid', 'a']]"
+        ").export(p)");
+    run("r = vaex.open(p)");
+    EXPECT_EQ(str("r.get_column_names()"), "['rowid', 'a']");
+    EXPECT_EQ(str("r[1:3]['a'].tolist(), r[2]"), "(['y', 'z'], [9, 'z'])");
+}
