@@ -21,9 +21,13 @@ DuckDatabase& db() { return DuckDatabase::shared(); }
 constexpr const char* kMissingWords =
     "['', '#N/A', '#N/A N/A', '#NA', '-1.#IND', '-1.#QNAN', '-NaN', '-nan', '1.#IND', '1.#QNAN', "
     "'<NA>', 'N/A', 'NA', 'NULL', 'NaN', 'n/a', 'nan', 'null']";
-// The types pandas' reader gives without being asked: flags, whole numbers,
-// numbers, text (dates are text).
-constexpr const char* kTypes = "['BOOLEAN', 'BIGINT', 'DOUBLE', 'VARCHAR']";
+// The types DuckDB may find: whole numbers, numbers, text. Dates stay text,
+// as pandas leaves them; flags are found among the texts afterwards, since
+// DuckDB would also take "t", "yes" or "y" for flags, and pandas does not.
+constexpr const char* kTypes = "['BIGINT', 'DOUBLE', 'VARCHAR']";
+// The words pandas reads as flags.
+constexpr const char* kFlagWords = "('True', 'False', 'TRUE', 'FALSE', 'true', 'false')";
+constexpr const char* kTrueWords = "('True', 'TRUE', 'true')";
 
 // The file DuckDB reads: the user's file, or a UTF-8 copy in the run's folder.
 struct Input {
@@ -236,7 +240,6 @@ std::string readCall(const Input& in, const DuckCsvOptions& o, const Head& head,
 
 std::string typeText(duckdb_type t) {
     switch (t) {
-        case DUCKDB_TYPE_BOOLEAN: return "BOOLEAN";
         case DUCKDB_TYPE_BIGINT: return "BIGINT";
         case DUCKDB_TYPE_DOUBLE: return "DOUBLE";
         default: return "VARCHAR";
@@ -363,8 +366,9 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
 
 // The type each column is read as, where it differs from the table's own:
 // whole numbers with missing values are numbers, a column with no value at
-// all is an empty number column, and text whose every value reads as a
-// number (DuckDB keeps "007" as text, pandas reads 7) is a number column.
+// all is an empty number column, text whose every value is one of pandas'
+// flag words is a flag column ("FLAG"), and text whose every value reads as
+// a number (DuckDB keeps "007" as text, pandas reads 7) is a number column.
 std::vector<std::string> readAs(const std::string& target, const std::vector<std::string>& types) {
     size_t n = types.size();
     std::vector<std::string> as(n);
@@ -388,6 +392,15 @@ std::vector<std::string> readAs(const std::string& target, const std::vector<std
             return std::get<bool>(db().query(q).scalar());
         };
         std::string sample = "(SELECT " + c + " FROM " + target + " LIMIT 20000)";
+        auto flags = [&](const std::string& from) {
+            std::string q = "SELECT count(" + c + ") = count(CASE WHEN " + c + " IN " + kFlagWords +
+                            " THEN 1 END) FROM " + from;
+            return std::get<bool>(db().query(q).scalar());
+        };
+        if (flags(sample) && flags(target)) {
+            as[i] = "FLAG";
+            continue;
+        }
         if (!tried("DOUBLE", sample) || !tried("DOUBLE", target)) continue;
         as[i] = values == rows && tried("BIGINT", target) ? "BIGINT" : "DOUBLE";
     }
@@ -400,6 +413,12 @@ DuckFrame frameOver(std::shared_ptr<DuckTable> table, const std::vector<std::str
     std::vector<DuckColumn> cols = raw.columns();
     for (size_t i = 0; i < cols.size() && i < as.size(); ++i) {
         if (as[i].empty()) continue;
+        if (as[i] == "FLAG") {
+            const std::string& c = cols[i].sql;
+            cols[i].sql = "(CASE WHEN " + c + " IN " + kTrueWords + " THEN true WHEN " + c + " IS NOT NULL THEN false END)";
+            cols[i].type = DUCKDB_TYPE_BOOLEAN;
+            continue;
+        }
         cols[i].sql = "CAST(" + cols[i].sql + " AS " + as[i] + ")";
         cols[i].type = as[i] == "BIGINT" ? DUCKDB_TYPE_BIGINT : DUCKDB_TYPE_DOUBLE;
     }
@@ -427,7 +446,7 @@ DuckFrame DuckCsvReader::read(const std::string& path, const DuckCsvOptions& opt
 
 namespace {
 
-constexpr const char* kCopyVersion = "2";
+constexpr const char* kCopyVersion = "3";
 
 std::map<std::string, std::string> sourceFacts(const std::string& path, const DuckCsvOptions& o) {
     struct stat st {};
@@ -474,7 +493,8 @@ std::unique_ptr<DuckFrame> openCopy(const std::string& copy, const std::map<std:
         for (auto& row : db().query("SELECT name, read_as FROM " + schema + ".main.zerav_columns ORDER BY pos").all()) {
             names.push_back(duckText(row[0]));
             std::string a = duckText(row[1]);
-            if (a != "" && a != "BIGINT" && a != "DOUBLE") throw DuckError("a converted copy of another kind");
+            if (a != "" && a != "BIGINT" && a != "DOUBLE" && a != "FLAG")
+                throw DuckError("a converted copy of another kind");
             as.push_back(a);
         }
         if (!table) {

@@ -68,6 +68,7 @@ TEST_F(CsvDifferential, ReadsWhatPandasReads) {
          "a,b,c,d\n1,x,,1.5\nNA,null,,nan\n3,N/A,,\n4,y,,2\n", ""},
         {"dates and times stay text", "d,t\n2023-01-05,2023-01-05 10:00:00\n2024-02-29,2024-02-29 23:59:59\n", ""},
         {"flags", "f,g\nTrue,false\nFalse,TRUE\ntrue,False\n", ""},
+        {"words DuckDB would take for flags stay text", "a,b,c\nt,yes,y\nf,no,n\n", ""},
         {"a byte order mark and CR LF line ends", "\xEF\xBB\xBFk,v\r\n1,一\r\n2,二\r\n", ""},
         {"tab separated", "a\tb\n1\t甲\n2\t乙\n", "sep='\\t'"},
         {"no header: columns by number", "1,a\n2,b\n", "header=None"},
