@@ -84,6 +84,15 @@ public:
     // {"result": "Exception", "status": text} routed in place: the guards.
     void refuse(const std::string& name, const std::string& text);
 
+    // Runs an engine operation through the busy wait (mymodule/enginecall.h):
+    // the window stays alive, a busy window with a Stop button shows when the
+    // operation takes long. Answers the engine's answer; for an operation the
+    // user stopped before it stored anything, an "Exception" whose status (the
+    // engine's own, else name's) ends with the text saying that it was
+    // stopped. *stopped (when given) tells whether that happened.
+    OperationResult engineCall(const std::string& name, const std::function<OperationResult()>& op,
+                               bool* stopped = nullptr);
+
     // ---- files (controller_files.cpp)
     void OpenFiles();
     void OpenConcatFiles();

@@ -14,6 +14,7 @@
 
 #include "mycore/CsvPandas.h"
 #include "mycore/filestage.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSaveCode = R"PY(
-import io, ntpath, os, sqlite3, warnings
+import io, ntpath, os, select, signal, sqlite3, warnings
 from pandas.io.common import infer_compression
 
 def quiet(fn, *args, **kwargs):
@@ -118,13 +119,26 @@ def to_hdf_file(pd, df, tmp, existed, target):
             os._exit(code)
     os.close(w)
     message = b""
-    while True:
-        part = os.read(r, 65536)
-        if not part:
-            break
-        message += part
-    os.close(r)
-    _, status = os.waitpid(pid, 0)
+    try:
+        while True:
+            # Waiting in short steps, so that a stop of the work is taken.
+            if not select.select([r], [], [], 0.25)[0]:
+                continue
+            part = os.read(r, 65536)
+            if not part:
+                break
+            message += part
+        _, status = os.waitpid(pid, 0)
+    except BaseException:
+        # The work was stopped: the child writing the file ends with it.
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+        os.waitpid(pid, 0)
+        raise
+    finally:
+        os.close(r)
     if status != 0:
         text = message.decode("utf-8", "replace") or "the HDF5 writer ended abnormally (status " + str(status) + ")"
         raise OSError(text + ": " + target)
@@ -304,9 +318,13 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
         if (type == "剪贴板") {
             const std::string text = helper("clipboard_text")(df, segment, truth(index)).cast<std::string>();
             if (!tk::Interp::exists()) throw std::runtime_error("the clipboard cannot be reached: no window system");
-            tk::Interp& tcl = tk::Interp::get();
-            tcl.call({"clipboard", "clear"});
-            tcl.call({"clipboard", "append", "--", text});
+            // Tk is used on its own thread only (the save may run on the interpreter's worker).
+            cancel::commitPoint();
+            tk::Interp::runOnTkThread([&text] {
+                tk::Interp& tcl = tk::Interp::get();
+                tcl.call({"clipboard", "clear"});
+                tcl.call({"clipboard", "append", "--", text});
+            });
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
             const std::string tmp = batch.add(to_filename);
