@@ -96,6 +96,17 @@ def _hdf_write_and_check(pd, df, tmp, mode):
     if back.shape != df.shape:
         raise OSError("the HDF5 file could not be written completely")
 
+def _read_until_closed(fd):
+    # Waits in short steps, so that a stop of the work is taken.
+    data = b""
+    while True:
+        if not select.select([fd], [], [], 0.25)[0]:
+            continue
+        part = os.read(fd, 65536)
+        if not part:
+            return data
+        data += part
+
 def to_hdf_file(pd, df, tmp, existed, target):
     mode = "a" if existed else "w"
     if not hasattr(os, "fork"):
@@ -118,24 +129,16 @@ def to_hdf_file(pd, df, tmp, existed, target):
         finally:
             os._exit(code)
     os.close(w)
-    message = b""
     try:
-        while True:
-            # Waiting in short steps, so that a stop of the work is taken.
-            if not select.select([r], [], [], 0.25)[0]:
-                continue
-            part = os.read(r, 65536)
-            if not part:
-                break
-            message += part
+        message = _read_until_closed(r)
         _, status = os.waitpid(pid, 0)
     except BaseException:
         # The work was stopped: the child writing the file ends with it.
         try:
             os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
         except OSError:
-            pass
-        os.waitpid(pid, 0)
+            pass  # already gone and collected
         raise
     finally:
         os.close(r)

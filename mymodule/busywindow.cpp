@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kWidth = 320;  // the window's expected size, for centring
+constexpr int kWidth = 320;  // the window's size
 constexpr int kHeight = 110;
 
 long long intOf(const std::string& text) {
@@ -39,7 +39,8 @@ BusyWindow::BusyWindow(const std::string& parent, const BusyTexts& texts, std::f
         return {};
     });
 
-    tcl.call({"toplevel", top_, "-padx", 18, "-pady", 12});
+    // A border of its own: without a window manager's frame it still stands out.
+    tcl.call({"toplevel", top_, "-padx", 18, "-pady", 12, "-relief", "raised", "-borderwidth", 2});
     tcl.call({"wm", "withdraw", top_});
     tcl.call({"wm", "title", top_, texts_.title});
     tcl.call({"wm", "resizable", top_, 0, 0});
@@ -47,8 +48,8 @@ BusyWindow::BusyWindow(const std::string& parent, const BusyTexts& texts, std::f
     if (!parent.empty() && tcl.windowExists(parent)) tcl.tryCall({"wm", "transient", top_, parent});
     tcl.call({"label", label_, "-text", texts_.message, "-wraplength", kWidth - 40, "-justify", "center"});
     tcl.call({"button", button_, "-text", texts_.stop, "-width", 10, "-command", stopCmd_});
-    tcl.call({"pack", label_, "-side", "top", "-pady", std::vector<std::string>{"4", "12"}});
-    tcl.call({"pack", button_, "-side", "top"});
+    tcl.call({"pack", label_, "-side", "top", "-expand", 1, "-fill", "both"});
+    tcl.call({"pack", button_, "-side", "top", "-pady", std::vector<std::string>{"0", "4"}});
     tcl.call({"bind", top_, "<Map>", mapCmd_ + " %W"});
 
     // Centred on the parent (on the screen when it has none).
@@ -66,7 +67,9 @@ BusyWindow::BusyWindow(const std::string& parent, const BusyTexts& texts, std::f
     }
     const long long left = std::max(0LL, x + (w - kWidth) / 2);
     const long long top = std::max(0LL, y + (h - kHeight) / 2);
-    tcl.call({"wm", "geometry", top_, "+" + std::to_string(left) + "+" + std::to_string(top)});
+    tcl.call({"wm", "geometry", top_,
+              std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+" + std::to_string(left) + "+" +
+                  std::to_string(top)});
     tcl.call({"wm", "deiconify", top_});
     tcl.tryCall({"raise", top_});
 }

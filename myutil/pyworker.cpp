@@ -129,12 +129,13 @@ void Worker::Impl::run() {
     PyGILState_Release(gil);
 }
 
-// The job has ended (the interpreter's lock held): an interrupt asked for too
-// late is withdrawn, so that it cannot reach the next job.
+// The job has ended (the interpreter's lock held): an interrupt or a stop flag
+// asked for too late is withdrawn, so that it cannot reach what runs next.
 void Worker::Impl::settle() {
     std::lock_guard<std::mutex> lk(m);
     jobRunning = false;
     if (stopAsked.load()) PyThreadState_SetAsyncExc(ident, nullptr);
+    cancel::reset();  // the native stop flag belongs to this job only
 }
 
 void Worker::Impl::stopLoop() {
