@@ -1,5 +1,6 @@
 // The command controller: one method per user command. It opens the
-// command's dialog, calls the engine and refreshes the window.
+// command's dialog, calls the engine (through engineCall, so that the window
+// stays alive and the user can stop long work) and refreshes the window.
 #pragma once
 
 #include <ctime>
