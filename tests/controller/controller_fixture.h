@@ -36,7 +36,7 @@ struct Options {
     std::string core = "P";
     bool showAD = false;
     // Further settings of config.ini (key, value), each key already there.
-    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<std::pair<std::string, std::string>> settings = {};
 };
 
 class AppWindow {
