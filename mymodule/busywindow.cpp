@@ -52,11 +52,10 @@ BusyWindow::BusyWindow(const std::string& parent, const BusyTexts& texts, std::f
     tcl.call({"pack", button_, "-side", "top", "-pady", std::vector<std::string>{"0", "4"}});
     tcl.call({"bind", top_, "<Map>", mapCmd_ + " %W"});
 
-    // Centred on the parent (on the screen when it has none).
+    // Centred on the parent (on the screen when it has none or is not shown).
     long long x = 0, y = 0, w = 0, h = 0;
     std::string r;
-    if (!parent.empty() && parent != "." && tcl.windowExists(parent) && tcl.tryCall({"winfo", "ismapped", parent}, &r) &&
-        r == "1") {
+    if (!parent.empty() && tcl.windowExists(parent) && tcl.tryCall({"winfo", "ismapped", parent}, &r) && r == "1") {
         x = intOf(tcl.call({"winfo", "rootx", parent}));
         y = intOf(tcl.call({"winfo", "rooty", parent}));
         w = intOf(tcl.call({"winfo", "width", parent}));
