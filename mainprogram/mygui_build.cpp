@@ -163,7 +163,9 @@ void myGUI::setMenu() {
 
 void myGUI::exitProgram() {
     // The same question as the window's close button (support window or the
-    // exit confirmation), so that open frames are not lost by a slip.
+    // exit confirmation), so that open frames are not lost by a slip. Not
+    // while an engine operation runs: the user stops it first.
+    if (enginecall::busy()) return;
     if (!interface) {
         tk::Interp::get().tryCall({"destroy", root});
         return;

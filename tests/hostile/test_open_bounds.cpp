@@ -58,7 +58,16 @@ def understate(path, name, size):
     open(path, "wb").write(bytes(data))
 )PY";
 
-py::dict& makers() { return pyhost::helperNamespace("hostile_open_bounds_files", kMakeFiles); }
+// The namespace of kMakeFiles, made once (it lives as long as the interpreter).
+py::dict& makers() {
+    static py::dict* ns = nullptr;
+    if (!ns) {
+        ns = new py::dict();
+        (*ns)["__builtins__"] = py::module_::import("builtins");
+        pyhost::run(kMakeFiles, "exec", *ns, *ns);
+    }
+    return *ns;
+}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
