@@ -60,12 +60,19 @@ TEST(BusyStop, EndlessCommandIsStoppedAndLeavesTheFramesAsTheyWere) {
 
         std::chrono::steady_clock::time_point pressedStop;
         size_t callsWhileBusy = 0;
+        bool exitAsked = false;
         BusyPoller poller(root, [&](const std::string& busy) {
             tk::Interp::get().call({"update", "idletasks"});
             hostile_busy::screenshot(lang == 0 ? "busy_window_zh" : "busy_window_en");
-            // The main window starts nothing meanwhile: its command button does nothing.
+            // The main window starts nothing meanwhile: its command button and
+            // its close button do nothing.
             tk::Interp::get().call({f.w.gui().command_button, "invoke"});
             callsWhileBusy = f.engine.calls.size();
+            {
+                py::gil_scoped_acquire gil;
+                f.w.gui().exitProgram();
+            }
+            exitAsked = !hostile_busy::windowsTitled(lang == 0 ? "退出Data.zerav" : "Exit Data.zerav").empty();
             pressedStop = std::chrono::steady_clock::now();
             tk::Interp::get().call({hostile_busy::stopButton(busy), "invoke"});
         }, lang == 0 ? "请稍候" : "Please Wait");
@@ -81,6 +88,7 @@ TEST(BusyStop, EndlessCommandIsStoppedAndLeavesTheFramesAsTheyWere) {
         EXPECT_TRUE(seen.mainHeld) << "the main window takes no pointer input";
         EXPECT_EQ(seen.text, lang == 0 ? "正在处理，请稍候……" : "Working, please wait…");
         EXPECT_EQ(callsWhileBusy, 1u) << "a second command started while one ran";
+        EXPECT_FALSE(exitAsked) << "the exit question opened while a command ran";
         EXPECT_LT(stopTook, 3.0);
         EXPECT_LT(since(start), 10.0);
 
