@@ -90,6 +90,17 @@ BusyPoller::~BusyPoller() {
 
 const BusySeen& BusyPoller::seen() const { return s_->seen; }
 
+py::dict openSettings(const std::string& fileType) {
+    py::dict p;
+    p["file_type"] = fileType;
+    p["header"] = 0;
+    p["on_bad_lines"] = "error";
+    p["encoding"] = "utf-8";
+    p["segment"] = ",";
+    p["engine"] = "c";
+    return p;
+}
+
 void screenshot(const std::string& name) {
     const char* dir = std::getenv("ZERAV_SHOT_DIR");
     if (!dir) return;

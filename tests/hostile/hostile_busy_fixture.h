@@ -12,7 +12,28 @@
 #include <string>
 #include <vector>
 
+#include "common/testutil.h"
+#include "mycore/CsvPandas.h"
+
 namespace hostile_busy {
+
+// An in-memory engine of the test's own (not the controller's), with the
+// default texts; its frames go with it.
+class StandAloneEngine : public CsvPandas {
+public:
+    StandAloneEngine() {
+        bindCore("pandas");
+        setgui(&texts_);
+    }
+    ~StandAloneEngine() override { dataframe_dicts = py::dict(); }
+
+private:
+    testutil::DefaultTexts texts_;
+};
+
+// The six settings of opening: the type given, the header on the first line,
+// UTF-8, "," and the "c" parser; bad lines are errors.
+py::dict openSettings(const std::string& fileType);
 
 // What the poller saw of the busy window.
 struct BusySeen {

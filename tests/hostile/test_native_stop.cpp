@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/testutil.h"
+#include "hostile_busy_fixture.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/similarity.h"
 #include "myutil/cancel.h"
@@ -21,19 +22,6 @@ struct StopAsked {
         cancel::request();
     }
     ~StopAsked() { cancel::reset(); }
-};
-
-// An engine of its own, with the default texts.
-class PlainEngine : public CsvPandas {
-public:
-    PlainEngine() {
-        bindCore("pandas");
-        setgui(&texts_);
-    }
-    ~PlainEngine() override { dataframe_dicts = py::dict(); }
-
-private:
-    testutil::DefaultTexts texts_;
 };
 
 std::vector<std::string> folderEntries(const std::string& dir) {
@@ -59,7 +47,7 @@ TEST(NativeStop, SimilarityEndsOnTheFlagUntilTheCommitPoint) {
 }
 
 TEST(NativeStop, OperationsEndingOnTheFlagLeaveFramesAndFilesAsTheyWere) {
-    PlainEngine eng;
+    hostile_busy::StandAloneEngine eng;
     testutil::TempDir dir;
     const std::string csv = dir.file("big.csv");
     std::string text = "k,v\n";
@@ -99,16 +87,7 @@ TEST(NativeStop, OperationsEndingOnTheFlagLeaveFramesAndFilesAsTheyWere) {
              return eng.SplitFile(csv, p);
          }},
         {"long-line scan",
-         [&] {
-             py::dict p;
-             p["file_type"] = "csv";
-             p["header"] = 0;
-             p["on_bad_lines"] = "error";
-             p["encoding"] = "utf-8";
-             p["segment"] = ",";
-             p["engine"] = "c";
-             return eng.OpenDataFiles(longLine, p);
-         }},
+         [&] { return eng.OpenDataFiles(longLine, hostile_busy::openSettings("csv")); }},
     };
     for (const auto& c : cases) {
         OperationResult r;

@@ -8,23 +8,12 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "hostile_busy_fixture.h"
 #include "mycore/CsvPandas.h"
 #include "mymodule/enginecall.h"
 #include "myutil/tk.h"
 
 namespace {
-
-class ClipboardEngine : public CsvPandas {
-public:
-    ClipboardEngine() {
-        bindCore("pandas");
-        setgui(&texts_);
-    }
-    ~ClipboardEngine() override { dataframe_dicts = py::dict(); }
-
-private:
-    testutil::DefaultTexts texts_;
-};
 
 // Runs op the way the controller does (without a main window to hold busy).
 OperationResult onWorker(const std::function<OperationResult()>& op) {
@@ -39,7 +28,7 @@ OperationResult onWorker(const std::function<OperationResult()>& op) {
 TEST(WorkerTk, TheClipboardIsReadAndWrittenOnTheTkThread) {
     ASSERT_TRUE(testutil::ensureTk());
     auto& tcl = tk::Interp::get();
-    ClipboardEngine eng;
+    hostile_busy::StandAloneEngine eng;
     tcl.call({"clipboard", "clear"});
     tcl.call({"clipboard", "append", "--", "名,值\n甲,1\n乙,2\n"});
 
@@ -52,13 +41,7 @@ TEST(WorkerTk, TheClipboardIsReadAndWrittenOnTheTkThread) {
     tcl.call({"trace", "add", "execution", "clipboard", "enter", note});
 
     std::thread::id ranOn;
-    py::dict open;
-    open["file_type"] = "剪贴板";
-    open["header"] = 0;
-    open["on_bad_lines"] = "error";
-    open["encoding"] = "utf-8";
-    open["segment"] = ",";
-    open["engine"] = "c";
+    const py::dict open = hostile_busy::openSettings("剪贴板");
     OperationResult r = onWorker([&] {
         ranOn = std::this_thread::get_id();
         return eng.OpenDataFiles("clip", open);
