@@ -217,6 +217,7 @@ private:
     // The bounds of opening (CsvCore::OpenLimits), checked before a reader runs.
     void checkLineLengths();
     void checkWorkbookSize();
+    void checkDbfHeader(const py::object& table) const;
     static std::string clipboardText();
 
     CsvPandas& eng_;
@@ -259,6 +260,7 @@ OperationResult Opener::open(std::string file_type) {
     if (file_type == "dbf") {
         return storeFrame(readAs("a DBF table", [&] {
             py::object table = py::module_::import("dbfread").attr("DBF")(f, py::arg("encoding") = enc);
+            checkDbfHeader(table);
             return pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
         }));
     }
@@ -379,6 +381,44 @@ void Opener::checkWorkbookSize() {
             word("open_workbook_too_large",
                  "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
             megabytes(py::float_(total).cast<double>()) + ", " + megabytes(static_cast<double>(limit)));
+}
+
+// The reader trusts the header: a header length or record length that does
+// not match the fields reads every record shifted (garbage, or no end at all
+// for a record length of 0), and a record count that does not match the
+// file's size means records are missing or were never counted. Such a file
+// is refused. After the records there may be the end mark (0x1A) and, after
+// it, anything.
+void Opener::checkDbfHeader(const py::object& table) const {
+    py::object header = table.attr("header");
+    const long long headerlen = header.attr("headerlen").cast<long long>();
+    const long long recordlen = header.attr("recordlen").cast<long long>();
+    const long long numrecords = header.attr("numrecords").cast<long long>();
+    long long fields = 0, fieldBytes = 0;
+    for (py::handle field : table.attr("fields")) {
+        ++fields;
+        fieldBytes += field.attr("length").cast<long long>();
+    }
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0) raiseOsError(errno, filename_);
+    const long long size = st.st_size;
+    const long long end = headerlen + numrecords * recordlen;
+    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
+    if (fits && size > end) {
+        // the byte after the counted records must be the end mark
+        unsigned char mark = 0;
+        int fd = ::open(filename_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) raiseOsError(errno, filename_);
+        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
+        ::close(fd);
+        fits = n == 1 && mark == 0x1A;
+    }
+    if (!fits)
+        throw OpenFailure(word("opendbf_header_wrong",
+                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
+                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
+                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
+                          std::to_string(fieldBytes) + ", " + std::to_string(size));
 }
 
 OperationResult Opener::openWorkbook() {

@@ -40,8 +40,8 @@ py::object compressionOf(const std::string& target) {
 
 // A workbook writer that matches the extension: real .xls content for "xls".
 void writeExcel(const py::object& df, const std::string& tmp, const std::string& ext, const py::object& header,
-                const py::object& index) {
-    helper("to_excel_file")(df, tmp, ext == "xls" ? "xlwt" : "openpyxl", truth(header), truth(index));
+                const py::object& index, const std::string& whereText) {
+    helper("to_excel_file")(df, tmp, ext == "xls" ? "xlwt" : "openpyxl", truth(header), truth(index), whereText);
 }
 
 // Comma-separated text, lineterminator None meaning the platform's line ending.
@@ -136,7 +136,9 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
             });
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
-            const std::string tmp = batch.add(to_filename);
+            // The database keeps its journal (or its log) beside the file it
+            // writes: on a full disk it stays there when the write fails.
+            const std::string tmp = batch.add(to_filename, {"-journal", "-wal", "-shm"});
             std::error_code ec;
             const bool existed = fs::exists(to_filename, ec);
             helper("sqlite_write")(df, helper("sqlite_table_name")(filename), to_filename, tmp, existed);
@@ -151,7 +153,8 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
             } else {
                 const std::string tmp = batch.add(to_filename);
                 if (type == "xlsx" || type == "xls") {
-                    writeExcel(df, tmp, type, header, index);
+                    writeExcel(df, tmp, type, header, index,
+                               statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）："));
                 } else if (type == "pkl") {
                     df.attr("to_pickle")(tmp, py::arg("compression") = compressionOf(to_filename));
                 } else if (type == "json") {
@@ -196,15 +199,29 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
     const std::string cut_key = py::object(params_dict["cut_key"]).cast<std::string>();
 
     const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
+    const std::string excelWhereText = statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）：");
     return guarded(filename, [&]() -> OperationResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
                    " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " + cut_key);
-        const long long cut = py::int_(cut_obj).cast<long long>();
+        // The count is compared as the interpreter's whole number: a count no
+        // C++ integer holds is refused like any other count out of range.
+        const py::int_ count(cut_obj);
+        if (count < py::int_(1))
+            throw std::invalid_argument(statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") +
+                                        pyhost::str(cut_obj));
+        if (count > py::int_(1)) {
+            const py::ssize_t rows = py::len(frame(filename));
+            if (count > py::int_(rows))
+                throw std::invalid_argument(statusWord("savecsv_cut_too_many",
+                                                       "分割文件的数量多于数据的行数（行数、分割数量）：") +
+                                            std::to_string(rows) + ", " + pyhost::str(count));
+        }
+        const long long cut = count.cast<long long>();
         const bool excel = to_ext == "xls" || to_ext == "xlsx";
         // Pieces: comma-separated text with the platform's line ending, or workbooks.
         auto writePiece = [&](const py::object& piece, const std::string& tmp, const std::string& target) {
             if (excel)
-                writeExcel(piece, tmp, to_ext, header, index);
+                writeExcel(piece, tmp, to_ext, header, index, excelWhereText);
             else
                 writeCsv(piece, tmp, target, encoding, header, index, py::none(), whereText);
         };
@@ -238,10 +255,7 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             batch.commit();
             mark = "_" + cut_key;
         } else {
-            // A number of pieces of consecutive rows.
-            if (cut < 1)
-                throw std::invalid_argument(statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") +
-                                            pyhost::str(cut_obj));
+            // A number of pieces of consecutive rows, none of them empty.
             py::object df = frame(filename);
             const long long n = py::len(df);
             const long long s = n / cut;

@@ -11,10 +11,13 @@
 // only when the last piece is complete: a failed split leaves the folder as it
 // was and registers nothing. Pieces of an earlier split that this split does
 // not replace (higher numbers) are named in the status.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -102,6 +105,20 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
     py::object chunksize = params_dict["chunksize"];
 
     try {
+        // Only a file is split: a device may never end and a pipe may never
+        // deliver (a folder and a missing path report their own error below).
+        struct stat st {};
+        if (::stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            throw std::runtime_error(
+                statusWord("splitfile_not_regular", "只能切割普通文件，设备、管道等特殊文件不能切割。"));
+
+        // Rows per piece are counted in a 64-bit integer.
+        if (py::isinstance<py::int_>(chunksize) &&
+            chunksize > py::int_(std::numeric_limits<long long>::max()))
+            throw std::runtime_error(statusWord("splitfile_chunksize_too_large",
+                                                "每段分割数量太大，本程序最多能处理的数量为：") +
+                                     std::to_string(std::numeric_limits<long long>::max()));
+
         // The pieces go beside the source: folder + "/" + stem + "_split_" + k + ".csv",
         // the stem being the file's name with every ".csv" removed.
 #ifdef _WIN32

@@ -152,7 +152,11 @@ py::module_ helperModule(std::string_view name) {
 
 std::string errorMessage(const py::error_already_set& e) {
     try {
-        return py::str(e.value()).cast<std::string>();
+        py::str text(e.value());
+        // An exception without text of its own (MemoryError, a bare
+        // KeyboardInterrupt) is named by its type.
+        if (py::len(text.attr("strip")()) == 0) return py::str(e.type().attr("__name__")).cast<std::string>();
+        return text.cast<std::string>();
     } catch (...) {
         return e.what();
     }

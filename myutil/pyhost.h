@@ -43,7 +43,8 @@ py::object run(const std::string& text, const std::string& mode, const py::objec
 // Called with the interpreter's lock held, like every call into Python.
 py::module_ helperModule(std::string_view name);
 
-// str() of the exception value: the message a user sees.
+// str() of the exception value: the message a user sees; the exception's
+// type name when that text is empty or blank.
 std::string errorMessage(const py::error_already_set& e);
 // The formatted trace of the exception, as the interpreter prints it.
 std::string errorTrace(const py::error_already_set& e);

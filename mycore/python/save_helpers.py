@@ -9,24 +9,9 @@ def quiet(fn, *args, **kwargs):
         warnings.simplefilter("ignore", FutureWarning)
         return fn(*args, **kwargs)
 
-def to_excel_file(df, tmp, engine, header, index):
-    # Through an open file: the temporary file's name has no workbook extension.
-    with open(tmp, "wb") as f:
-        quiet(df.to_excel, f, header=header, index=index, engine=engine)
-
-def _first_unencodable(df, encoding):
-    # (row label, column, value) of the first text the encoding cannot hold,
+def _where(df, bad):
+    # (row label, column, value) of the first value that bad() refuses,
     # column names and row labels included; None when there is none.
-    def bad(v):
-        if not isinstance(v, str):
-            return False
-        try:
-            v.encode(encoding)
-            return False
-        except UnicodeEncodeError:
-            return True
-        except LookupError:
-            return False
     for c in df.columns:
         if bad(c):
             return ("", c, c)
@@ -44,6 +29,40 @@ def _first_unencodable(df, encoding):
             return (df.index[k], df.columns[j], col.iloc[k])
     return None
 
+def _where_text(where_text, where):
+    return where_text + " " + ", ".join(repr(x) for x in where)
+
+def _first_unencodable(df, encoding):
+    # Where the first text is that the encoding cannot hold.
+    def bad(v):
+        if not isinstance(v, str):
+            return False
+        try:
+            v.encode(encoding)
+            return False
+        except UnicodeEncodeError:
+            return True
+        except LookupError:
+            return False
+    return _where(df, bad)
+
+def to_excel_file(df, tmp, engine, header, index, where_text):
+    # Through an open file: the temporary file's name has no workbook extension.
+    try:
+        with open(tmp, "wb") as f:
+            quiet(df.to_excel, f, header=header, index=index, engine=engine)
+    except Exception as e:
+        # The worksheet writer refuses control characters with an exception
+        # that says nothing: the message names it and the first such value.
+        from openpyxl.utils.exceptions import IllegalCharacterError
+        if not isinstance(e, IllegalCharacterError):
+            raise
+        from openpyxl.cell.cell import ILLEGAL_CHARACTERS_RE
+        where = _where(df, lambda v: isinstance(v, str) and ILLEGAL_CHARACTERS_RE.search(v) is not None)
+        if where is None:
+            raise
+        raise ValueError((str(e).strip() or type(e).__name__) + "\n" + _where_text(where_text, where)) from None
+
 def encode_guard(df, encoding, where_text, fn, /, *args, **kwargs):
     # A text the encoding cannot hold: the message says where it is.
     try:
@@ -52,7 +71,7 @@ def encode_guard(df, encoding, where_text, fn, /, *args, **kwargs):
         where = _first_unencodable(df, encoding)
         if where is None:
             raise
-        raise ValueError(str(e) + "\n" + where_text + " " + ", ".join(repr(x) for x in where)) from None
+        raise ValueError(str(e) + "\n" + _where_text(where_text, where)) from None
 
 def to_latex_file(df, tmp, header, index, encoding, where_text):
     # Whole cells: the writer otherwise cuts texts at the display width.

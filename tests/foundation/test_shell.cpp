@@ -162,6 +162,11 @@ TEST(Interpreter, RunsCommandTextLikeEvalAndExec) {
         {"raise SystemExit(3)", "exec", "3"},
         {"exit()", "eval", "None"},
         {"raise KeyboardInterrupt('k')", "exec", "k"},
+        // an exception without text of its own is named by its type
+        {"raise KeyboardInterrupt", "exec", "KeyboardInterrupt"},
+        {"raise MemoryError()", "exec", "MemoryError"},
+        {"raise SystemExit", "exec", "SystemExit"},
+        {"class Quiet(Exception): pass\nraise Quiet(' ')", "exec", "Quiet"},
     };
     for (const auto& c : cases) {
         try {
