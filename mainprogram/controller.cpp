@@ -1,12 +1,14 @@
 #include "mainprogram/controller.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
+#include "mymodule/enginecall.h"
 #include "myutil/browser.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -78,10 +80,34 @@ void GuiPandasDataCreator::removeMethod(const std::string& name) {
     methods_.erase(name);
 }
 
+namespace {
+
+// A bound of [Limits] in megabytes (a positive number); the default when the
+// setting is absent or unreadable.
+std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint64_t fallback) {
+    if (!conf.has("Limits", key)) return fallback;
+    std::string text;
+    try {
+        text = conf.get("Limits", key);
+        std::size_t used = 0;
+        const double mb = std::stod(text, &used);
+        if (used == text.size() && mb > 0 && mb < 1e12) return static_cast<std::uint64_t>(mb * 1048576.0);
+    } catch (const std::exception&) {
+    }
+    zlog::warning(std::string("[Limits] ") + key + " 的值无法读取，使用默认值：" + text);
+    return fallback;
+}
+
+}  // namespace
+
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
+    CsvCore::OpenLimits limits;
+    limits.workbookUnpacked = limitSetting(gui->conf, "workbook_unpacked_mb", limits.workbookUnpacked);
+    limits.textLine = limitSetting(gui->conf, "text_line_mb", limits.textLine);
+    mycsv->setOpenLimits(limits);
     hintToUpdate();
 }
 
@@ -121,6 +147,27 @@ void GuiPandasDataCreator::routeNewFrame(const std::string& name, const Operatio
 
 void GuiPandasDataCreator::refuse(const std::string& name, const std::string& text) {
     routeInPlace(name, opresult::exception(text));
+}
+
+OperationResult GuiPandasDataCreator::engineCall(const std::string& name, const std::function<OperationResult()>& op,
+                                                 bool* stopped) {
+    enginecall::Context ctx;
+    ctx.parent = parentWindow();
+    ctx.texts.title = getLanguageWord("Pop_Hints", "busy_title", "请稍候");
+    ctx.texts.message = getLanguageWord("Pop_Hints", "busy_hint", "正在处理，请稍候……");
+    ctx.texts.stop = getLanguageWord("Pop_Hints", "busy_stop", "停止");
+    ctx.texts.stopping = getLanguageWord("Pop_Hints", "busy_stopping", "正在停止……");
+    auto out = enginecall::run(ctx, op);
+    if (stopped) *stopped = false;
+    // An operation that answered other than "Exception" completed (or stored
+    // its results) before the stop could take effect: its answer stands.
+    if (!out.stopped || (out.value && opresult::kind(*out.value) != opresult::kException)) return std::move(*out.value);
+    if (stopped) *stopped = true;
+    std::string text = out.value ? opresult::status(*out.value) : name + "\n";
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    text += getLanguageWord("Status_Result", "operation_stopped", "操作已按要求停止。") + "\n";
+    zlog::info("操作已停止：" + name);
+    return opresult::exception(text);
 }
 
 std::string GuiPandasDataCreator::parentWindow() const { return mygui ? mygui->root : std::string(); }

@@ -1,5 +1,6 @@
 // The command controller: one method per user command. It opens the
-// command's dialog, calls the engine and refreshes the window.
+// command's dialog, calls the engine (through engineCall, so that the window
+// stays alive and the user can stop long work) and refreshes the window.
 #pragma once
 
 #include <chrono>
@@ -110,6 +111,15 @@ public:
     void routeInPlace(const std::string& name, const OperationResult& r) { UpdateData(name, r); }
     // {"result": "Exception", "status": text} routed in place: the guards.
     void refuse(const std::string& name, const std::string& text);
+
+    // Runs an engine operation through the busy wait (mymodule/enginecall.h):
+    // the window stays alive, a busy window with a Stop button shows when the
+    // operation takes long. Answers the engine's answer; for an operation the
+    // user stopped before it stored anything, an "Exception" whose status (the
+    // engine's own, else name's) ends with the text saying that it was
+    // stopped. *stopped (when given) tells whether that happened.
+    OperationResult engineCall(const std::string& name, const std::function<OperationResult()>& op,
+                               bool* stopped = nullptr);
 
     // ---- files (controller_files.cpp)
     void OpenFiles();

@@ -85,12 +85,15 @@ void GuiPandasDataCreator::OpenFiles() {
             params["file_type"] = lowered(py::str(type));
         }
 
-        OperationResult r = mycsv->OpenDataFiles(path, params);
+        bool stopped = false;
+        OperationResult r = engineCall(path, [&] { return mycsv->OpenDataFiles(path, params); }, &stopped);
         zlog::info("打开结果：" + pyhost::repr(r));
         const std::string kind = opresult::kind(r);
         if (kind == opresult::kException) {
             failed = true;
             failures += opresult::status(r) + "\n";
+            // The user's stop ends the whole pick: the files after it stay closed.
+            if (stopped) break;
         } else if (kind == opresult::kOK) {
             mydata->savetoFilenameList(path);
             UpdateData(path, r);
@@ -124,7 +127,7 @@ void GuiPandasDataCreator::OpenConcatFiles() {
     py::dict params = py::dict(dlg->info).attr("copy")();
     params["file_type"] = "open_concat_files";
 
-    OperationResult r = mycsv->OpenConcatDataFiles(paths, params);
+    OperationResult r = engineCall(name, [&] { return mycsv->OpenConcatDataFiles(paths, params); });
     zlog::info("打开结果：" + pyhost::repr(r));
     const std::string kind = opresult::kind(r);
     if (kind == opresult::kException) {
@@ -139,7 +142,7 @@ void GuiPandasDataCreator::OpenConcatFiles() {
 // ---------------------------------------------------------------- closing and renaming
 
 bool GuiPandasDataCreator::closeOne(const std::string& name) {
-    OperationResult r = mycsv->CloseCsv(name, py::dict());
+    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name, py::dict()); });
     if (opresult::kind(r) != opresult::kOK) {
         // The engine still holds the frame: it stays listed, and the failure
         // joins its history.
@@ -203,7 +206,7 @@ void GuiPandasDataCreator::SaveFile(const std::string& name, const std::string&,
     params["index"] = true;
     params["segment"] = ",";
     params["lineterminator"] = "\n";
-    routeInPlace(name, mycsv->SaveDataFiles(name, path, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->SaveDataFiles(name, path, params); }));
 }
 
 void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::string&, const py::list&) {
@@ -223,7 +226,7 @@ void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::
     params["header"] = 1;
     for (const auto& [k, v] : settings) params[k] = v;
     zlog::info("保存文件参数为：" + pyhost::repr(params));
-    routeInPlace(name, mycsv->cutSavetoCsvorExcel(name, stem, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->cutSavetoCsvorExcel(name, stem, params); }));
 }
 
 void GuiPandasDataCreator::SplitFile() {
@@ -236,7 +239,7 @@ void GuiPandasDataCreator::SplitFile() {
     zlog::info("切割文件参数为：" + pyhost::repr(dlg->info));
     if (!dlg->answered()) return;
 
-    OperationResult r = mycsv->SplitFile(path, dlg->info);
+    OperationResult r = engineCall(path, [&] { return mycsv->SplitFile(path, dlg->info); });
     zlog::info("切割结果：" + pyhost::repr(r));
     const std::string kind = opresult::kind(r);
     if (kind == opresult::kException) {

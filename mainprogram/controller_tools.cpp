@@ -107,7 +107,7 @@ void GuiPandasDataCreator::runPandasCommand(const std::string& name, const std::
     params["c_str"] = c;
     params["key_replace"] = "df";
     params["run_type"] = t;
-    routeNewFrame(name, mycsv->runCommand(name, params));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, params); }));
 }
 
 namespace {
@@ -171,5 +171,5 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
     run["key_replace"] = "df";
     run["run_type"] = runType;
     run["to_filename_extend"] = label;
-    routeNewFrame(name, mycsv->runCommand(name, run));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, run); }));
 }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "myutil/cancel.h"
+
 namespace {
 
 // What commands see as `self`. It refers to the engine while the engine lives;
@@ -128,6 +130,11 @@ OperationResult CsvCore::notAvailable(const char* operation, const std::string& 
 
 py::object CsvCore::frame(const std::string& filename) const {
     return dataframe_dicts[py::str(filename)];
+}
+
+void CsvCore::store(const std::string& filename, const py::object& value) {
+    cancel::commitPoint();
+    dataframe_dicts[py::str(filename)] = value;
 }
 
 void CsvCore::printLine(const std::string& line) {

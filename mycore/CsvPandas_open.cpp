@@ -18,9 +18,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "mycore/CsvPandas.h"
+#include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
 #include "myutil/log.h"
@@ -123,6 +127,49 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
     return false;
 }
 
+// A size for messages: megabytes with one decimal.
+std::string megabytes(double bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
+    return text;
+}
+
+// The number (from 1) of the first line longer than limit bytes, or 0 when no
+// line is. A line ends at "\n", "\r\n" or "\r", as the text reader sees it.
+// Reads in blocks; a stop asked for ends it (cancel::Stopped).
+long long firstLongLine(const std::string& filename, std::uint64_t limit) {
+    std::FILE* f = std::fopen(filename.c_str(), "rb");
+    if (!f) return 0;  // the reader reports it
+    std::vector<char> block(1 << 20);
+    std::uint64_t length = 0;
+    long long line = 1;
+    bool afterCR = false;
+    long long found = 0;
+    try {
+        while (!found) {
+            cancel::check();
+            const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+            if (n == 0) break;
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = block[i];
+                if (c == '\r' || (c == '\n' && !afterCR)) {
+                    ++line;
+                    length = 0;
+                } else if (c != '\n' && ++length > limit) {
+                    found = line;
+                    break;
+                }
+                afterCR = c == '\r';
+            }
+        }
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    std::fclose(f);
+    return found;
+}
+
 // The type codes of readers other than the separated-text one (which also
 // takes every code not listed).
 constexpr std::initializer_list<const char*> kOtherTypes = {
@@ -167,6 +214,9 @@ private:
     OperationResult storeFrames(const std::vector<std::pair<std::string, py::object>>& frames);
     OperationResult openWorkbook();
     OperationResult openDatabase();
+    // The bounds of opening (CsvCore::OpenLimits), checked before a reader runs.
+    void checkLineLengths();
+    void checkWorkbookSize();
     void checkDbfHeader(const py::object& table) const;
     static std::string clipboardText();
 
@@ -190,6 +240,7 @@ OperationResult Opener::open(std::string file_type) {
     const bool text = !clipboard && !oneOf(file_type, kOtherTypes);
     if (text && eng_.dataframe_dicts.contains(py::str(filename_))) return eng_.OpenCsv(filename_, settings_);
     if (!clipboard) checkReadable(filename_);
+    if (text || oneOf(file_type, {"table", "fwf"})) checkLineLengths();
 
     // Automatic encoding: the detected name (or none) is used from here on.
     py::object enc = settings_["encoding"];
@@ -284,7 +335,7 @@ OperationResult Opener::storeFrame(py::object value) {
     } catch (const std::exception&) {
         // a trace line that cannot be written does not stop the open
     }
-    eng_.dataframe_dicts[py::str(filename_)] = value;
+    eng_.store(filename_, value);
     return opresult::make(opresult::kOK, openedText(filename_), filename_);
 }
 
@@ -293,7 +344,7 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     py::dict status, info;
     py::list names;
     for (const auto& [key, df] : frames) {
-        eng_.dataframe_dicts[py::str(key)] = df;
+        eng_.store(key, df);
         status[py::str(key)] = openedText(key);
         info[py::str(key)] = df;
         names.append(key);
@@ -304,6 +355,32 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     r[opresult::kInfo] = info;
     r[opresult::kOpenFilenames] = names;
     return r;
+}
+
+void Opener::checkLineLengths() {
+    const std::uint64_t limit = eng_.openLimits().textLine;
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= limit) return;
+    if (const long long line = firstLongLine(filename_, limit))
+        throw OpenFailure(word("open_line_too_long",
+                               "文件中有一行过长，不予打开（上限可在config.ini的[Limits] text_line_mb中调整）。行号、上限：") +
+                          std::to_string(line) + ", " + megabytes(static_cast<double>(limit)));
+}
+
+void Opener::checkWorkbookSize() {
+    py::object members = helper("workbook_members")(filename_);
+    if (members.is_none()) return;  // no zip archive: an .xls workbook, or no workbook at all
+    py::object total = members[py::int_(0)];
+    py::list odd = members[py::int_(1)];
+    if (!odd.empty())
+        throw OpenFailure(word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
+                          pyhost::repr(odd));
+    const std::uint64_t limit = eng_.openLimits().workbookUnpacked;
+    if (total > py::int_(limit))
+        throw OpenFailure(
+            word("open_workbook_too_large",
+                 "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
+            megabytes(py::float_(total).cast<double>()) + ", " + megabytes(static_cast<double>(limit)));
 }
 
 // The reader trusts the header: a header length or record length that does
@@ -345,6 +422,8 @@ void Opener::checkDbfHeader(const py::object& table) const {
 }
 
 OperationResult Opener::openWorkbook() {
+    // Before any reader looks into the archive.
+    checkWorkbookSize();
     // The reader follows the file's format, whatever its name says.
     py::object format;
     try {
@@ -434,16 +513,20 @@ OperationResult Opener::openDatabase() {
 
 std::string Opener::clipboardText() {
     if (!tk::Interp::exists()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
-    tk::Interp& tcl = tk::Interp::get();
-    // When another program has taken the clipboard since Tk last looked, Tk
-    // learns it from a window event: let those arrive first.
-    while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
-    }
-    // As UTF-8 text first: the plain form carries Latin-1 only, and another
-    // program's Chinese text would arrive as question marks.
+    // Tk is used on its own thread only (the open may run on the interpreter's worker).
     std::string text;
-    if (tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text)) return text;
-    if (!tcl.tryCall({"clipboard", "get"}, &text)) throw OpenFailure("The clipboard holds no text (" + text + ").");
+    bool got = false;
+    tk::Interp::runOnTkThread([&] {
+        tk::Interp& tcl = tk::Interp::get();
+        // When another program has taken the clipboard since Tk last looked, Tk
+        // learns it from a window event: let those arrive first.
+        while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
+        }
+        // As UTF-8 text first: the plain form carries Latin-1 only, and another
+        // program's Chinese text would arrive as question marks.
+        got = tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text) || tcl.tryCall({"clipboard", "get"}, &text);
+    });
+    if (!got) throw OpenFailure("The clipboard holds no text (" + text + ").");
     return text;
 }
 
@@ -533,7 +616,7 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
                 kwargs["sep"] = segment;
                 kwargs["engine"] = engine;
                 py::object df = pd().attr("read_csv")(stream, **kwargs);
-                dataframe_dicts[key] = df;
+                store(filename, df);
                 stored = true;
                 const std::string warnings = capture.getFormatErrText();
                 const std::string used = encoding.is_none() ? pyhost::str(stream.attr("encoding")) : pyhost::str(encoding);

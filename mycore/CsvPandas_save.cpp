@@ -14,6 +14,7 @@
 
 #include "mycore/CsvPandas.h"
 #include "mycore/filestage.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -126,9 +127,13 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
         if (type == "剪贴板") {
             const std::string text = helper("clipboard_text")(df, segment, truth(index)).cast<std::string>();
             if (!tk::Interp::exists()) throw std::runtime_error("the clipboard cannot be reached: no window system");
-            tk::Interp& tcl = tk::Interp::get();
-            tcl.call({"clipboard", "clear"});
-            tcl.call({"clipboard", "append", "--", text});
+            // Tk is used on its own thread only (the save may run on the interpreter's worker).
+            cancel::commitPoint();
+            tk::Interp::runOnTkThread([&text] {
+                tk::Interp& tcl = tk::Interp::get();
+                tcl.call({"clipboard", "clear"});
+                tcl.call({"clipboard", "append", "--", text});
+            });
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
             // The database keeps its journal (or its log) beside the file it

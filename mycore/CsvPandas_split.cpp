@@ -24,6 +24,7 @@
 #include "mycore/CsvPandas.h"
 #include "mycore/csvsplitter.h"
 #include "mycore/filestage.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,9 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             csvsplit::Splitter splitter(o, pieces, [&](const std::string& m) { warnings += m + "\n"; });
             std::vector<char> block(4 << 20);
             for (;;) {
+                // A stop asked for ends the work between blocks (the pieces
+                // written so far are temporary files, removed with the batch).
+                cancel::check();
                 const std::size_t n = std::fread(block.data(), 1, block.size(), src.get());
                 if (n == 0) break;
                 if (utf8)
@@ -203,7 +207,7 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
         }
 
         batch.commit();
-        dataframe_dicts[py::str(newname)] = first;
+        store(newname, first);
 
         std::string opened = statusWord("splitfile_result_3", "现打开的文件为第一个文件。\n");
         if (opened.empty() || opened.back() != '\n') opened += "\n";

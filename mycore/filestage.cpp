@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "myutil/atomicfile.h"
+#include "myutil/cancel.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,9 @@ void Batch::commit() {
         ::close(fd);
         if (rc != 0) throw std::runtime_error(osErrorText(err, e.target));
     }
+    // The targets are replaced now: the operation is no longer stopped, so that
+    // it either leaves every target as it was or replaces all of them.
+    cancel::commitPoint();
     for (Entry& e : files_) {
         if (e.committed) continue;
         atomicfile::commit(e.tmp, e.resolved);

@@ -2,10 +2,13 @@
 
 #include <Python.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include "myutil/pyhost.h"
@@ -125,9 +128,52 @@ bool unknownColor(const std::string& msg, std::string* name) {
 
 struct CallbackBox {
     Callback fn;
+    bool python = true;  // runs with the interpreter's lock
 };
 
 Interp* g_interp = nullptr;
+Tcl_ThreadId g_tkThread{};
+
+// Work handed to the Tk thread by another thread, which waits for it.
+struct TkJob {
+    const std::function<void()>* fn = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// A Tcl event carrying a job (Tcl frees the event once its handler returns 1).
+struct TkJobEvent {
+    Tcl_Event header;
+    TkJob* job;
+};
+
+int runTkJob(Tcl_Event* ev, int) {
+    TkJob* job = reinterpret_cast<TkJobEvent*>(ev)->job;
+    if (job) {
+        try {
+            (*job->fn)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lk(job->m);
+            job->done = true;
+        }
+        job->cv.notify_all();
+    }
+    return 1;
+}
+
+void queueToTkThread(TkJob* job) {
+    auto* ev = reinterpret_cast<TkJobEvent*>(ckalloc(sizeof(TkJobEvent)));
+    ev->header.proc = &runTkJob;
+    ev->header.nextPtr = nullptr;
+    ev->job = job;
+    Tcl_ThreadQueueEvent(g_tkThread, &ev->header, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(g_tkThread);
+}
 
 // Runs the event loop one step with the interpreter's lock released, so that
 // Python threads can run while the window waits.
@@ -183,6 +229,7 @@ Interp& Interp::init(bool withTk) {
         ip->withTk_ = true;
     }
     g_interp = ip;
+    g_tkThread = Tcl_GetCurrentThread();
     ip->install();
     return *ip;
 }
@@ -292,7 +339,7 @@ int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
     std::string result;
     try {
-        if (pyhost::running()) {
+        if (pyhost::running() && box->python) {
             py::gil_scoped_acquire gil;
             try {
                 result = box->fn(args);
@@ -320,7 +367,7 @@ int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 void Interp::freeCallback(ClientData cd) {
     auto* box = static_cast<CallbackBox*>(cd);
-    if (pyhost::running() && box->fn) {
+    if (pyhost::running() && box->python && box->fn) {
         // The function may hold Python values.
         py::gil_scoped_acquire gil;
         delete box;
@@ -332,6 +379,38 @@ void Interp::freeCallback(ClientData cd) {
 void Interp::createNamedCommand(const std::string& name, Callback fn) {
     auto* box = new CallbackBox{std::move(fn)};
     Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, box, &Interp::freeCallback);
+}
+
+std::string Interp::createPlainCommand(Callback fn) {
+    std::string name = "::zerav::cb" + std::to_string(++counter_);
+    auto* box = new CallbackBox{std::move(fn), false};
+    Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, box, &Interp::freeCallback);
+    return name;
+}
+
+bool Interp::onTkThread() { return g_interp && Tcl_GetCurrentThread() == g_tkThread; }
+
+void Interp::runOnTkThread(const std::function<void()>& fn) {
+    if (!g_interp) throw Error("Tcl interpreter not initialised");
+    if (onTkThread()) {
+        fn();
+        return;
+    }
+    TkJob job;
+    job.fn = &fn;
+    PyThreadState* saved = pyhost::running() && PyGILState_Check() ? PyEval_SaveThread() : nullptr;
+    queueToTkThread(&job);
+    {
+        std::unique_lock<std::mutex> lk(job.m);
+        job.cv.wait(lk, [&job] { return job.done; });
+    }
+    if (saved) PyEval_RestoreThread(saved);
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void Interp::wakeTkThread() {
+    if (!g_interp) return;
+    queueToTkThread(nullptr);
 }
 
 std::string Interp::createCommand(Callback fn, const std::string& owner) {

@@ -76,3 +76,21 @@ def sas_format(path):
     with open(path, 'rb') as f:
         head = f.read(80)
     return 'xport' if head.startswith(b'HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!') else 'sas7bdat'
+
+def workbook_members(path):
+    # (the size all members unpack to, as the zip directory states it; the
+    # names of members packed otherwise than stored or deflated), or None for
+    # a file that is no zip archive. The zip reader never unpacks a deflated
+    # member beyond its stated size (it unpacks in bounded steps, cuts at that
+    # size, and the checksum then fails): the stated sizes bound what opening
+    # can unpack. Other packings are unpacked a whole block at a time.
+    import zipfile
+    try:
+        book = zipfile.ZipFile(path)
+    except (zipfile.BadZipFile, ValueError):
+        return None
+    with book:
+        infos = book.infolist()
+        total = sum(i.file_size for i in infos)
+        odd = [i.filename for i in infos if i.compress_type not in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED)]
+    return total, odd

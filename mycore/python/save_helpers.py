@@ -1,6 +1,6 @@
 # Writers' helpers for saving frames: guarded writes and the parts of a write
 # that need Python's own files, processes or databases.
-import io, ntpath, os, sqlite3, warnings
+import io, ntpath, os, select, signal, sqlite3, warnings
 
 def quiet(fn, *args, **kwargs):
     # Notices of the writers about their own future (the xls writer, to_latex)
@@ -91,6 +91,17 @@ def _hdf_write_and_check(pd, df, tmp, mode):
     if back.shape != df.shape:
         raise OSError("the HDF5 file could not be written completely")
 
+def _read_until_closed(fd):
+    # Waits in short steps, so that a stop of the work is taken.
+    data = b""
+    while True:
+        if not select.select([fd], [], [], 0.25)[0]:
+            continue
+        part = os.read(fd, 65536)
+        if not part:
+            return data
+        data += part
+
 def to_hdf_file(pd, df, tmp, existed, target):
     mode = "a" if existed else "w"
     if not hasattr(os, "fork"):
@@ -113,14 +124,19 @@ def to_hdf_file(pd, df, tmp, existed, target):
         finally:
             os._exit(code)
     os.close(w)
-    message = b""
-    while True:
-        part = os.read(r, 65536)
-        if not part:
-            break
-        message += part
-    os.close(r)
-    _, status = os.waitpid(pid, 0)
+    try:
+        message = _read_until_closed(r)
+        _, status = os.waitpid(pid, 0)
+    except BaseException:
+        # The work was stopped: the child writing the file ends with it.
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except OSError:
+            pass  # already gone and collected
+        raise
+    finally:
+        os.close(r)
     if status != 0:
         text = message.decode("utf-8", "replace") or "the HDF5 writer ended abnormally (status " + str(status) + ")"
         raise OSError(text + ": " + target)

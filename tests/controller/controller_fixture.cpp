@@ -43,6 +43,7 @@ AppWindow::AppWindow(const Options& o) {
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
     config = testutil::withSetting(config, "lang", std::to_string(o.lang));
     config = testutil::withSetting(config, "core", o.core + ",P,V,X");
+    for (const auto& [key, value] : o.settings) config = testutil::withSetting(config, key, value);
     testutil::writeFile(dir_.file("config.ini"), config);
     std::filesystem::create_directories(dir_.file("mydata"));
     for (const char* f : {"tools_map.json", "regex_map.json"})

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/guitest.h"
@@ -34,6 +35,8 @@ struct Options {
     int lang = 0;
     std::string core = "P";
     bool showAD = false;
+    // Further settings of config.ini (key, value), each key already there.
+    std::vector<std::pair<std::string, std::string>> settings = {};
 };
 
 class AppWindow {
