@@ -4,6 +4,7 @@
 // program goes on.
 #include <gtest/gtest.h>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "myutil/displaytext.h"
 #include "myutil/tk.h"
@@ -12,13 +13,7 @@ namespace {
 
 tk::Interp& tcl() { return tk::Interp::get(); }
 
-// The text as Tcl holds what a user types or what a folder listing gives:
-// decoded by Tcl itself from the UTF-8 bytes.
-tk::Obj tclForm(const std::string& utf8) {
-    tk::Obj bytes(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(utf8.data()),
-                                      static_cast<Tcl_Size>(utf8.size())));
-    return tcl().callObj({"encoding", "convertfrom", "utf-8", bytes});
-}
+using testutil::typedText;
 
 const std::string kWide[] = {
     "😀",
@@ -36,17 +31,17 @@ TEST(TkTexts, WideCharactersAndNulComeBackAsUtf8) {
         // typed into an entry, read back
         const std::string e = tcl().newPath(".", "entry");
         tcl().call({"entry", e});
-        tcl().call({e, "insert", 0, tclForm(text)});
+        tcl().call({e, "insert", 0, typedText(text)});
         EXPECT_EQ(tcl().call({e, "get"}), text);
         // handed to Tcl and back through a string operation of Tcl's own
         EXPECT_EQ(tcl().call({"string", "range", text, 0, "end"}), text);
-        EXPECT_EQ(tcl().call({"string", "equal", text, tclForm(text)}), "1");
+        EXPECT_EQ(tcl().call({"string", "equal", text, typedText(text)}), "1");
         // as items of a list, and in a variable
         const std::vector<std::string> items{text, "x", text};
         const auto back = tcl().callObj({"lrange", items, 0, "end"}).list();
         ASSERT_EQ(back.size(), 3u);
         EXPECT_EQ(back[2].str(), text);
-        tcl().call({"set", "::zerav_texttest", tclForm(text)});
+        tcl().call({"set", "::zerav_texttest", typedText(text)});
         EXPECT_EQ(tcl().getVar("::zerav_texttest"), text);
         // a callback's arguments and its answer
         std::string got;
@@ -54,12 +49,12 @@ TEST(TkTexts, WideCharactersAndNulComeBackAsUtf8) {
             got = a.at(0).str();
             return got + "!";
         });
-        EXPECT_EQ(tcl().call({"string", "equal", tcl().callObj({cb, tclForm(text)}), tclForm(text + "!")}), "1");
+        EXPECT_EQ(tcl().call({"string", "equal", tcl().callObj({cb, typedText(text)}), typedText(text + "!")}), "1");
         EXPECT_EQ(got, text);
         tcl().deleteCommand(cb);
         // a Tcl error's message (a C text: up to a NUL)
         try {
-            tcl().call({"error", tclForm(text)});
+            tcl().call({"error", typedText(text)});
             ADD_FAILURE() << "no error";
         } catch (const tk::Error& err) {
             EXPECT_EQ(std::string(err.what()), text.substr(0, text.find('\0')));
