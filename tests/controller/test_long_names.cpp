@@ -5,6 +5,9 @@
 // the user picks is still the real name; the window lives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "controller_fixture.h"
 #include "dialogs/dialog_helpers.h"
 #include "mymodule/SlideScrollCanvas.h"
@@ -219,4 +222,26 @@ TEST(LongNames, AMessageQuotingALongNameShowsAShortCopy) {
     ASSERT_TRUE(box->seen);
     EXPECT_EQ(text, displaytext::shorten("KeyError: '" + kColumn + "'", displaytext::kMessageChars));
     EXPECT_TRUE(tcl().windowExists(w.gui().root));
+}
+
+// A picture of the main window with the long column on show and a frame
+// named with emoji, for looking at by eye. Runs only when ZERAV_SHOT_DIR
+// names a folder for the PNG file.
+TEST(LongNames, Screenshot) {
+    const char* dir = std::getenv("ZERAV_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZERAV_SHOT_DIR to take the picture";
+    std::filesystem::create_directories(dir);
+    LongNames f;
+    const std::string emoji = f.w.file("😀销售𠮷.csv");
+    testutil::writeFile(emoji, "城市,金额\n北京,1\n");
+    f.pickers.answers = {{emoji}};
+    auto settings = onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+    f.w.press(f.w.gui().top_open_button);
+    ASSERT_TRUE(settings->seen);
+    f.w.pick(rowOf(f.w, f.csv));
+    const std::string root = f.w.gui().root;
+    tcl().call({"wm", "geometry", root, "1168x681+0+0"});
+    tcl().update();
+    tcl().call({"exec", "/usr/bin/import", "-window", "root", "-crop", "1168x700+0+0",
+                std::string(dir) + "/long_names_main.png"});
 }
