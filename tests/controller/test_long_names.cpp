@@ -203,12 +203,7 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
         setText(widgets(top, "Entry").at(0), "short name");
         tcl().call({button(top, "OK"), "invoke"});
     });
-    g.FilenamesListRightButtonMenu(100, 100);
-    const auto menus = widgets(g.listboxfilenames, "Menu");
-    ASSERT_FALSE(menus.empty());
-    tcl().call({menus.back(), "unpost"});
-    tcl().call({menus.back(), "invoke", 0});
-    tcl().update();
+    f.w.renameFromMenu();
     ASSERT_TRUE(prompt->seen);
     EXPECT_EQ(proposed, "book.xlsx---" + kSheet);
     EXPECT_EQ(f.w.rows().at(static_cast<size_t>(sheetLine)), "short name");

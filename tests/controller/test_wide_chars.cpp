@@ -135,12 +135,7 @@ TEST(WideChars, OpenSaveRenameCommandAndToolForm) {
         typeInto(widgets(top, "Entry").at(0), "表😀𠮷");
         tcl().call({button(top, "OK"), "invoke"});
     });
-    g.FilenamesListRightButtonMenu(100, 100);
-    const auto menus = widgets(g.listboxfilenames, "Menu");
-    ASSERT_FALSE(menus.empty());
-    tcl().call({menus.back(), "unpost"});
-    tcl().call({menus.back(), "invoke", 0});
-    tcl().update();
+    w.renameFromMenu();
     ASSERT_TRUE(prompt->seen);
     EXPECT_FALSE(engineFrame("表😀𠮷").is_none());
     EXPECT_NE(std::find(registered().begin(), registered().end(), "表😀𠮷"), registered().end());
