@@ -1,36 +1,18 @@
 #include "mainprogram/controller.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <ctime>
-#include <thread>
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
+#include "myutil/browser.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
-extern char** environ;
-
-void openInBrowser(const std::string& url) {
-    pid_t pid = 0;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        zlog::warning("cannot start the web browser for " + url);
-        return;
-    }
-    // xdg-open hands the address over and ends; reap it without blocking the window.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-}
+void openInBrowser(const std::string& url) { browser::open(url); }
 
 void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
     mydata = &filedatas::construct();
@@ -40,7 +22,14 @@ void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
 }
 
 void GuiPandasDataCreator::registerMethods() {
+    // about, support and the maker's site
+    add("About", &GuiPandasDataCreator::About);
+    add("License", &GuiPandasDataCreator::License);
+    add("Support", &GuiPandasDataCreator::Support);
     add("Support_Exit", &GuiPandasDataCreator::Support_Exit);
+    add("HealthGroup", &GuiPandasDataCreator::HealthGroup);
+    add("popMySite", &GuiPandasDataCreator::popMySite);
+    add("MyAD", &GuiPandasDataCreator::MyAD);
     // files
     add("OpenFiles", &GuiPandasDataCreator::OpenFiles);
     add("OpenConcatFiles", &GuiPandasDataCreator::OpenConcatFiles);
@@ -98,25 +87,6 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
 
 CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
 
-void GuiPandasDataCreator::hintToUpdate() {
-    if (std::time(nullptr) <= my_mainfunctions.lasttime) return;
-    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "version_title", "更新版本"),
-                         mygui->getLanguageWord("Pop_Hints", "version_hint", "版本已经落后，马上获取最新版本？")))
-        openInBrowser(mysite);
-}
-
-void GuiPandasDataCreator::Direct_Exit() {
-    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "exit_title", "退出Data.zerav"),
-                         mygui->getLanguageWord("Pop_Hints", "exit_hint", "重要文件退出前请保存，您确定要退出吗？")))
-        tk::Interp::get().tryCall({"destroy", mygui->root});
-}
-
-void GuiPandasDataCreator::Support_Exit() {
-    // The support window arrives with the about and support features; until
-    // then closing asks the same confirmation as the exit entry.
-    Direct_Exit();
-}
-
 // ---------------------------------------------------------------- the common result path
 
 void GuiPandasDataCreator::UpdateData(const std::string& name, const OperationResult& r) {
@@ -165,6 +135,8 @@ std::string GuiPandasDataCreator::getLanguageWord(const std::string& sec, const 
 std::string GuiPandasDataCreator::engineLetter() const { return mygui ? mygui->core : std::string("P"); }
 
 int GuiPandasDataCreator::languageIndex() const { return mygui ? mygui->ui_language : 0; }
+
+std::string GuiPandasDataCreator::applicationRoot() const { return mygui ? mygui->root : std::string("."); }
 
 std::vector<std::string> GuiPandasDataCreator::openFrameNames() const {
     return mygui ? mygui->openFrameNames() : std::vector<std::string>{};

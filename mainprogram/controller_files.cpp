@@ -75,7 +75,15 @@ void GuiPandasDataCreator::OpenFiles() {
         // for one file (its type, the encoding found or substituted) stays with it.
         py::dict params = settings.attr("copy")();
         const std::string type = pyhost::str(params["file_type"]);
-        params["file_type"] = type == "auto_file_type" ? extensionWord(path) : lowered(py::str(type));
+        if (type == "auto_file_type") {
+            // The automatic type is the extension's, but a pickle runs code when
+            // it is loaded: for one the engine gets the automatic choice itself,
+            // and refuses it (choosing the type "pkl" opens it).
+            const std::string ext = extensionWord(path);
+            if (ext != "pkl" && ext != "pickle") params["file_type"] = ext;
+        } else {
+            params["file_type"] = lowered(py::str(type));
+        }
 
         OperationResult r = mycsv->OpenDataFiles(path, params);
         zlog::info("打开结果：" + pyhost::repr(r));

@@ -37,101 +37,16 @@ struct OpenFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Python helpers, made once per interpreter.
-constexpr const char* kHelperCode = R"PY(
-import io, pickle, importlib.util
+py::object helper(const char* name) { return pyhost::helperModule("open_helpers").attr(name); }
 
-def module_available(name):
-    try:
-        return importlib.util.find_spec(name) is not None
-    except (ImportError, ValueError):
-        return False
-
-# Unpickling for data stored inside HDF5 files. PyTables keeps object columns
-# and some attributes as pickles; an HDF5 file is data, so only what pandas and
-# numpy need to rebuild arrays and plain values is loaded, never code.
-_SAFE_GLOBALS = {
-    ('numpy.core.multiarray', '_reconstruct'), ('numpy.core.multiarray', 'scalar'),
-    ('numpy.core.numeric', '_frombuffer'), ('numpy', 'ndarray'), ('numpy', 'dtype'),
-    ('copyreg', '_reconstructor'), ('_codecs', 'encode'), ('collections', 'OrderedDict'),
-    ('builtins', 'object'), ('builtins', 'set'), ('builtins', 'frozenset'), ('builtins', 'complex'),
-    ('builtins', 'slice'), ('builtins', 'range'), ('builtins', 'bytearray'), ('builtins', 'list'),
-    ('builtins', 'dict'), ('builtins', 'tuple'), ('builtins', 'str'), ('builtins', 'bytes'),
-    ('builtins', 'int'), ('builtins', 'float'), ('builtins', 'bool'),
-    ('datetime', 'datetime'), ('datetime', 'date'), ('datetime', 'time'), ('datetime', 'timedelta'),
-    ('datetime', 'timezone'), ('decimal', 'Decimal'),
-    ('pandas._libs.tslibs.timestamps', '_unpickle_timestamp'),
-    ('pandas._libs.tslibs.timedeltas', '_timedelta_unpickle'),
-    ('pandas._libs.tslibs.nattype', '__nat_unpickle'),
+bool moduleAvailable(const char* name) {
+    try {
+        return !py::module_::import("importlib.util").attr("find_spec")(name).is_none();
+    } catch (const py::error_already_set& e) {
+        if (e.matches(PyExc_ImportError) || e.matches(PyExc_ValueError)) return false;
+        throw;
+    }
 }
-
-class _DataUnpickler(pickle.Unpickler):
-    def find_class(self, module, name):
-        if (module, name) in _SAFE_GLOBALS:
-            return super().find_class(module, name)
-        raise pickle.UnpicklingError(
-            f"the file holds a stored Python object ({module}.{name}) that could run code "
-            "when loaded; such objects are not loaded from HDF5 files")
-
-class _DataPickle:
-    HIGHEST_PROTOCOL = pickle.HIGHEST_PROTOCOL
-    DEFAULT_PROTOCOL = pickle.DEFAULT_PROTOCOL
-    UnpicklingError = pickle.UnpicklingError
-    dumps = staticmethod(pickle.dumps)
-    dump = staticmethod(pickle.dump)
-    @staticmethod
-    def loads(data, **kwargs):
-        return _DataUnpickler(io.BytesIO(data), **kwargs).load()
-
-def read_hdf5(pd, path):
-    import tables, tables.atom, tables.attributeset
-    if not tables.is_hdf5_file(path):
-        raise ValueError("it is no HDF5 file")
-    saved = (tables.atom.pickle, tables.attributeset.pickle)
-    tables.atom.pickle = tables.attributeset.pickle = _DataPickle
-    try:
-        store = pd.HDFStore(path, mode='r')
-        try:
-            keys = store.keys()
-            if not keys:
-                raise ValueError("it holds no data sets")
-            return store.select(keys[0])
-        finally:
-            store.close()
-    finally:
-        tables.atom.pickle, tables.attributeset.pickle = saved
-
-def read_clipboard_text(pd, text, sep):
-    # pandas' own clipboard reader, fed with the text Tk took from the clipboard.
-    import pandas.io.clipboard as clipboard
-    saved = clipboard.clipboard_get
-    clipboard.clipboard_get = lambda: text
-    try:
-        return pd.read_clipboard(sep=sep)
-    finally:
-        clipboard.clipboard_get = saved
-
-def sqlite_uri(path):
-    import urllib.parse
-    return 'file:' + urllib.parse.quote(path) + '?mode=ro'
-
-def sas_format(path):
-    # By the extension, as the library does; by the content for other names.
-    lower = path.lower()
-    if lower.endswith('.xpt'):
-        return 'xport'
-    if lower.endswith('.sas7bdat'):
-        return 'sas7bdat'
-    with open(path, 'rb') as f:
-        head = f.read(80)
-    return 'xport' if head.startswith(b'HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!') else 'sas7bdat'
-)PY";
-
-py::dict& helpers() { return pyhost::helperNamespace("zerav_open_helpers", kHelperCode); }
-
-py::object helper(const char* name) { return helpers()[name]; }
-
-bool moduleAvailable(const char* name) { return helper("module_available")(name).cast<bool>(); }
 
 // Fails, naming the library, when a reader's library is not installed.
 void requireLibrary(const char* module, const char* library, const std::string& what) {
@@ -252,6 +167,7 @@ private:
     OperationResult storeFrames(const std::vector<std::pair<std::string, py::object>>& frames);
     OperationResult openWorkbook();
     OperationResult openDatabase();
+    void checkDbfHeader(const py::object& table) const;
     static std::string clipboardText();
 
     CsvPandas& eng_;
@@ -293,6 +209,7 @@ OperationResult Opener::open(std::string file_type) {
     if (file_type == "dbf") {
         return storeFrame(readAs("a DBF table", [&] {
             py::object table = py::module_::import("dbfread").attr("DBF")(f, py::arg("encoding") = enc);
+            checkDbfHeader(table);
             return pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
         }));
     }
@@ -389,6 +306,44 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     return r;
 }
 
+// The reader trusts the header: a header length or record length that does
+// not match the fields reads every record shifted (garbage, or no end at all
+// for a record length of 0), and a record count that does not match the
+// file's size means records are missing or were never counted. Such a file
+// is refused. After the records there may be the end mark (0x1A) and, after
+// it, anything.
+void Opener::checkDbfHeader(const py::object& table) const {
+    py::object header = table.attr("header");
+    const long long headerlen = header.attr("headerlen").cast<long long>();
+    const long long recordlen = header.attr("recordlen").cast<long long>();
+    const long long numrecords = header.attr("numrecords").cast<long long>();
+    long long fields = 0, fieldBytes = 0;
+    for (py::handle field : table.attr("fields")) {
+        ++fields;
+        fieldBytes += field.attr("length").cast<long long>();
+    }
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0) raiseOsError(errno, filename_);
+    const long long size = st.st_size;
+    const long long end = headerlen + numrecords * recordlen;
+    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
+    if (fits && size > end) {
+        // the byte after the counted records must be the end mark
+        unsigned char mark = 0;
+        int fd = ::open(filename_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) raiseOsError(errno, filename_);
+        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
+        ::close(fd);
+        fits = n == 1 && mark == 0x1A;
+    }
+    if (!fits)
+        throw OpenFailure(word("opendbf_header_wrong",
+                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
+                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
+                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
+                          std::to_string(fieldBytes) + ", " + std::to_string(size));
+}
+
 OperationResult Opener::openWorkbook() {
     // The reader follows the file's format, whatever its name says.
     py::object format;
@@ -444,8 +399,9 @@ OperationResult Opener::openWorkbook() {
 OperationResult Opener::openDatabase() {
     py::object read_sql_query = pd_.attr("read_sql_query");
     // Read-only: opening never creates or changes the file.
-    py::object con = py::module_::import("sqlite3").attr("connect")(helper("sqlite_uri")(filename_),
-                                                                      py::arg("uri") = true);
+    const std::string uri =
+        "file:" + py::module_::import("urllib.parse").attr("quote")(filename_).cast<std::string>() + "?mode=ro";
+    py::object con = py::module_::import("sqlite3").attr("connect")(uri, py::arg("uri") = true);
     std::vector<std::pair<std::string, py::object>> frames;
     try {
         py::list names;

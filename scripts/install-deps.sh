@@ -11,8 +11,14 @@ PACKAGES=(
   # the embedded interpreter and the data-frame libraries with their readers and writers
   libpython3.11-dev pybind11-dev python3-pandas python3-numpy python3-openpyxl python3-xlrd
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread
+  # the check of the program's Python modules
+  pyflakes3
   # encoding guess, JSON, HTTP, crypto, HTML parsing
   libuchardet-dev nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libxml2-dev
+  # the picture generator of the support windows (tools/make_qr_images.cpp)
+  libpng-dev libjpeg-dev
+  # the desktop's browser opener
+  xdg-utils
   # trusted certificates for the catalogue download; openssl signs catalogues (scripts/sign-catalogue.sh)
   ca-certificates openssl
   # Chinese fonts, a virtual display for tests, screenshots
