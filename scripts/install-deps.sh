@@ -40,3 +40,39 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# DuckDB's C library (the out-of-core engine's storage and query engine) comes
+# from the npm registry: the native package holds libduckdb.so, the source
+# package its C header. Both versions are pinned and the tarballs checked
+# against scripts/duckdb.sha512 before anything is unpacked. Unpacked into
+# .deps/duckdb-<version> (lib/, include/, LICENSE); nothing is done when that
+# folder is complete. CMake finds it there (ZERAV_DUCKDB_DIR).
+DUCKDB_VERSION=1.4.4
+DUCKDB_NATIVE="@duckdb/node-bindings-linux-x64@${DUCKDB_VERSION}-r.1"
+DUCKDB_SOURCE="duckdb@${DUCKDB_VERSION}"
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+DUCKDB_DIR="${ZERAV_DEPS_DIR:-$ROOT/.deps}/duckdb-${DUCKDB_VERSION}"
+if [ ! -f "$DUCKDB_DIR/.complete" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends nodejs npm
+  fi
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && npm pack --silent "$DUCKDB_NATIVE" "$DUCKDB_SOURCE" >/dev/null)
+  (cd "$work" && sha512sum --quiet -c "$ROOT/scripts/duckdb.sha512")
+  rm -rf "$DUCKDB_DIR"
+  mkdir -p "$DUCKDB_DIR/lib" "$DUCKDB_DIR/include" "$work/native" "$work/source"
+  tar -xzf "$work/duckdb-node-bindings-linux-x64-${DUCKDB_VERSION}-r.1.tgz" -C "$work/native" \
+    package/libduckdb.so package/LICENSE
+  # the source tarball is large: only the header is taken out of it
+  tar -xzf "$work/duckdb-${DUCKDB_VERSION}.tgz" -C "$work/source" package/src/duckdb/src/include/duckdb.h
+  mv "$work/native/package/libduckdb.so" "$DUCKDB_DIR/lib/"
+  mv "$work/native/package/LICENSE" "$DUCKDB_DIR/LICENSE"
+  mv "$work/source/package/src/duckdb/src/include/duckdb.h" "$DUCKDB_DIR/include/"
+  touch "$DUCKDB_DIR/.complete"
+  echo "DuckDB ${DUCKDB_VERSION} unpacked into $DUCKDB_DIR"
+fi
