@@ -52,22 +52,6 @@ std::string decodeText(const std::string& bytes) {
 
 }  // namespace license
 
-namespace {
-
-// The text in the toolkit's own form: characters beyond the Basic
-// Multilingual Plane and NUL need the toolkit's UTF-8 conversion.
-tk::Obj toolkitText(const std::string& utf8) {
-    Tcl_Encoding enc = Tcl_GetEncoding(nullptr, "utf-8");
-    Tcl_DString ds;
-    Tcl_ExternalToUtfDString(enc, utf8.data(), static_cast<Tcl_Size>(utf8.size()), &ds);
-    tk::Obj o(Tcl_NewStringObj(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds)));
-    Tcl_DStringFree(&ds);
-    if (enc) Tcl_FreeEncoding(enc);
-    return o;
-}
-
-}  // namespace
-
 LicenseShow::LicenseShow(Key k) : sitePopWindow(k) { tcl().call({"wm", "title", window(), "License"}); }
 
 void LicenseShow::setup_UI() {
@@ -92,7 +76,7 @@ void LicenseShow::open_license() {
     if (in.bad()) throw std::runtime_error(std::string("cannot read '") + kLicenseFile + "'");
     std::string content = license::decodeText(bytes.str());
     tcl().call({text, "delete", "1.0", "end"});
-    tcl().call({text, "insert", "end", toolkitText(content)});
+    tcl().call({text, "insert", "end", content});
 }
 
 void LicenseShow::close_window() { close(); }

@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config libgtest-dev googletest
   # Tcl/Tk and its add-ons
-  tcl8.6-dev tk8.6-dev tcl-dev tk-dev tklib libtk-img
+  tcl8.6-dev tk8.6-dev tcl-dev tk-dev tklib libtk-img libx11-dev
   # the embedded interpreter and the data-frame libraries with their readers and writers
   libpython3.11-dev pybind11-dev python3-pandas python3-numpy python3-openpyxl python3-xlrd
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread

@@ -120,6 +120,18 @@ void AppWindow::pressMenu(const std::string& menu, const std::string& label) {
     tcl().update();
 }
 
+void AppWindow::renameFromMenu() {
+    gui_->FilenamesListRightButtonMenu(100, 100);
+    const auto menus = widgets(gui_->listboxfilenames, "Menu");
+    if (menus.empty()) {
+        ADD_FAILURE() << "the file list has no menu";
+        return;
+    }
+    tcl().call({menus.back(), "unpost"});
+    tcl().call({menus.back(), "invoke", 0});
+    tcl().update();
+}
+
 std::string AppWindow::buttonLabelled(const std::string& text) { return button(root_, text); }
 
 // ---------------------------------------------------------------- boxes and pickers

@@ -60,6 +60,9 @@ public:
     void typeCommand(const std::string& text); // the command line
     void press(const std::string& button);     // a button (the widget path)
     void pressMenu(const std::string& menu, const std::string& label);
+    // The rename entry of the file list's menu, for the selected row (the
+    // prompt it opens is answered through onDialog).
+    void renameFromMenu();
     // The button of the window whose caption is text (tool bar, panels).
     std::string buttonLabelled(const std::string& text);
 
