@@ -1,36 +1,20 @@
 #include "mainprogram/controller.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <ctime>
-#include <thread>
+#include <cstdint>
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
+#include "mymodule/enginecall.h"
+#include "myutil/browser.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
-extern char** environ;
-
-void openInBrowser(const std::string& url) {
-    pid_t pid = 0;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        zlog::warning("cannot start the web browser for " + url);
-        return;
-    }
-    // xdg-open hands the address over and ends; reap it without blocking the window.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-}
+void openInBrowser(const std::string& url) { browser::open(url); }
 
 void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
     mydata = &filedatas::construct();
@@ -40,7 +24,14 @@ void GuiPandasDataCreator::setUp(const MainFunctions& mainfunctions) {
 }
 
 void GuiPandasDataCreator::registerMethods() {
+    // about, support and the maker's site
+    add("About", &GuiPandasDataCreator::About);
+    add("License", &GuiPandasDataCreator::License);
+    add("Support", &GuiPandasDataCreator::Support);
     add("Support_Exit", &GuiPandasDataCreator::Support_Exit);
+    add("HealthGroup", &GuiPandasDataCreator::HealthGroup);
+    add("popMySite", &GuiPandasDataCreator::popMySite);
+    add("MyAD", &GuiPandasDataCreator::MyAD);
     // files
     add("OpenFiles", &GuiPandasDataCreator::OpenFiles);
     add("OpenConcatFiles", &GuiPandasDataCreator::OpenConcatFiles);
@@ -89,33 +80,38 @@ void GuiPandasDataCreator::removeMethod(const std::string& name) {
     methods_.erase(name);
 }
 
+namespace {
+
+// A bound of [Limits] in megabytes (a positive number); the default when the
+// setting is absent or unreadable.
+std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint64_t fallback) {
+    if (!conf.has("Limits", key)) return fallback;
+    std::string text;
+    try {
+        text = conf.get("Limits", key);
+        std::size_t used = 0;
+        const double mb = std::stod(text, &used);
+        if (used == text.size() && mb > 0 && mb < 1e12) return static_cast<std::uint64_t>(mb * 1048576.0);
+    } catch (const std::exception&) {
+    }
+    zlog::warning(std::string("[Limits] ") + key + " 的值无法读取，使用默认值：" + text);
+    return fallback;
+}
+
+}  // namespace
+
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
+    CsvCore::OpenLimits limits;
+    limits.workbookUnpacked = limitSetting(gui->conf, "workbook_unpacked_mb", limits.workbookUnpacked);
+    limits.textLine = limitSetting(gui->conf, "text_line_mb", limits.textLine);
+    mycsv->setOpenLimits(limits);
     hintToUpdate();
 }
 
 CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
-
-void GuiPandasDataCreator::hintToUpdate() {
-    if (std::time(nullptr) <= my_mainfunctions.lasttime) return;
-    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "version_title", "更新版本"),
-                         mygui->getLanguageWord("Pop_Hints", "version_hint", "版本已经落后，马上获取最新版本？")))
-        openInBrowser(mysite);
-}
-
-void GuiPandasDataCreator::Direct_Exit() {
-    if (msgbox::askYesNo(mygui->root, mygui->getLanguageWord("Pop_Hints", "exit_title", "退出Data.zerav"),
-                         mygui->getLanguageWord("Pop_Hints", "exit_hint", "重要文件退出前请保存，您确定要退出吗？")))
-        tk::Interp::get().tryCall({"destroy", mygui->root});
-}
-
-void GuiPandasDataCreator::Support_Exit() {
-    // The support window arrives with the about and support features; until
-    // then closing asks the same confirmation as the exit entry.
-    Direct_Exit();
-}
 
 // ---------------------------------------------------------------- the common result path
 
@@ -153,6 +149,27 @@ void GuiPandasDataCreator::refuse(const std::string& name, const std::string& te
     routeInPlace(name, opresult::exception(text));
 }
 
+OperationResult GuiPandasDataCreator::engineCall(const std::string& name, const std::function<OperationResult()>& op,
+                                                 bool* stopped) {
+    enginecall::Context ctx;
+    ctx.parent = parentWindow();
+    ctx.texts.title = getLanguageWord("Pop_Hints", "busy_title", "请稍候");
+    ctx.texts.message = getLanguageWord("Pop_Hints", "busy_hint", "正在处理，请稍候……");
+    ctx.texts.stop = getLanguageWord("Pop_Hints", "busy_stop", "停止");
+    ctx.texts.stopping = getLanguageWord("Pop_Hints", "busy_stopping", "正在停止……");
+    auto out = enginecall::run(ctx, op);
+    if (stopped) *stopped = false;
+    // An operation that answered other than "Exception" completed (or stored
+    // its results) before the stop could take effect: its answer stands.
+    if (!out.stopped || (out.value && opresult::kind(*out.value) != opresult::kException)) return std::move(*out.value);
+    if (stopped) *stopped = true;
+    std::string text = out.value ? opresult::status(*out.value) : name + "\n";
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    text += getLanguageWord("Status_Result", "operation_stopped", "操作已按要求停止。") + "\n";
+    zlog::info("操作已停止：" + name);
+    return opresult::exception(text);
+}
+
 std::string GuiPandasDataCreator::parentWindow() const { return mygui ? mygui->root : std::string(); }
 
 // ---------------------------------------------------------------- owner of the dialogs
@@ -165,6 +182,8 @@ std::string GuiPandasDataCreator::getLanguageWord(const std::string& sec, const 
 std::string GuiPandasDataCreator::engineLetter() const { return mygui ? mygui->core : std::string("P"); }
 
 int GuiPandasDataCreator::languageIndex() const { return mygui ? mygui->ui_language : 0; }
+
+std::string GuiPandasDataCreator::applicationRoot() const { return mygui ? mygui->root : std::string("."); }
 
 std::vector<std::string> GuiPandasDataCreator::openFrameNames() const {
     return mygui ? mygui->openFrameNames() : std::vector<std::string>{};

@@ -1,7 +1,9 @@
 // The command controller: one method per user command. It opens the
-// command's dialog, calls the engine and refreshes the window.
+// command's dialog, calls the engine (through engineCall, so that the window
+// stays alive and the user can stop long work) and refreshes the window.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -66,9 +68,35 @@ public:
     // The engine for an engine letter, constructed once.
     static CsvCore& createEngine(const std::string& letter);
 
-    void hintToUpdate();
+    // ---- about, support and the maker's site (controller_about.cpp)
+    // Each opens its window (or hands an address to the browser) and returns
+    // at once; none waits for the window or checks for one already open.
+    // Chinese interface: the support window; any other: the page mypaypal.
+    void About();
+    void License();
+    // The support window, 400 x 420.
+    void Support();
+    // The support window, 400 x 480 (closing the main window with the support
+    // features shown).
     void Support_Exit();
+    // The exit question (closing the main window without them).
     void Direct_Exit();
+    // The group window, 500 x 480.
+    void HealthGroup();
+    // True, after asking whether to open the maker's site, when the clock is
+    // past the reminder date; false, showing nothing, otherwise.
+    bool hintToUpdate();
+    void popMySite();
+    // Opens otherurl["0"] in the Chinese interface, otherurl["1"] in the
+    // English one, nothing in any other; a missing entry for the language
+    // throws std::out_of_range.
+    void popOtherSite(const std::map<std::string, std::string>& otherurl);
+    // Opens the link the maker's page announces for this interface (or this
+    // version and interface); the maker's site when it announces none or
+    // anything on the way fails.
+    void MyAD();
+    // The clock of the update reminder (tests set their own).
+    std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
 
     // ---- the common result path (controller.cpp)
     // Stores the result in the registry entry of `name` (content and status for
@@ -83,6 +111,15 @@ public:
     void routeInPlace(const std::string& name, const OperationResult& r) { UpdateData(name, r); }
     // {"result": "Exception", "status": text} routed in place: the guards.
     void refuse(const std::string& name, const std::string& text);
+
+    // Runs an engine operation through the busy wait (mymodule/enginecall.h):
+    // the window stays alive, a busy window with a Stop button shows when the
+    // operation takes long. Answers the engine's answer; for an operation the
+    // user stopped before it stored anything, an "Exception" whose status (the
+    // engine's own, else name's) ends with the text saying that it was
+    // stopped. *stopped (when given) tells whether that happened.
+    OperationResult engineCall(const std::string& name, const std::function<OperationResult()>& op,
+                               bool* stopped = nullptr);
 
     // ---- files (controller_files.cpp)
     void OpenFiles();
@@ -121,6 +158,7 @@ public:
                                 const std::string& default_word = "") const override;
     std::string engineLetter() const override;
     int languageIndex() const override;
+    std::string applicationRoot() const override;
     std::vector<std::string> openFrameNames() const override;
     std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
 

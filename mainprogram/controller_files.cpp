@@ -75,14 +75,25 @@ void GuiPandasDataCreator::OpenFiles() {
         // for one file (its type, the encoding found or substituted) stays with it.
         py::dict params = settings.attr("copy")();
         const std::string type = pyhost::str(params["file_type"]);
-        params["file_type"] = type == "auto_file_type" ? extensionWord(path) : lowered(py::str(type));
+        if (type == "auto_file_type") {
+            // The automatic type is the extension's, but a pickle runs code when
+            // it is loaded: for one the engine gets the automatic choice itself,
+            // and refuses it (choosing the type "pkl" opens it).
+            const std::string ext = extensionWord(path);
+            if (ext != "pkl" && ext != "pickle") params["file_type"] = ext;
+        } else {
+            params["file_type"] = lowered(py::str(type));
+        }
 
-        OperationResult r = mycsv->OpenDataFiles(path, params);
+        bool stopped = false;
+        OperationResult r = engineCall(path, [&] { return mycsv->OpenDataFiles(path, params); }, &stopped);
         zlog::info("打开结果：" + pyhost::repr(r));
         const std::string kind = opresult::kind(r);
         if (kind == opresult::kException) {
             failed = true;
             failures += opresult::status(r) + "\n";
+            // The user's stop ends the whole pick: the files after it stay closed.
+            if (stopped) break;
         } else if (kind == opresult::kOK) {
             mydata->savetoFilenameList(path);
             UpdateData(path, r);
@@ -116,7 +127,7 @@ void GuiPandasDataCreator::OpenConcatFiles() {
     py::dict params = py::dict(dlg->info).attr("copy")();
     params["file_type"] = "open_concat_files";
 
-    OperationResult r = mycsv->OpenConcatDataFiles(paths, params);
+    OperationResult r = engineCall(name, [&] { return mycsv->OpenConcatDataFiles(paths, params); });
     zlog::info("打开结果：" + pyhost::repr(r));
     const std::string kind = opresult::kind(r);
     if (kind == opresult::kException) {
@@ -131,7 +142,7 @@ void GuiPandasDataCreator::OpenConcatFiles() {
 // ---------------------------------------------------------------- closing and renaming
 
 bool GuiPandasDataCreator::closeOne(const std::string& name) {
-    OperationResult r = mycsv->CloseCsv(name, py::dict());
+    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name, py::dict()); });
     if (opresult::kind(r) != opresult::kOK) {
         // The engine still holds the frame: it stays listed, and the failure
         // joins its history.
@@ -195,7 +206,7 @@ void GuiPandasDataCreator::SaveFile(const std::string& name, const std::string&,
     params["index"] = true;
     params["segment"] = ",";
     params["lineterminator"] = "\n";
-    routeInPlace(name, mycsv->SaveDataFiles(name, path, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->SaveDataFiles(name, path, params); }));
 }
 
 void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::string&, const py::list&) {
@@ -215,7 +226,7 @@ void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::
     params["header"] = 1;
     for (const auto& [k, v] : settings) params[k] = v;
     zlog::info("保存文件参数为：" + pyhost::repr(params));
-    routeInPlace(name, mycsv->cutSavetoCsvorExcel(name, stem, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->cutSavetoCsvorExcel(name, stem, params); }));
 }
 
 void GuiPandasDataCreator::SplitFile() {
@@ -228,7 +239,7 @@ void GuiPandasDataCreator::SplitFile() {
     zlog::info("切割文件参数为：" + pyhost::repr(dlg->info));
     if (!dlg->answered()) return;
 
-    OperationResult r = mycsv->SplitFile(path, dlg->info);
+    OperationResult r = engineCall(path, [&] { return mycsv->SplitFile(path, dlg->info); });
     zlog::info("切割结果：" + pyhost::repr(r));
     const std::string kind = opresult::kind(r);
     if (kind == opresult::kException) {

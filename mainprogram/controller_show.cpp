@@ -33,31 +33,32 @@ ordered_json pageForm() {
 }  // namespace
 
 void GuiPandasDataCreator::PandasBasic(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, mycsv->BasicInfo(name, py::dict()));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->BasicInfo(name, py::dict()); }));
 }
 
 void GuiPandasDataCreator::PandasRapidDescribe(const std::string& name, const std::string&, const py::list& columns) {
-    routeNewFrame(name, mycsv->RapidDescribe(name, map1("v", columns)));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->RapidDescribe(name, map1("v", columns)); }));
 }
 
 void GuiPandasDataCreator::PandasRowsSelectedOut(const std::string& name, const std::string& rows, const py::list&) {
-    routeNewFrame(name, mycsv->PandasRowsSelectedOut(name, map1("rows", py::str(rows))));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->PandasRowsSelectedOut(name, map1("rows", py::str(rows))); }));
 }
 
 void GuiPandasDataCreator::PandasColumnsSelectedOut(const std::string& name, const std::string&,
                                                     const py::list& columns) {
-    routeNewFrame(name, mycsv->PandasColumnsSelectedOut(name, map1("columns", columns)));
+    routeNewFrame(name,
+                  engineCall(name, [&] { return mycsv->PandasColumnsSelectedOut(name, map1("columns", columns)); }));
 }
 
 void GuiPandasDataCreator::PandasDefaultShow(const std::string& name, const std::string&, const py::list&) {
-    OperationResult r = mycsv->PandasDefaultShow(name, py::dict());
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasDefaultShow(name, py::dict()); });
     // the edit display mode has no text view to switch
     if (mygui->open_Text) mygui->open_Text->set_show_type("Text");
     routeInPlace(name, r);
 }
 
 void GuiPandasDataCreator::PandasAllShow(const std::string& name, const std::string&, const py::list&) {
-    OperationResult r = mycsv->PandasAllShow(name, py::dict());
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasAllShow(name, py::dict()); });
     if (mygui->open_Text) mygui->open_Text->set_show_type("Table");
     routeInPlace(name, r);
 }
@@ -77,15 +78,15 @@ void GuiPandasDataCreator::PandasPageShow(const std::string& name, const std::st
     for (const char* key : {"begin_row", "show_rows", "show_columns"})
         if (values.contains(key)) params[key] = values[key];
     params["go"] = 0;
-    routeInPlace(name, mycsv->PandasPageShow(name, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, params); }));
 }
 
 void GuiPandasDataCreator::PandasPageShowPre(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, mycsv->PandasPageShow(name, map1("go", py::int_(-1))));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, map1("go", py::int_(-1))); }));
 }
 
 void GuiPandasDataCreator::PandasPageShowAfter(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, mycsv->PandasPageShow(name, map1("go", py::int_(1))));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, map1("go", py::int_(1))); }));
 }
 
 void GuiPandasDataCreator::SortbyValue(const std::string& name, const std::string&, const py::list& columns) {
@@ -103,7 +104,7 @@ void GuiPandasDataCreator::SortbyValue(const std::string& name, const std::strin
     py::dict params;
     params["v"] = columns;
     params["ascending"] = question->info;
-    routeInPlace(name, mycsv->SortbyValue(name, params));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->SortbyValue(name, params); }));
 }
 
 void GuiPandasDataCreator::SwapTwoColumns(const std::string& name, const std::string&, const py::list& columns) {
@@ -111,7 +112,7 @@ void GuiPandasDataCreator::SwapTwoColumns(const std::string& name, const std::st
         refuse(name, getLanguageWord("Status", "swap_hint", "请选择需要交换顺序的两个列名！"));
         return;
     }
-    routeInPlace(name, mycsv->SwapTwoColumns(name, map1("v", columns)));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->SwapTwoColumns(name, map1("v", columns)); }));
 }
 
 void GuiPandasDataCreator::DelColumns(const std::string& name, const std::string&, const py::list& columns) {
@@ -119,5 +120,5 @@ void GuiPandasDataCreator::DelColumns(const std::string& name, const std::string
         refuse(name, getLanguageWord("Status", "del_hint", "请选择需要删除的列名（可以多个）！"));
         return;
     }
-    routeInPlace(name, mycsv->DelColumns(name, map1("v", columns)));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->DelColumns(name, map1("v", columns)); }));
 }

@@ -1,4 +1,6 @@
 // Typed commands and catalogue tools.
+#include <string_view>
+
 #include "mainprogram/controller.h"
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
@@ -9,33 +11,54 @@
 
 namespace toolcommand {
 
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-    if (what.empty()) return text;
-    size_t pos = 0;
-    while ((pos = text.find(what, pos)) != std::string::npos) {
-        text.replace(pos, what.size(), with);
-        pos += with.size();
+std::string rowIndexer(const std::string& rows) { return rows.empty() ? std::string("[:]") : "[" + rows + "]"; }
+
+namespace {
+
+// text with every occurrence of a placeholder replaced by with, in one scan:
+// what is put in is passed over, never searched. (No placeholder is the start
+// of another, so at most one matches at any place.)
+template <class Placeholders>
+std::string fillText(const std::string& text, const Placeholders& placeholders, const std::string& with) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t matched = 0;
+        for (const std::string_view placeholder : placeholders)
+            if (text.compare(i, placeholder.size(), placeholder) == 0) {
+                matched = placeholder.size();
+                break;
+            }
+        if (matched) {
+            out += with;
+            i += matched;
+        } else {
+            out += text[i++];
+        }
     }
+    return out;
+}
+
+const char* const kRowPlaceholders[] = {kRowPlaceholder};
+
+// The text filled as a tool of type fills it; other types fill nothing.
+std::string fillByType(const std::string& text, const std::string& type, const std::string& columnText,
+                       const std::string& rows) {
+    if (type == "Column") return fillText(text, kColumnPlaceholders, columnText);
+    if (type == "Row") return fillText(text, kRowPlaceholders, rowIndexer(rows));
     return text;
 }
 
-std::string rowIndexer(const std::string& rows) { return rows.empty() ? std::string("[:]") : "[" + rows + "]"; }
+}  // namespace
 
 void fillPlaceholders(std::string& command, ordered_json& params, const std::string& type,
                       const std::string& columnText, const std::string& rows) {
-    auto fill = [&](const std::string& placeholder, const std::string& with) {
-        command = replaceAll(command, placeholder, with);
-        if (!params.is_object()) return;
-        for (auto& [name, param] : params.items()) {
-            (void)name;
-            if (param.is_object() && param.contains("value") && param["value"].is_string())
-                param["value"] = replaceAll(param["value"].get<std::string>(), placeholder, with);
-        }
-    };
-    if (type == "Column") {
-        for (const char* placeholder : kColumnPlaceholders) fill(placeholder, columnText);
-    } else if (type == "Row") {
-        fill(kRowPlaceholder, rowIndexer(rows));
+    command = fillByType(command, type, columnText, rows);
+    if (!params.is_object()) return;
+    for (auto& [name, param] : params.items()) {
+        (void)name;
+        if (param.is_object() && param.contains("value") && param["value"].is_string())
+            param["value"] = fillByType(param["value"].get<std::string>(), type, columnText, rows);
     }
 }
 
@@ -66,6 +89,16 @@ std::string splice(const std::string& command, const std::string& ptext) {
     return command.substr(0, span->first) + ptext + command.substr(span->second);
 }
 
+std::string finish(const std::string& templ, const std::string& ptext, const std::string& type,
+                   const std::string& columnText, const std::string& rows) {
+    // No placeholder holds a bracket or a blank, so none crosses an end of
+    // the span: filling the text on each side of it fills the whole.
+    const auto span = ptext.empty() ? std::nullopt : parameterSpan(templ);
+    if (!span) return fillByType(templ, type, columnText, rows);
+    return fillByType(templ.substr(0, span->first), type, columnText, rows) + ptext +
+           fillByType(templ.substr(span->second), type, columnText, rows);
+}
+
 }  // namespace toolcommand
 
 void GuiPandasDataCreator::runPandasCommand(const std::string& name, const std::string&, const py::list&,
@@ -74,7 +107,7 @@ void GuiPandasDataCreator::runPandasCommand(const std::string& name, const std::
     params["c_str"] = c;
     params["key_replace"] = "df";
     params["run_type"] = t;
-    routeNewFrame(name, mycsv->runCommand(name, params));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, params); }));
 }
 
 namespace {
@@ -97,7 +130,8 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
         label = textOf(entry.at("Key_Name"));
 
     // 2. the working copies
-    std::string command = textOf(entry.at("Command"));
+    const std::string templ = textOf(entry.at("Command"));
+    std::string command = templ;
     const std::string type = textOf(entry.at("Type"));
     ordered_json params = entry.at("Params");
     const ordered_json& note = entry.at("Note");
@@ -118,7 +152,8 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
         refuse(name, getLanguageWord("Status", "column_tools_hint", "请选择需要操作的列名！"));
         return;
     }
-    toolcommand::fillPlaceholders(command, params, type, pyhost::repr(columns), rows);
+    const std::string columnText = pyhost::repr(columns);
+    toolcommand::fillPlaceholders(command, params, type, columnText, rows);
 
     // 5-7. the parameters
     auto form = basePopWindow::create<toolsParamsSetting>(*this, command, params, note);
@@ -128,12 +163,13 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
     if (!form->answered()) return;
 
     // 8-10. the command run
-    command = toolcommand::splice(command, ptext);
+    // from the template again: the span is never looked for in column text
+    command = toolcommand::finish(templ, ptext, type, columnText, rows);
     zlog::info("ToolsCommand执行命令为：" + command);
     py::dict run;
     run["c_str"] = command;
     run["key_replace"] = "df";
     run["run_type"] = runType;
     run["to_filename_extend"] = label;
-    routeNewFrame(name, mycsv->runCommand(name, run));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, run); }));
 }

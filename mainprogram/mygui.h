@@ -81,6 +81,7 @@ public:
     // Runs the command named funcname with the arguments; answers what the
     // command answers (the rename's true or false), nothing for other commands
     // and for a name the table lacks (which is reported in the status window).
+    // While an engine operation runs (enginecall::busy) nothing runs.
     std::optional<bool> CreatorInterface(const std::string& funcname, std::vector<DispatchArg> params = {});
     // Click routers: refuse with an error box when no frame is selected.
     void FunctionButtonsClick(const std::string& funname);

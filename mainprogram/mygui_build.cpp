@@ -7,6 +7,7 @@
 #include "mymodule/ListboxAction.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
+#include "mymodule/enginecall.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
@@ -65,10 +66,12 @@ std::vector<tk::Arg> compact(std::vector<tk::Arg> options) {
 }
 
 // A command without parameters for a widget's -command: it calls fn, and it
-// is deleted together with its owner widget.
+// is deleted together with its owner widget. While an engine operation runs,
+// the main window's controls do nothing.
 std::string forwarder(const std::string& owner, std::function<void()> fn) {
     return tk::Interp::get().createCommand(
         [fn = std::move(fn)](const tk::Args&) -> std::string {
+            if (enginecall::busy()) return {};
             fn();
             return {};
         },
@@ -160,7 +163,9 @@ void myGUI::setMenu() {
 
 void myGUI::exitProgram() {
     // The same question as the window's close button (support window or the
-    // exit confirmation), so that open frames are not lost by a slip.
+    // exit confirmation), so that open frames are not lost by a slip. Not
+    // while an engine operation runs: the user stops it first.
+    if (enginecall::busy()) return;
     if (!interface) {
         tk::Interp::get().tryCall({"destroy", root});
         return;

@@ -5,6 +5,7 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mymodule/enginecall.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
@@ -103,6 +104,11 @@ const py::list& columnList(const std::string& funcname, size_t expected, const s
 }  // namespace
 
 std::optional<bool> myGUI::CreatorInterface(const std::string& funcname, std::vector<DispatchArg> params) {
+    // One command at a time: none starts while an engine operation runs.
+    if (enginecall::busy()) {
+        zlog::info("引擎操作进行中，命令未执行：" + funcname);
+        return std::nullopt;
+    }
     auto table = SwitchFunctions();
     for (const auto& p : params) zlog::info("CreatorInterface收到的参数为：" + printed(p));
     auto it = table.find(funcname);

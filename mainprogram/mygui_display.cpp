@@ -5,6 +5,7 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "myutil/displaytext.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -113,7 +114,8 @@ void myGUI::refreshfilelists(std::vector<std::string>& li) {
     FilenamesinListbox = &li;
     auto& tcl = tk::Interp::get();
     tcl.call({listboxfilenames, "delete", 0, "end"});
-    for (const auto& n : *FilenamesinListbox) tcl.call({listboxfilenames, "insert", "end", baseName(n)});
+    for (const auto& n : *FilenamesinListbox)
+        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(baseName(n))});
 }
 
 void myGUI::refreashfilelistselected(const std::string& filename) {

@@ -58,7 +58,9 @@ void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {
     fileListMenu_.reset();
     fileListMenu_ = std::make_unique<ListboxMenu>(
         *this, listboxfilenames,
-        ListboxMenu::Params{[this](const std::string& n, const std::string& to) { ModifyFileNameProcess(n, to); }, name},
+        // the full last part of the name: a long one shows shortened in the list
+        ListboxMenu::Params{[this](const std::string& n, const std::string& to) { ModifyFileNameProcess(n, to); }, name,
+                            baseName(name)},
         std::vector<tk::Arg>{"-tearoff", 0});
     fileListMenu_->post(x_root, y_root);
 }

@@ -25,6 +25,19 @@ std::time_t parseLocalTime(const std::string& text, const char* format) {
     return std::mktime(&tm);
 }
 
+void on_closing(myGUI& gui) {
+    auto& tcl = tk::Interp::get();
+    // The main window's Exit entry asks the same: support window or exit question.
+    myGUI* g = &gui;
+    std::string handler = tcl.createCommand(
+        [g](const tk::Args&) -> std::string {
+            g->exitProgram();
+            return {};
+        },
+        gui.root);
+    tcl.call({"wm", "protocol", gui.root, "WM_DELETE_WINDOW", handler});
+}
+
 namespace {
 
 // The local regex service: set up here (it reads the interface language from
@@ -73,15 +86,7 @@ int runProgram() {
         // 8. the local regex service, when the build has it
         if (mySettingConfig::regex_Local_Server) regexService = startRegexService(gui->regex_port);
         // 9. a close request opens the support window or the exit confirmation
-        std::string onClosing = tcl.createCommand([mainfuns](const tk::Args&) -> std::string {
-            auto& ctl = GuiPandasDataCreator::construct(mainfuns);
-            if (mySettingConfig::is_show_ad_buttons)
-                ctl.Support_Exit();
-            else
-                ctl.Direct_Exit();
-            return {};
-        });
-        tcl.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", onClosing});
+        on_closing(*gui);
         // 10.
         tcl.mainloop();
     } catch (const std::exception& e) {

@@ -18,9 +18,6 @@ inline constexpr const char* kColumnPlaceholders[] = {
 // The row placeholder of a "Row" tool.
 inline constexpr const char* kRowPlaceholder = "[:]";
 
-// Every occurrence of what in text replaced by with.
-std::string replaceAll(std::string text, const std::string& what, const std::string& with);
-
 // "[:]" for an empty Rows text, else "[" + rows + "]".
 std::string rowIndexer(const std::string& rows);
 
@@ -28,6 +25,9 @@ std::string rowIndexer(const std::string& rows);
 // column placeholder; "Row": the row indexer of rows for "[:]"; other types:
 // nothing), first in the command, then in the value of every parameter. A
 // value that is not a text holds no placeholder and stays as it is.
+// Each text is filled in one scan from its start: what has been put in is
+// never searched again, so a column name that holds a placeholder text stays
+// inside its quotes.
 void fillPlaceholders(std::string& command, ordered_json& params, const std::string& type,
                       const std::string& columnText, const std::string& rows);
 
@@ -43,5 +43,12 @@ std::optional<std::pair<size_t, size_t>> parameterSpan(const std::string& comman
 // exactly where the span is, also when the span is empty ("()") or its text
 // occurs earlier in the command.
 std::string splice(const std::string& command, const std::string& ptext);
+
+// The command that runs: the tool's template with its placeholders filled
+// (as fillPlaceholders does) and the parameter text in its span (as splice
+// does). The span is looked for in the template, never in the column or row
+// text: a bracket inside a column name does not move it.
+std::string finish(const std::string& templ, const std::string& ptext, const std::string& type,
+                   const std::string& columnText, const std::string& rows);
 
 }  // namespace toolcommand

@@ -22,6 +22,7 @@
 // pyhost::atShutdown.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     // Moves the frame to a new name (the entry goes to the end of the registry);
     // false, changing nothing, when filename is unknown or to_filename is in use.
     bool ModifyDataFrameKeyFromDict(const std::string& filename, const std::string& to_filename);
+    // Registers value under filename: the operation's commit point
+    // (cancel::commitPoint), then the registry's entry. An operation that
+    // stores calls this once its results are complete; from here on it is no
+    // longer stopped, so it cannot end half stored.
+    void store(const std::string& filename, const py::object& value);
     // The condensed display view of the frame (select_data), or None when the
     // name is unknown.
     py::object GetPrintText_DataFrameFromDicts(const std::string& filename);
@@ -112,6 +118,18 @@ public:
     virtual OperationResult EditRow(const std::string& filename, const py::dict& params_dict) = 0;
     virtual OperationResult runCommand(const std::string& filename, const py::dict& params_dict) = 0;
 
+    // ---- bounds of opening ----
+    // What opening refuses before any reader runs: a workbook whose members
+    // unpack to more than workbookUnpacked bytes (as its zip directory states
+    // them), and separated or fixed-width text with a line longer than
+    // textLine bytes.
+    struct OpenLimits {
+        std::uint64_t workbookUnpacked = std::uint64_t(2048) << 20;
+        std::uint64_t textLine = std::uint64_t(256) << 20;
+    };
+    void setOpenLimits(const OpenLimits& limits) { open_limits_ = limits; }
+    const OpenLimits& openLimits() const { return open_limits_; }
+
     // ---- state ----
 
     // The frame registry: frame name -> frame. Commands reach it as
@@ -161,6 +179,7 @@ protected:
     OperationResult notAvailable(const char* operation, const std::string& filename) const;
     // The registered frame; a KeyError (its message the quoted name) when unknown.
     py::object frame(const std::string& filename) const;
+
     // Writes a diagnostic line to the interpreter's standard output (so that a
     // printed-output capture sees it).
     static void printLine(const std::string& line);
@@ -168,5 +187,6 @@ protected:
     py::dict module_globals_;
 
 private:
+    OpenLimits open_limits_;
     py::object self_;
 };

@@ -13,6 +13,7 @@
 
 #include "mycore/CsvCore.h"
 #include "mycore/similarity.h"
+#include "myutil/cancel.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ OperationResult CsvCore::SuperMapping(const std::string& filename, const py::dic
 
         ColumnWrite first(df, kSimilarStr);
         ColumnWrite second(df, kSimilarity);
+        // The frame changes in place: from here on the work is not stopped half way.
+        cancel::commitPoint();
         try {
             first.write(strColumn);
             second.write(ratioColumn);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "mycore/CsvCore.h"
+#include "myutil/cancel.h"
 #include "myutil/re_switch.h"
 
 namespace {
@@ -67,6 +68,8 @@ void runPatternTool(const py::dict& registry, const std::string& filename, const
     kw["index"] = source.attr("index");
     kw["dtype"] = py::module_::import("builtins").attr("object");
     py::object result = pd.attr("Series")(texts, **kw);
+    // The frame changes in place: from here on the work is not stopped half way.
+    cancel::commitPoint();
     df.attr("__setitem__")(req.result_name, result);
 }
 

@@ -6,6 +6,7 @@
 // result_type, the_new_column_name, and temp/c_str_exec_/e where they apply).
 #include "mycore/CsvPandas.h"
 
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 
 namespace {
@@ -68,7 +69,7 @@ OperationResult CsvPandas::runCommand(const std::string& filename, const py::dic
             try {
                 value = pyhost::run(c_str_, "eval", globals, locals());
                 if (py::isinstance(value, DataFrame)) {
-                    dataframe_dicts[py::str(to_filename)] = value;
+                    store(to_filename, value);
                     result_type = kShowInNewFile;
                 } else if (py::isinstance(value, Series)) {
                     // The value is stored as it was computed: the command is not
@@ -79,6 +80,8 @@ OperationResult CsvPandas::runCommand(const std::string& filename, const py::dic
                     py::dict l = locals();
                     l["temp"] = value;
                     l["c_str_exec_"] = c_str_exec_;
+                    // The source frame gains the column in place: not stopped half way.
+                    cancel::commitPoint();
                     pyhost::run(c_str_exec_, "exec", globals, l);
                     result_type = kExecReturn;
                 } else {
@@ -90,21 +93,24 @@ OperationResult CsvPandas::runCommand(const std::string& filename, const py::dic
                 py::dict l = locals();
                 l["e"] = e.value();
                 pyhost::run(c_str_, "exec", globals, l);
+                // The statements have run: what is left is the answer.
+                cancel::commitPoint();
                 result_type = kNoReturn;
             }
         } else if (run_type == "eval") {
             value = pyhost::run(c_str_, "eval", globals, locals());
             if (py::isinstance(value, DataFrame)) {
-                dataframe_dicts[py::str(to_filename)] = value;
+                store(to_filename, value);
                 result_type = kShowInNewFile;
             } else if (py::isinstance(value, Series)) {
-                dataframe_dicts[py::str(to_filename)] = value.attr("to_frame")();
+                store(to_filename, value.attr("to_frame")());
                 result_type = kShowInNewFile;
             } else {
                 result_type = kShowInStatusWindow;
             }
         } else if (run_type == "exec") {
             pyhost::run(c_str_, "exec", globals, locals());
+            cancel::commitPoint();
             result_type = kNoReturn;
         } else {
             result_type = kNoSupportTypeError;

@@ -16,8 +16,7 @@ OperationResult CsvPandas::Drop_Duplicates(const std::string& filename, const py
     py::object keep = params_dict["keep"];
     const std::string to_filename = filename + "(Drop_Duplicates)";
     return guarded(filename, [&] {
-        dataframe_dicts[py::str(to_filename)] =
-            frame(filename).attr("drop_duplicates")(py::arg("subset") = subset, py::arg("keep") = keep);
+        store(to_filename, frame(filename).attr("drop_duplicates")(py::arg("subset") = subset, py::arg("keep") = keep));
         return opresult::newFrame(statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
                                       pyhost::str(subset) + "\n" +
                                       statusWord("drop_duplicates_result_1", "剔除方式为：") + pyhost::str(keep) + "\n",
@@ -32,7 +31,7 @@ OperationResult CsvPandas::Find_Duplicated(const std::string& filename, const py
     return guarded(filename, [&] {
         py::object df = frame(filename);
         py::object marked = df.attr("duplicated")(py::arg("subset") = subset, py::arg("keep") = keep);
-        dataframe_dicts[py::str(to_filename)] = df[marked];
+        store(to_filename, df[marked]);
         return opresult::newFrame(statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") +
                                       pyhost::str(subset) + "\n" +
                                       statusWord("find_duplicates_result_1", "保留方式为：") + pyhost::str(keep) + "\n",

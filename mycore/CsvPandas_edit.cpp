@@ -3,6 +3,7 @@
 // frame itself; new columns and row edits run a statement through runCommand.
 #include "mycore/CsvPandas.h"
 #include "mycore/CsvPandas_opsupport.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 
 OperationResult CsvPandas::SortbyValue(const std::string& filename, const py::dict& params_dict) {
@@ -12,7 +13,7 @@ OperationResult CsvPandas::SortbyValue(const std::string& filename, const py::di
                pyhost::repr(dataframe_dicts.attr("keys")()));
     return guarded(filename, [&] {
         py::object sorted = frame(filename).attr("sort_values")(py::arg("by") = v, py::arg("ascending") = ascending);
-        dataframe_dicts[py::str(filename)] = sorted;
+        store(filename, sorted);
         return opresult::make(opresult::kOK,
                               statusWord("sort_result", "排序操作成功，排序关键字为：") + pyhost::str(v) + "\n" +
                                   statusWord("sort_result_1", "升降模式为:") + pyhost::str(ascending) + "\n",
@@ -33,7 +34,7 @@ OperationResult CsvPandas::SwapTwoColumns(const std::string& filename, const py:
         // twice still gives each column once.
         py::list order;
         for (size_t i = 0; i < names.size(); ++i) order.append(i == first ? second : i == second ? first : i);
-        dataframe_dicts[py::str(filename)] = df.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), order)];
+        store(filename, df.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), order)]);
         return opresult::make(opresult::kOK,
                               statusWord("swapcolumns_result", "交换操作成功，交换关键字为：") + pyhost::str(v) + "\n",
                               filename);
@@ -43,7 +44,7 @@ OperationResult CsvPandas::SwapTwoColumns(const std::string& filename, const py:
 OperationResult CsvPandas::DelColumns(const std::string& filename, const py::dict& params_dict) {
     py::object v = params_dict["v"];
     return guarded(filename, [&] {
-        dataframe_dicts[py::str(filename)] = frame(filename).attr("drop")(v, py::arg("axis") = 1);
+        store(filename, frame(filename).attr("drop")(v, py::arg("axis") = 1));
         return opresult::make(opresult::kOK,
                               statusWord("delcolumns_result", "删除列操作成功，删除关键字为：") + pyhost::str(v) + "\n",
                               filename);
@@ -53,7 +54,10 @@ OperationResult CsvPandas::DelColumns(const std::string& filename, const py::dic
 OperationResult CsvPandas::RenameColumns(const std::string& filename, const py::dict& params_dict) {
     py::object name_dicts = params_dict["name_dicts"];
     return guarded(filename, [&] {
-        frame(filename).attr("rename")(py::arg("columns") = name_dicts, py::arg("inplace") = true);
+        py::object df = frame(filename);
+        // The frame changes in place: from here on the work is not stopped half way.
+        cancel::commitPoint();
+        df.attr("rename")(py::arg("columns") = name_dicts, py::arg("inplace") = true);
         return opresult::make(
             opresult::kOK,
             statusWord("renamecolumns_result", "修改列名操作成功，修改关键字为：") + pyhost::str(name_dicts) + "\n",
@@ -125,5 +129,7 @@ OperationResult CsvPandas::EditRow(const std::string& filename, const py::dict& 
         statement += ", " + part(columns, "columns") + "] = " + part(values, "values");
     }
     p["c_str"] = statement;
+    // One row changes in place, by a statement of ours: it is not stopped half way.
+    cancel::commitPoint();
     return runCommand(filename, p);
 }

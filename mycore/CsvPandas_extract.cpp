@@ -57,7 +57,7 @@ OperationResult CsvPandas::RapidDescribe(const std::string& filename, const py::
     const std::string to_filename = filename + "(Describe)";
     return guarded(filename, [&] {
         py::object described = frame(filename).attr("describe")();
-        dataframe_dicts[py::str(to_filename)] = described;
+        store(to_filename, described);
         const std::string status =
             statusWord("describe_result",
                        "快速统计操作成功，快速统计结果（总个数、均值、标准差、最小值、四分数、二分数、四分三数、最大值）为：") +

@@ -24,7 +24,7 @@ OperationResult CsvPandas::Select(const std::string& filename, const py::dict& p
         locals["key_replace_"] = key_replace;
         locals["to_filename"] = to_filename;
         py::object mask = pyhost::run(condition, "eval", engineGlobals(), locals);
-        dataframe_dicts[py::str(to_filename)] = df[mask];
+        store(to_filename, df[mask]);
         return opresult::newFrame(statusWord("select_result", "条件选取记录操作成功，选取条件为：") + condition + "\n",
                                   to_filename);
     } catch (const std::exception& e) {
@@ -70,7 +70,7 @@ OperationResult CsvPandas::GroupbyKeys(const std::string& filename, const py::di
         py::dict kwargs;
         if (std::string(method) != "count") kwargs["numeric_only"] = false;
         py::object result = opsupport::callStrict(gtype, grouped.attr(method), py::tuple(), kwargs);
-        dataframe_dicts[py::str(to_filename)] = result;
+        store(to_filename, result);
         return opresult::newFrame(statusWord("groupbykeys_result", "分组统计操作成功，分组统计关键字为：") +
                                       pyhost::str(v) + "\n" + statusWord("groupbykeys_result_1", "分组统计类型为：") +
                                       gtype + "\n",

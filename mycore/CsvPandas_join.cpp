@@ -51,7 +51,7 @@ OperationResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, c
         py::object merged = frame(filenames[0]);
         for (size_t i = 1; i < filenames.size(); ++i)
             merged = merge(merged, frame(filenames[i]), py::arg("how") = how, py::arg("on") = keys);
-        dataframe_dicts[py::str(to_filename)] = merged;
+        store(to_filename, merged);
         return opresult::newFrame(statusWord("merge_result", "连接操作成功，连接方式为：") + how + "\n" +
                                       statusWord("merge_result_1", "连接关键字为：") + pyhost::str(keys) + "\n",
                                   to_filename);
@@ -71,7 +71,7 @@ OperationResult CsvPandas::PivotTable(const std::string& filename, const py::dic
     return guarded(filename, [&] {
         py::object table = opsupport::callStrict(pyhost::str(kwargs["aggfunc"]), pd().attr("pivot_table"),
                                                  py::make_tuple(frame(filename)), kwargs);
-        dataframe_dicts[py::str(to_filename)] = table;
+        store(to_filename, table);
         return opresult::newFrame(statusWord("pivot_table_result", "数据透视操作成功，透视参数信息为：") +
                                       pyhost::str(kwargs["index"]) + "|" + pyhost::str(kwargs["columns"]) + "|" +
                                       pyhost::str(kwargs["values"]) + "|" + pyhost::str(kwargs["aggfunc"]) + "\n",

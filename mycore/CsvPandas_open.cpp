@@ -18,9 +18,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "mycore/CsvPandas.h"
+#include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
 #include "myutil/log.h"
@@ -37,101 +41,16 @@ struct OpenFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Python helpers, made once per interpreter.
-constexpr const char* kHelperCode = R"PY(
-import io, pickle, importlib.util
+py::object helper(const char* name) { return pyhost::helperModule("open_helpers").attr(name); }
 
-def module_available(name):
-    try:
-        return importlib.util.find_spec(name) is not None
-    except (ImportError, ValueError):
-        return False
-
-# Unpickling for data stored inside HDF5 files. PyTables keeps object columns
-# and some attributes as pickles; an HDF5 file is data, so only what pandas and
-# numpy need to rebuild arrays and plain values is loaded, never code.
-_SAFE_GLOBALS = {
-    ('numpy.core.multiarray', '_reconstruct'), ('numpy.core.multiarray', 'scalar'),
-    ('numpy.core.numeric', '_frombuffer'), ('numpy', 'ndarray'), ('numpy', 'dtype'),
-    ('copyreg', '_reconstructor'), ('_codecs', 'encode'), ('collections', 'OrderedDict'),
-    ('builtins', 'object'), ('builtins', 'set'), ('builtins', 'frozenset'), ('builtins', 'complex'),
-    ('builtins', 'slice'), ('builtins', 'range'), ('builtins', 'bytearray'), ('builtins', 'list'),
-    ('builtins', 'dict'), ('builtins', 'tuple'), ('builtins', 'str'), ('builtins', 'bytes'),
-    ('builtins', 'int'), ('builtins', 'float'), ('builtins', 'bool'),
-    ('datetime', 'datetime'), ('datetime', 'date'), ('datetime', 'time'), ('datetime', 'timedelta'),
-    ('datetime', 'timezone'), ('decimal', 'Decimal'),
-    ('pandas._libs.tslibs.timestamps', '_unpickle_timestamp'),
-    ('pandas._libs.tslibs.timedeltas', '_timedelta_unpickle'),
-    ('pandas._libs.tslibs.nattype', '__nat_unpickle'),
+bool moduleAvailable(const char* name) {
+    try {
+        return !py::module_::import("importlib.util").attr("find_spec")(name).is_none();
+    } catch (const py::error_already_set& e) {
+        if (e.matches(PyExc_ImportError) || e.matches(PyExc_ValueError)) return false;
+        throw;
+    }
 }
-
-class _DataUnpickler(pickle.Unpickler):
-    def find_class(self, module, name):
-        if (module, name) in _SAFE_GLOBALS:
-            return super().find_class(module, name)
-        raise pickle.UnpicklingError(
-            f"the file holds a stored Python object ({module}.{name}) that could run code "
-            "when loaded; such objects are not loaded from HDF5 files")
-
-class _DataPickle:
-    HIGHEST_PROTOCOL = pickle.HIGHEST_PROTOCOL
-    DEFAULT_PROTOCOL = pickle.DEFAULT_PROTOCOL
-    UnpicklingError = pickle.UnpicklingError
-    dumps = staticmethod(pickle.dumps)
-    dump = staticmethod(pickle.dump)
-    @staticmethod
-    def loads(data, **kwargs):
-        return _DataUnpickler(io.BytesIO(data), **kwargs).load()
-
-def read_hdf5(pd, path):
-    import tables, tables.atom, tables.attributeset
-    if not tables.is_hdf5_file(path):
-        raise ValueError("it is no HDF5 file")
-    saved = (tables.atom.pickle, tables.attributeset.pickle)
-    tables.atom.pickle = tables.attributeset.pickle = _DataPickle
-    try:
-        store = pd.HDFStore(path, mode='r')
-        try:
-            keys = store.keys()
-            if not keys:
-                raise ValueError("it holds no data sets")
-            return store.select(keys[0])
-        finally:
-            store.close()
-    finally:
-        tables.atom.pickle, tables.attributeset.pickle = saved
-
-def read_clipboard_text(pd, text, sep):
-    # pandas' own clipboard reader, fed with the text Tk took from the clipboard.
-    import pandas.io.clipboard as clipboard
-    saved = clipboard.clipboard_get
-    clipboard.clipboard_get = lambda: text
-    try:
-        return pd.read_clipboard(sep=sep)
-    finally:
-        clipboard.clipboard_get = saved
-
-def sqlite_uri(path):
-    import urllib.parse
-    return 'file:' + urllib.parse.quote(path) + '?mode=ro'
-
-def sas_format(path):
-    # By the extension, as the library does; by the content for other names.
-    lower = path.lower()
-    if lower.endswith('.xpt'):
-        return 'xport'
-    if lower.endswith('.sas7bdat'):
-        return 'sas7bdat'
-    with open(path, 'rb') as f:
-        head = f.read(80)
-    return 'xport' if head.startswith(b'HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!') else 'sas7bdat'
-)PY";
-
-py::dict& helpers() { return pyhost::helperNamespace("zerav_open_helpers", kHelperCode); }
-
-py::object helper(const char* name) { return helpers()[name]; }
-
-bool moduleAvailable(const char* name) { return helper("module_available")(name).cast<bool>(); }
 
 // Fails, naming the library, when a reader's library is not installed.
 void requireLibrary(const char* module, const char* library, const std::string& what) {
@@ -208,6 +127,49 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
     return false;
 }
 
+// A size for messages: megabytes with one decimal.
+std::string megabytes(double bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
+    return text;
+}
+
+// The number (from 1) of the first line longer than limit bytes, or 0 when no
+// line is. A line ends at "\n", "\r\n" or "\r", as the text reader sees it.
+// Reads in blocks; a stop asked for ends it (cancel::Stopped).
+long long firstLongLine(const std::string& filename, std::uint64_t limit) {
+    std::FILE* f = std::fopen(filename.c_str(), "rb");
+    if (!f) return 0;  // the reader reports it
+    std::vector<char> block(1 << 20);
+    std::uint64_t length = 0;
+    long long line = 1;
+    bool afterCR = false;
+    long long found = 0;
+    try {
+        while (!found) {
+            cancel::check();
+            const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+            if (n == 0) break;
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = block[i];
+                if (c == '\r' || (c == '\n' && !afterCR)) {
+                    ++line;
+                    length = 0;
+                } else if (c != '\n' && ++length > limit) {
+                    found = line;
+                    break;
+                }
+                afterCR = c == '\r';
+            }
+        }
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    std::fclose(f);
+    return found;
+}
+
 // The type codes of readers other than the separated-text one (which also
 // takes every code not listed).
 constexpr std::initializer_list<const char*> kOtherTypes = {
@@ -252,6 +214,10 @@ private:
     OperationResult storeFrames(const std::vector<std::pair<std::string, py::object>>& frames);
     OperationResult openWorkbook();
     OperationResult openDatabase();
+    // The bounds of opening (CsvCore::OpenLimits), checked before a reader runs.
+    void checkLineLengths();
+    void checkWorkbookSize();
+    void checkDbfHeader(const py::object& table) const;
     static std::string clipboardText();
 
     CsvPandas& eng_;
@@ -274,6 +240,7 @@ OperationResult Opener::open(std::string file_type) {
     const bool text = !clipboard && !oneOf(file_type, kOtherTypes);
     if (text && eng_.dataframe_dicts.contains(py::str(filename_))) return eng_.OpenCsv(filename_, settings_);
     if (!clipboard) checkReadable(filename_);
+    if (text || oneOf(file_type, {"table", "fwf"})) checkLineLengths();
 
     // Automatic encoding: the detected name (or none) is used from here on.
     py::object enc = settings_["encoding"];
@@ -293,6 +260,7 @@ OperationResult Opener::open(std::string file_type) {
     if (file_type == "dbf") {
         return storeFrame(readAs("a DBF table", [&] {
             py::object table = py::module_::import("dbfread").attr("DBF")(f, py::arg("encoding") = enc);
+            checkDbfHeader(table);
             return pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
         }));
     }
@@ -367,7 +335,7 @@ OperationResult Opener::storeFrame(py::object value) {
     } catch (const std::exception&) {
         // a trace line that cannot be written does not stop the open
     }
-    eng_.dataframe_dicts[py::str(filename_)] = value;
+    eng_.store(filename_, value);
     return opresult::make(opresult::kOK, openedText(filename_), filename_);
 }
 
@@ -376,7 +344,7 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     py::dict status, info;
     py::list names;
     for (const auto& [key, df] : frames) {
-        eng_.dataframe_dicts[py::str(key)] = df;
+        eng_.store(key, df);
         status[py::str(key)] = openedText(key);
         info[py::str(key)] = df;
         names.append(key);
@@ -389,7 +357,73 @@ OperationResult Opener::storeFrames(const std::vector<std::pair<std::string, py:
     return r;
 }
 
+void Opener::checkLineLengths() {
+    const std::uint64_t limit = eng_.openLimits().textLine;
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= limit) return;
+    if (const long long line = firstLongLine(filename_, limit))
+        throw OpenFailure(word("open_line_too_long",
+                               "文件中有一行过长，不予打开（上限可在config.ini的[Limits] text_line_mb中调整）。行号、上限：") +
+                          std::to_string(line) + ", " + megabytes(static_cast<double>(limit)));
+}
+
+void Opener::checkWorkbookSize() {
+    py::object members = helper("workbook_members")(filename_);
+    if (members.is_none()) return;  // no zip archive: an .xls workbook, or no workbook at all
+    py::object total = members[py::int_(0)];
+    py::list odd = members[py::int_(1)];
+    if (!odd.empty())
+        throw OpenFailure(word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
+                          pyhost::repr(odd));
+    const std::uint64_t limit = eng_.openLimits().workbookUnpacked;
+    if (total > py::int_(limit))
+        throw OpenFailure(
+            word("open_workbook_too_large",
+                 "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
+            megabytes(py::float_(total).cast<double>()) + ", " + megabytes(static_cast<double>(limit)));
+}
+
+// The reader trusts the header: a header length or record length that does
+// not match the fields reads every record shifted (garbage, or no end at all
+// for a record length of 0), and a record count that does not match the
+// file's size means records are missing or were never counted. Such a file
+// is refused. After the records there may be the end mark (0x1A) and, after
+// it, anything.
+void Opener::checkDbfHeader(const py::object& table) const {
+    py::object header = table.attr("header");
+    const long long headerlen = header.attr("headerlen").cast<long long>();
+    const long long recordlen = header.attr("recordlen").cast<long long>();
+    const long long numrecords = header.attr("numrecords").cast<long long>();
+    long long fields = 0, fieldBytes = 0;
+    for (py::handle field : table.attr("fields")) {
+        ++fields;
+        fieldBytes += field.attr("length").cast<long long>();
+    }
+    struct stat st {};
+    if (::stat(filename_.c_str(), &st) != 0) raiseOsError(errno, filename_);
+    const long long size = st.st_size;
+    const long long end = headerlen + numrecords * recordlen;
+    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
+    if (fits && size > end) {
+        // the byte after the counted records must be the end mark
+        unsigned char mark = 0;
+        int fd = ::open(filename_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) raiseOsError(errno, filename_);
+        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
+        ::close(fd);
+        fits = n == 1 && mark == 0x1A;
+    }
+    if (!fits)
+        throw OpenFailure(word("opendbf_header_wrong",
+                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
+                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
+                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
+                          std::to_string(fieldBytes) + ", " + std::to_string(size));
+}
+
 OperationResult Opener::openWorkbook() {
+    // Before any reader looks into the archive.
+    checkWorkbookSize();
     // The reader follows the file's format, whatever its name says.
     py::object format;
     try {
@@ -444,8 +478,9 @@ OperationResult Opener::openWorkbook() {
 OperationResult Opener::openDatabase() {
     py::object read_sql_query = pd_.attr("read_sql_query");
     // Read-only: opening never creates or changes the file.
-    py::object con = py::module_::import("sqlite3").attr("connect")(helper("sqlite_uri")(filename_),
-                                                                      py::arg("uri") = true);
+    const std::string uri =
+        "file:" + py::module_::import("urllib.parse").attr("quote")(filename_).cast<std::string>() + "?mode=ro";
+    py::object con = py::module_::import("sqlite3").attr("connect")(uri, py::arg("uri") = true);
     std::vector<std::pair<std::string, py::object>> frames;
     try {
         py::list names;
@@ -478,16 +513,20 @@ OperationResult Opener::openDatabase() {
 
 std::string Opener::clipboardText() {
     if (!tk::Interp::exists()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
-    tk::Interp& tcl = tk::Interp::get();
-    // When another program has taken the clipboard since Tk last looked, Tk
-    // learns it from a window event: let those arrive first.
-    while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
-    }
-    // As UTF-8 text first: the plain form carries Latin-1 only, and another
-    // program's Chinese text would arrive as question marks.
+    // Tk is used on its own thread only (the open may run on the interpreter's worker).
     std::string text;
-    if (tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text)) return text;
-    if (!tcl.tryCall({"clipboard", "get"}, &text)) throw OpenFailure("The clipboard holds no text (" + text + ").");
+    bool got = false;
+    tk::Interp::runOnTkThread([&] {
+        tk::Interp& tcl = tk::Interp::get();
+        // When another program has taken the clipboard since Tk last looked, Tk
+        // learns it from a window event: let those arrive first.
+        while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
+        }
+        // As UTF-8 text first: the plain form carries Latin-1 only, and another
+        // program's Chinese text would arrive as question marks.
+        got = tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text) || tcl.tryCall({"clipboard", "get"}, &text);
+    });
+    if (!got) throw OpenFailure("The clipboard holds no text (" + text + ").");
     return text;
 }
 
@@ -577,7 +616,7 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
                 kwargs["sep"] = segment;
                 kwargs["engine"] = engine;
                 py::object df = pd().attr("read_csv")(stream, **kwargs);
-                dataframe_dicts[key] = df;
+                store(filename, df);
                 stored = true;
                 const std::string warnings = capture.getFormatErrText();
                 const std::string used = encoding.is_none() ? pyhost::str(stream.attr("encoding")) : pyhost::str(encoding);

@@ -6,136 +6,25 @@ namespace opsupport {
 
 namespace {
 
-constexpr const char* kSupportCode = R"PY(
-import ast, warnings
-import numpy as np
-import pandas as pd
-
-def _same(a, b):
-    if type(a) is not type(b):
-        return False
-    if isinstance(a, (list, tuple)):
-        return len(a) == len(b) and all(_same(x, y) for x, y in zip(a, b))
-    if isinstance(a, dict):
-        return _same(list(a.items()), list(b.items()))
-    if isinstance(a, float) and a != a:
-        return False
-    return a == b
-
-def literal(value):
-    text = repr(value)
-    try:
-        back = ast.literal_eval(text)
-    except Exception:
-        return ''
-    return text if _same(back, value) else ''
-
-_DROPPED = ('Dropping invalid columns', 'pivot_table dropped a column')
-
-def call_strict(fn, args, kwargs, what):
-    with warnings.catch_warnings():
-        for message in _DROPPED:
-            warnings.filterwarnings('error', message=message, category=FutureWarning)
-        try:
-            return fn(*args, **kwargs)
-        except FutureWarning as w:
-            if not str(w).startswith(_DROPPED):
-                raise
-    raise TypeError(f'{what} cannot be applied to every column (such as a text column); '
-                    'select only the columns it applies to')
-
-class Refused(ValueError):
-    pass
-
-def _dtype_of(df, col):
-    try:
-        if col not in df.columns:
-            return None
-        loc = df.columns.get_loc(col)
-    except (TypeError, KeyError):
-        return None
-    if isinstance(loc, slice):
-        loc = loc.start
-    elif not isinstance(loc, int):
-        loc = int(np.flatnonzero(loc)[0])
-    return df.dtypes.iloc[loc]
-
-def _integer(s, dtype):
-    try:
-        v = int(s)
-    except ValueError:
-        f = float(s)
-        if not f.is_integer():
-            raise
-        v = int(f)
-    info = np.iinfo(getattr(dtype, 'numpy_dtype', dtype))
-    if not info.min <= v <= info.max:
-        raise ValueError(s)
-    return v
-
-def _convert(text, dtype):
-    kind = getattr(dtype, 'kind', 'O')
-    if kind in 'OSUV':
-        return text
-    s = text.strip()
-    if not s:
-        return None
-    if kind == 'b':
-        low = s.lower()
-        if low in ('true', '1'):
-            return True
-        if low in ('false', '0'):
-            return False
-        raise ValueError(s)
-    if kind in 'iu':
-        return _integer(s, dtype)
-    if kind == 'f':
-        return float(s)
-    if kind == 'c':
-        return complex(s)
-    if kind == 'M':
-        ts = pd.Timestamp(s)
-        tz = getattr(dtype, 'tz', None)
-        if tz is not None and ts is not pd.NaT and ts.tzinfo is None:
-            ts = ts.tz_localize(tz)
-        return ts
-    if kind == 'm':
-        return pd.Timedelta(s)
-    return text
-
-def convert_row(df, values, refused):
-    columns, out = [], []
-    for col, value in values.items():
-        dtype = _dtype_of(df, col)
-        if dtype is not None and isinstance(value, str):
-            try:
-                value = _convert(value, dtype)
-            except (ValueError, TypeError, OverflowError):
-                raise Refused(f'{refused}{col!r} ({dtype}): {value!r}') from None
-        columns.append(col)
-        out.append(value)
-    return columns, out
-)PY";
-
-py::dict& support() { return pyhost::helperNamespace("zerav_ops", kSupportCode); }
+py::module_ support() { return pyhost::helperModule("op_support"); }
 
 }  // namespace
 
 std::string literal(const py::handle& value) {
-    return support()["literal"](value).cast<std::string>();
+    return support().attr("literal")(value).cast<std::string>();
 }
 
 py::object callStrict(const std::string& what, const py::object& fn, const py::tuple& args, const py::dict& kwargs) {
-    return support()["call_strict"](fn, args, kwargs, what);
+    return support().attr("call_strict")(fn, args, kwargs, what);
 }
 
 RowValues convertRow(const py::object& df, const py::object& values, const std::string& refused) {
-    py::dict& ns = support();
+    py::module_ ns = support();
     try {
-        py::tuple r = ns["convert_row"](df, values, refused);
+        py::tuple r = ns.attr("convert_row")(df, values, refused);
         return RowValues{r[0], r[1]};
     } catch (py::error_already_set& e) {
-        if (e.matches(ns["Refused"])) throw RowValueRefused(pyhost::errorMessage(e));
+        if (e.matches(ns.attr("Refused"))) throw RowValueRefused(pyhost::errorMessage(e));
         throw;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "mycore/CsvPandas.h"
 #include "mycore/filestage.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -21,188 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSaveCode = R"PY(
-import io, ntpath, os, sqlite3, warnings
-from pandas.io.common import infer_compression
-
-def quiet(fn, *args, **kwargs):
-    # Notices of the writers about their own future (the xls writer, to_latex)
-    # are not the user's concern.
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", FutureWarning)
-        return fn(*args, **kwargs)
-
-def to_excel_file(df, tmp, engine, header, index):
-    # Through an open file: the temporary file's name has no workbook extension.
-    with open(tmp, "wb") as f:
-        quiet(df.to_excel, f, header=header, index=index, engine=engine)
-
-def _first_unencodable(df, encoding):
-    # (row label, column, value) of the first text the encoding cannot hold,
-    # column names and row labels included; None when there is none.
-    def bad(v):
-        if not isinstance(v, str):
-            return False
-        try:
-            v.encode(encoding)
-            return False
-        except UnicodeEncodeError:
-            return True
-        except LookupError:
-            return False
-    for c in df.columns:
-        if bad(c):
-            return ("", c, c)
-    if df.index.dtype == object:
-        for label in df.index:
-            if bad(label):
-                return (label, "", label)
-    for j in range(df.shape[1]):
-        col = df.iloc[:, j]
-        if col.dtype != object:
-            continue
-        hits = col.map(bad).to_numpy()
-        if hits.any():
-            k = int(hits.argmax())
-            return (df.index[k], df.columns[j], col.iloc[k])
-    return None
-
-def encode_guard(df, encoding, where_text, fn, /, *args, **kwargs):
-    # A text the encoding cannot hold: the message says where it is.
-    try:
-        return fn(*args, **kwargs)
-    except UnicodeEncodeError as e:
-        where = _first_unencodable(df, encoding)
-        if where is None:
-            raise
-        raise ValueError(str(e) + "\n" + where_text + " " + ", ".join(repr(x) for x in where)) from None
-
-def to_latex_file(df, tmp, header, index, encoding, where_text):
-    # Whole cells: the writer otherwise cuts texts at the display width.
-    import pandas
-    with pandas.option_context("display.max_colwidth", None):
-        encode_guard(df, encoding, where_text, quiet, df.to_latex, tmp, header=header, index=index,
-                     encoding=encoding)
-
-def _hdf_write_and_check(pd, df, tmp, mode):
-    df.to_hdf(tmp, key="zerav", mode=mode)
-    # The HDF5 library does not report every failed write (a full disk among
-    # them): the frame is read back before the file may replace anything.
-    try:
-        back = pd.read_hdf(tmp, "zerav")
-    except Exception as e:
-        raise OSError("the HDF5 file could not be written completely, the disk may be full (" + str(e) + ")") from None
-    if back.shape != df.shape:
-        raise OSError("the HDF5 file could not be written completely")
-
-def to_hdf_file(pd, df, tmp, existed, target):
-    mode = "a" if existed else "w"
-    if not hasattr(os, "fork"):
-        _hdf_write_and_check(pd, df, tmp, mode)
-        return
-    # The HDF5 library is given the file in a child process: a write that
-    # fails there leaves the library holding the file open (and touching it
-    # again when the program ends), which must not happen to this process.
-    r, w = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        code = 1
-        try:
-            os.close(r)
-            try:
-                _hdf_write_and_check(pd, df, tmp, mode)
-                code = 0
-            except BaseException as e:
-                os.write(w, str(e).encode("utf-8", "replace")[:8000])
-        finally:
-            os._exit(code)
-    os.close(w)
-    message = b""
-    while True:
-        part = os.read(r, 65536)
-        if not part:
-            break
-        message += part
-    os.close(r)
-    _, status = os.waitpid(pid, 0)
-    if status != 0:
-        text = message.decode("utf-8", "replace") or "the HDF5 writer ended abnormally (status " + str(status) + ")"
-        raise OSError(text + ": " + target)
-
-def compression_of(target):
-    # The compression the target's name asks for (".gz", ".zip", ...), as the
-    # writers would infer it from the target itself.
-    return infer_compression(target, "infer")
-
-def clipboard_text(df, sep, index):
-    # The text the library's clipboard writer puts on the clipboard.
-    if sep is None:
-        sep = "\t"
-    try:
-        buf = io.StringIO()
-        df.to_csv(buf, sep=sep, encoding="utf-8", index=index)
-        return buf.getvalue()
-    except TypeError:
-        warnings.warn("to_clipboard in excel mode requires a single character separator.")
-        import pandas
-        with pandas.option_context("display.max_colwidth", None):
-            return df.to_string(index=index)
-
-def sqlite_table_name(filename):
-    # The sheet or table part of a frame name; the whole name without one.
-    if "---" not in filename:
-        return filename
-    name = filename.rsplit("---", 1)[1]
-    return name if name else ntpath.basename(filename)
-
-def _refuse_if_in_use(target):
-    # A journal beside the database belongs to the file being replaced: left
-    # there, it would be applied to the new file. Its presence means that
-    # another program has the database open (or did not close it).
-    for suffix in ("-wal", "-journal"):
-        if os.path.exists(target + suffix):
-            raise sqlite3.OperationalError(
-                "the database is in use by another program (" + os.path.basename(target + suffix)
-                + " is present): " + target)
-
-def sqlite_write(df, table, target, tmp, existed):
-    if existed:
-        _refuse_if_in_use(target)
-        # The database as it is now becomes the copy that receives the table
-        # (read through the database's own locking, so a change being made by
-        # another program is not copied half-done).
-        src = sqlite3.connect(target)
-        try:
-            dst = sqlite3.connect(tmp)
-            try:
-                src.backup(dst)
-            finally:
-                dst.close()
-        finally:
-            src.close()
-        _refuse_if_in_use(target)
-    con = sqlite3.connect(tmp)
-    try:
-        # The library quotes the table and column names as identifiers and
-        # passes the values as bound parameters.
-        df.to_sql(table, con, if_exists="replace", index=False)
-        con.commit()
-    finally:
-        con.close()
-
-def key_pieces(df, key):
-    # (value, rows) for each distinct value of the column, rows without a
-    # value included (as one piece of their own); rows keep their order.
-    col = df[key]
-    if col.ndim != 1:
-        raise ValueError("the column name " + repr(key) + " is not unique")
-    return [(k, piece) for k, piece in df.groupby(col, sort=False, dropna=False, observed=True)]
-)PY";
-
-py::dict& helpers() { return pyhost::helperNamespace("zerav_save_helpers", kSaveCode); }
-
 py::object helper(const char* name) {
-    return helpers()[name];
+    return pyhost::helperModule("save_helpers").attr(name);
 }
 
 // A truth value as the writers take it: 1 and 0 become True and False.
@@ -211,14 +32,16 @@ py::object truth(const py::object& v) {
     return v;
 }
 
+// The compression the target's name asks for (".gz", ".zip", ...), as the
+// writers would infer it from the target itself.
 py::object compressionOf(const std::string& target) {
-    return helper("compression_of")(target);
+    return py::module_::import("pandas.io.common").attr("infer_compression")(target, "infer");
 }
 
 // A workbook writer that matches the extension: real .xls content for "xls".
 void writeExcel(const py::object& df, const std::string& tmp, const std::string& ext, const py::object& header,
-                const py::object& index) {
-    helper("to_excel_file")(df, tmp, ext == "xls" ? "xlwt" : "openpyxl", truth(header), truth(index));
+                const py::object& index, const std::string& whereText) {
+    helper("to_excel_file")(df, tmp, ext == "xls" ? "xlwt" : "openpyxl", truth(header), truth(index), whereText);
 }
 
 // Comma-separated text, lineterminator None meaning the platform's line ending.
@@ -304,12 +127,18 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
         if (type == "剪贴板") {
             const std::string text = helper("clipboard_text")(df, segment, truth(index)).cast<std::string>();
             if (!tk::Interp::exists()) throw std::runtime_error("the clipboard cannot be reached: no window system");
-            tk::Interp& tcl = tk::Interp::get();
-            tcl.call({"clipboard", "clear"});
-            tcl.call({"clipboard", "append", "--", text});
+            // Tk is used on its own thread only (the save may run on the interpreter's worker).
+            cancel::commitPoint();
+            tk::Interp::runOnTkThread([&text] {
+                tk::Interp& tcl = tk::Interp::get();
+                tcl.call({"clipboard", "clear"});
+                tcl.call({"clipboard", "append", "--", text});
+            });
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
-            const std::string tmp = batch.add(to_filename);
+            // The database keeps its journal (or its log) beside the file it
+            // writes: on a full disk it stays there when the write fails.
+            const std::string tmp = batch.add(to_filename, {"-journal", "-wal", "-shm"});
             std::error_code ec;
             const bool existed = fs::exists(to_filename, ec);
             helper("sqlite_write")(df, helper("sqlite_table_name")(filename), to_filename, tmp, existed);
@@ -324,7 +153,8 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
             } else {
                 const std::string tmp = batch.add(to_filename);
                 if (type == "xlsx" || type == "xls") {
-                    writeExcel(df, tmp, type, header, index);
+                    writeExcel(df, tmp, type, header, index,
+                               statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）："));
                 } else if (type == "pkl") {
                     df.attr("to_pickle")(tmp, py::arg("compression") = compressionOf(to_filename));
                 } else if (type == "json") {
@@ -369,15 +199,29 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
     const std::string cut_key = py::object(params_dict["cut_key"]).cast<std::string>();
 
     const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
+    const std::string excelWhereText = statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）：");
     return guarded(filename, [&]() -> OperationResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
                    " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " + cut_key);
-        const long long cut = py::int_(cut_obj).cast<long long>();
+        // The count is compared as the interpreter's whole number: a count no
+        // C++ integer holds is refused like any other count out of range.
+        const py::int_ count(cut_obj);
+        if (count < py::int_(1))
+            throw std::invalid_argument(statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") +
+                                        pyhost::str(cut_obj));
+        if (count > py::int_(1)) {
+            const py::ssize_t rows = py::len(frame(filename));
+            if (count > py::int_(rows))
+                throw std::invalid_argument(statusWord("savecsv_cut_too_many",
+                                                       "分割文件的数量多于数据的行数（行数、分割数量）：") +
+                                            std::to_string(rows) + ", " + pyhost::str(count));
+        }
+        const long long cut = count.cast<long long>();
         const bool excel = to_ext == "xls" || to_ext == "xlsx";
         // Pieces: comma-separated text with the platform's line ending, or workbooks.
         auto writePiece = [&](const py::object& piece, const std::string& tmp, const std::string& target) {
             if (excel)
-                writeExcel(piece, tmp, to_ext, header, index);
+                writeExcel(piece, tmp, to_ext, header, index, excelWhereText);
             else
                 writeCsv(piece, tmp, target, encoding, header, index, py::none(), whereText);
         };
@@ -411,10 +255,7 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             batch.commit();
             mark = "_" + cut_key;
         } else {
-            // A number of pieces of consecutive rows.
-            if (cut < 1)
-                throw std::invalid_argument(statusWord("savecsv_cut_wrong", "分割文件的数量必须是正整数：") +
-                                            pyhost::str(cut_obj));
+            // A number of pieces of consecutive rows, none of them empty.
             py::object df = frame(filename);
             const long long n = py::len(df);
             const long long s = n / cut;

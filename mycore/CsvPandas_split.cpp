@@ -11,118 +11,28 @@
 // only when the last piece is complete: a failed split leaves the folder as it
 // was and registers nothing. Pieces of an earlier split that this split does
 // not replace (higher numbers) are named in the status.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "mycore/CsvPandas.h"
 #include "mycore/csvsplitter.h"
 #include "mycore/filestage.h"
+#include "myutil/cancel.h"
 #include "myutil/log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSplitCode = R"PY(
-import codecs, sys, warnings
-
-# Encodings in which every ASCII byte stands for itself.
-_ASCII_SAFE = ("utf-8", "utf-8-sig", "ascii", "iso8859-1")
-# Multi-byte encodings whose continuation bytes are 0x30 or above: separators
-# below "0" (and ":" to "?") never occur inside a character.
-_CJK = ("gbk", "gb2312", "gb18030", "big5", "big5hkscs", "cp950", "shift_jis", "cp932", "euc_jp", "euc_kr",
-        "cp949")
-
-def fast_plan(sep, header, on_bad_lines, encoding, chunksize):
-    # How the streaming splitter can do the work, or None to leave it to the
-    # library's reader.
-    if not isinstance(sep, str) or len(sep) != 1 or ord(sep) > 127 or sep in '"\r\n':
-        return None
-    if header is not None and not (type(header) is int and header == 0):
-        return None
-    if on_bad_lines not in ("error", "warn", "skip"):
-        return None
-    if type(chunksize) is not int or chunksize < 1:
-        return None
-    if not isinstance(encoding, str):
-        return None
-    name = codecs.lookup(encoding).name
-    b = ord(sep)
-    if name in _ASCII_SAFE or name.startswith("iso8859-") or name.startswith("cp125"):
-        pass
-    elif name in _CJK:
-        if not (b < 0x30 or 0x3A <= b < 0x40):
-            return None
-    else:
-        return None
-    return {
-        "codec": name,
-        "strip_bom": name in ("utf-8", "utf-8-sig"),
-        "bom": b"\xef\xbb\xbf" if name == "utf-8-sig" else b"",
-    }
-
-def decoder(codec):
-    return codecs.getincrementaldecoder(codec)(errors="strict")
-
-def read_piece(pd, path, encoding, numbered):
-    # A piece read back the way the source is read: through a text stream.
-    # A piece of a source without header starts with the line 0,1,...,n-1,
-    # which gives the width even when its first row is short.
-    with open(path, "r", encoding=encoding) as f:
-        frame = pd.read_csv(f)
-    if numbered:
-        frame.columns = range(len(frame.columns))
-    return frame
-
-class _Counting:
-    # Passes text on to the stream it wraps and counts the bad-line reports.
-    def __init__(self, inner):
-        self.inner = inner
-        self.count = 0
-    def write(self, text):
-        self.count += text.count("Skipping line")
-        return self.inner.write(text)
-    def flush(self):
-        return self.inner.flush()
-    def __getattr__(self, name):
-        return getattr(self.inner, name)
-
-def split_with_library(pd, filename, sep, header, on_bad_lines, encoding, chunksize, piece_file):
-    count = 0
-    first = None
-    with open(filename, "r", encoding=encoding) as f:
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            reader = pd.read_csv(f, sep=sep, header=header, on_bad_lines=on_bad_lines, chunksize=chunksize)
-        if caught:
-            print("XXXXXXXXXXXXXX", caught[0].message)
-        counting = _Counting(sys.stderr)
-        sys.stderr = counting
-        try:
-            with reader:
-                for chunk in reader:
-                    count += 1
-                    # Row labels that the reader took from the data (a header
-                    # line shorter than the rows) are data: they are written
-                    # back the way they stood, without a header field.
-                    own_labels = not isinstance(chunk.index, pd.RangeIndex)
-                    chunk.to_csv(piece_file(count), encoding=encoding, header=True, index=own_labels,
-                                 index_label=False)
-                    if count == 1:
-                        first = chunk
-        finally:
-            sys.stderr = counting.inner
-    return count, first, counting.count
-)PY";
-
-py::dict& helpers() { return pyhost::helperNamespace("zerav_split_helpers", kSplitCode); }
-
 py::object helper(const char* name) {
-    return helpers()[name];
+    return pyhost::helperModule("split_helpers").attr(name);
 }
 
 // Pieces written to temporary files of a batch.
@@ -195,6 +105,20 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
     py::object chunksize = params_dict["chunksize"];
 
     try {
+        // Only a file is split: a device may never end and a pipe may never
+        // deliver (a folder and a missing path report their own error below).
+        struct stat st {};
+        if (::stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            throw std::runtime_error(
+                statusWord("splitfile_not_regular", "只能切割普通文件，设备、管道等特殊文件不能切割。"));
+
+        // Rows per piece are counted in a 64-bit integer.
+        if (py::isinstance<py::int_>(chunksize) &&
+            chunksize > py::int_(std::numeric_limits<long long>::max()))
+            throw std::runtime_error(statusWord("splitfile_chunksize_too_large",
+                                                "每段分割数量太大，本程序最多能处理的数量为：") +
+                                     std::to_string(std::numeric_limits<long long>::max()));
+
         // The pieces go beside the source: folder + "/" + stem + "_split_" + k + ".csv",
         // the stem being the file's name with every ".csv" removed.
 #ifdef _WIN32
@@ -236,13 +160,19 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             const bool utf8 = codec == "utf-8" || codec == "utf-8-sig";
             csvsplit::Utf8Check utf8check;
             py::object decode;
-            if (!utf8) decode = helper("decoder")(codec).attr("decode");
+            if (!utf8) {
+                py::object decoder = py::module_::import("codecs").attr("getincrementaldecoder")(codec);
+                decode = decoder(py::arg("errors") = "strict").attr("decode");
+            }
             py::object stderr_ = py::module_::import("sys").attr("stderr");
             std::string warnings;
             PieceFiles pieces(batch, prefix);
             csvsplit::Splitter splitter(o, pieces, [&](const std::string& m) { warnings += m + "\n"; });
             std::vector<char> block(4 << 20);
             for (;;) {
+                // A stop asked for ends the work between blocks (the pieces
+                // written so far are temporary files, removed with the batch).
+                cancel::check();
                 const std::size_t n = std::fread(block.data(), 1, block.size(), src.get());
                 if (n == 0) break;
                 if (utf8)
@@ -277,7 +207,7 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
         }
 
         batch.commit();
-        dataframe_dicts[py::str(newname)] = first;
+        store(newname, first);
 
         std::string opened = statusWord("splitfile_result_3", "现打开的文件为第一个文件。\n");
         if (opened.empty() || opened.back() != '\n') opened += "\n";

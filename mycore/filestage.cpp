@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "myutil/atomicfile.h"
+#include "myutil/cancel.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +22,13 @@ std::string osErrorText(int err, const std::string& path) {
 }
 
 Batch::~Batch() {
-    for (const Entry& e : files_)
+    for (const Entry& e : files_) {
         if (!e.committed) ::unlink(e.tmp.c_str());
+        for (const std::string& ending : e.sidecars) ::unlink((e.tmp + ending).c_str());
+    }
 }
 
-std::string Batch::add(const std::string& target) {
+std::string Batch::add(const std::string& target, const std::vector<std::string>& sidecars) {
     for (const Entry& e : files_)
         if (e.target == target) throw std::logic_error("the file is written twice: '" + target + "'");
     Entry e;
@@ -36,7 +40,10 @@ std::string Batch::add(const std::string& target) {
         if (!ec) e.resolved = real.string();
     }
     if (fs::is_directory(e.resolved, ec)) throw std::runtime_error(osErrorText(EISDIR, target));
-    e.tmp = atomicfile::makeTemp(e.resolved);
+    std::size_t reserve = 0;
+    for (const std::string& ending : sidecars) reserve = std::max(reserve, ending.size());
+    e.tmp = atomicfile::makeTemp(e.resolved, reserve);
+    e.sidecars = sidecars;
     files_.push_back(e);
     return files_.back().tmp;
 }
@@ -63,6 +70,9 @@ void Batch::commit() {
         ::close(fd);
         if (rc != 0) throw std::runtime_error(osErrorText(err, e.target));
     }
+    // The targets are replaced now: the operation is no longer stopped, so that
+    // it either leaves every target as it was or replaces all of them.
+    cancel::commitPoint();
     for (Entry& e : files_) {
         if (e.committed) continue;
         atomicfile::commit(e.tmp, e.resolved);

@@ -20,14 +20,17 @@ public:
     Batch() = default;
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    // Removes the temporary files that were not committed.
+    // Removes the temporary files that were not committed, and the files
+    // made beside any temporary file.
     ~Batch();
 
     // A fresh, empty temporary file for target, in target's folder. A target
     // that is a symbolic link is replaced through the link (the link stays).
     // Throws when the folder cannot take a new file or target is already in
-    // this batch.
-    std::string add(const std::string& target);
+    // this batch. sidecars: the endings of files that the writer may make
+    // beside the temporary file, named by it (a database's "-journal"); the
+    // temporary name leaves room for them, and they go when the batch ends.
+    std::string add(const std::string& target, const std::vector<std::string>& sidecars = {});
     // As add(), but the temporary file starts as a copy of target's present
     // content (empty when target does not exist), for writers that change a file
     // in place. existed tells whether there was a content to copy.
@@ -46,6 +49,7 @@ private:
         std::string target;    // as given
         std::string resolved;  // what is replaced (the link's file for a link)
         std::string tmp;
+        std::vector<std::string> sidecars;
         bool committed = false;
     };
     std::vector<Entry> files_;

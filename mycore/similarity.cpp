@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "myutil/cancel.h"
+
 namespace similarity {
 namespace {
 
@@ -301,6 +303,7 @@ std::vector<Best> bestMatches(const std::vector<std::u32string>& texts, const st
         try {
             Scratch s(abc.size(), maxB);
             for (std::size_t q; (q = next.fetch_add(1)) < pending.size();) {
+                cancel::check();  // the user's stop, between two texts
                 const std::size_t job = pending[q];
                 Best b = bestFor(jobIds[job], cands, s);
                 jobBest[job] = {original[b.index], b.ratio};

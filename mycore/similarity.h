@@ -32,6 +32,8 @@ struct Best {
 
 // For each text: the first candidate with the greatest ratio(text, candidate).
 // candidates must not be empty unless texts is. threads 0: one per core.
+// A stop asked for (cancel::requested) ends the work between two texts with
+// cancel::Stopped.
 std::vector<Best> bestMatches(const std::vector<std::u32string>& texts,
                               const std::vector<std::u32string>& candidates, unsigned threads = 0);
 

@@ -73,6 +73,7 @@ ListboxMenu::ListboxMenu(const TextLookup& root, const std::string& parent, Para
     if (!params.method_to_run) throw std::invalid_argument("ListboxMenu: the parameters hold no method_to_run");
     method_to_run_ = std::move(params.method_to_run);
     name_ = std::move(params.name);
+    proposal_ = std::move(params.proposal);
 
     auto& tcl = tk::Interp::get();
     path_ = tcl.newPath(parent, "menu");
@@ -101,7 +102,7 @@ void ListboxMenu::rename_item() {
     auto& tcl = tk::Interp::get();
     auto selection = tcl.callObj({parent_, "curselection"}).list();
     if (selection.empty()) return;
-    const std::string row = tcl.call({parent_, "get", selection[0]});
+    const std::string row = proposal_.empty() ? tcl.call({parent_, "get", selection[0]}) : proposal_;
     // Copies: the callback may drop this menu.
     RenameCallback callback = method_to_run_;
     const std::string name = name_;

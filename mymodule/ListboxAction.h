@@ -1,5 +1,6 @@
 // The pop-up menu of a list box, with its one entry "rename": it asks for a
-// new name for the selected row, proposing the row's text, and hands the
+// new name for the selected row, proposing the row's text (or the full text
+// the owner gives, for a row that shows a shortened copy), and hands the
 // owner's name of the item and the typed text to the owner's callback.
 //
 // How an owner (the file list) uses it, on a right click at (x_root, y_root):
@@ -46,6 +47,7 @@ public:
     struct Params {
         RenameCallback method_to_run;  // required
         std::string name;              // the owner's name of the item the menu is for
+        std::string proposal = {};     // the text proposed; the row's text when empty
     };
 
     // root: where the texts come from; parent: the list box (the menu's
@@ -70,6 +72,6 @@ private:
     const TextLookup& root_;
     std::string parent_, path_;
     RenameCallback method_to_run_;
-    std::string name_;
+    std::string name_, proposal_;
     std::shared_ptr<bool> alive_;
 };

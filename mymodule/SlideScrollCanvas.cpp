@@ -4,16 +4,20 @@
 #include <cmath>
 
 #include "mymodule/SlideScrollText.h"
+#include "myutil/displaytext.h"
 #include "myutil/tk.h"
 
 namespace {
 
+// The text a check box shows for a label: a shortened copy of its printed form.
 std::string labelText(const py::handle& label) {
+    std::string text;
     try {
-        return py::str(label).cast<std::string>();
+        text = py::str(label).cast<std::string>();
     } catch (const py::error_already_set&) {
-        return pyhost::repr(label);
+        text = pyhost::repr(label);
     }
+    return displaytext::shorten(text);
 }
 
 }  // namespace

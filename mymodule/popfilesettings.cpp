@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "myutil/displaytext.h"
 #include "myutil/log.h"
 
 namespace {
@@ -278,7 +279,7 @@ void saveFileSetting::setup_UI() {
         true, kNarrowBox);
     popwin::formLabel(rows[4], word(kPW, "savefile_by_key", "关键字分割文件："));
     std::vector<std::string> keyTexts;
-    for (const auto& c : cols) keyTexts.push_back(pyhost::str(c));
+    for (const auto& c : cols) keyTexts.push_back(displaytext::shorten(pyhost::str(c)));
     cutkeybox = popwin::formCombo(rows[4], "cutkeybox", keyTexts, true, kNarrowBox);
 
     ok_button = button(row6 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
@@ -304,16 +305,18 @@ std::optional<py::object> saveFileSetting::changeNumSet(const std::string& s) co
 }
 
 std::string saveFileSetting::changeKeycut(const std::string& s) const {
+    if (s == word(kPW, "savefile_disable", "不启用")) return "";
     // Only a text equal to a column label counts: a number label never equals the text.
     py::str text(s);
-    bool known = false;
     for (const auto& c : cols)
-        if (text.equal(c)) {
-            known = true;
-            break;
-        }
-    if (!known || s == word(kPW, "savefile_disable", "不启用")) return "";
-    return s;
+        if (text.equal(c)) return s;
+    // A long label's entry in the box is a shortened copy: it stands for that label.
+    for (size_t i = 1; i < cols.size(); ++i) {
+        if (!py::isinstance<py::str>(cols[i])) continue;
+        const std::string label = pyhost::str(cols[i]);
+        if (label != s && displaytext::shorten(label) == s) return label;
+    }
+    return "";
 }
 
 void saveFileSetting::ok() {

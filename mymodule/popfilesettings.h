@@ -70,7 +70,8 @@ public:
     // OK refuses.
     std::optional<py::object> changeNumSet(const std::string& s) const;
     // Key box: the column name, or "" for the "off" entry and for a text that
-    // names no text column of the frame.
+    // names no text column of the frame. The box shows a shortened copy of a
+    // long name; that copy stands for the full name.
     std::string changeKeycut(const std::string& s) const;
     void ok();
 

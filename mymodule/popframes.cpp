@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "myutil/displaytext.h"
+
 namespace {
 
 const char* const kPW = "Pop_Window";
@@ -17,18 +19,6 @@ std::vector<std::string> namesAt(const std::string& listbox, const std::vector<s
     for (int p : popwin::selectedPositions(listbox))
         if (p >= 0 && static_cast<size_t>(p) < names.size()) out.push_back(names[static_cast<size_t>(p)]);
     return out;
-}
-
-std::vector<std::string> selectedTexts(const std::string& listbox) {
-    std::vector<std::string> out;
-    for (int p : popwin::selectedPositions(listbox)) out.push_back(tk::Interp::get().call({listbox, "get", p}));
-    return out;
-}
-
-void refill(const std::string& listbox, const std::vector<py::object>& keys) {
-    auto& t = tk::Interp::get();
-    t.call({listbox, "delete", 0, "end"});
-    for (const auto& k : keys) t.call({listbox, "insert", "end", pyhost::str(k)});
 }
 
 py::list pyList(const std::vector<std::string>& v) {
@@ -54,7 +44,23 @@ FramesDialog::FramesDialog(Key k, PopOwner& owner, const char* titleKey, const c
 }
 
 void FramesDialog::fillFrames(const std::string& listbox) const {
-    for (const auto& n : FilenamesinRoot) tcl().call({listbox, "insert", "end", popwin::lastPart(n)});
+    for (const auto& n : FilenamesinRoot)
+        tcl().call({listbox, "insert", "end", displaytext::shorten(popwin::lastPart(n))});
+}
+
+void FramesDialog::fillKeys(const std::string& listbox, const std::vector<py::object>& keys) {
+    auto& texts = keyTexts_[listbox];
+    texts.clear();
+    tcl().call({listbox, "delete", 0, "end"});
+    for (const auto& k : keys) {
+        texts.push_back(pyhost::str(k));
+        tcl().call({listbox, "insert", "end", displaytext::shorten(texts.back())});
+    }
+}
+
+std::vector<std::string> FramesDialog::pickedKeys(const std::string& listbox) const {
+    auto it = keyTexts_.find(listbox);
+    return it == keyTexts_.end() ? std::vector<std::string>{} : namesAt(listbox, it->second);
 }
 
 std::vector<std::string> FramesDialog::getListFilenames(const std::string& ListboxObject) const {
@@ -217,10 +223,10 @@ std::vector<py::object> MultiFilesDialog::getSameKeys(const std::vector<std::vec
 }
 
 std::vector<std::string> MultiFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
-    return selectedTexts(ListboxObject);
+    return pickedKeys(ListboxObject);
 }
 
-void MultiFilesDialog::refreshKeysWindow(const std::vector<py::object>& keyslist) { refill(mergeKeys, keyslist); }
+void MultiFilesDialog::refreshKeysWindow(const std::vector<py::object>& keyslist) { fillKeys(mergeKeys, keyslist); }
 
 void MultiFilesDialog::ok() {
     py::list request;
@@ -304,11 +310,11 @@ void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }
 void VaexFilesDialog::f2_ListBoxClick() { pickFrame(mergeFiles, f2_mergeKeys); }
 
 std::vector<std::string> VaexFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
-    return selectedTexts(ListboxObject);
+    return pickedKeys(ListboxObject);
 }
 
 void VaexFilesDialog::refreshKeysWindow(const std::string& which, const std::vector<py::object>& keyslist) {
-    refill(which, keyslist);
+    fillKeys(which, keyslist);
 }
 
 void VaexFilesDialog::ok() {

@@ -5,9 +5,11 @@
 // file list's order, as it stood when the dialog was built; line p stands for
 // the p-th name of that list, so each line keeps standing for the frame whose
 // name it shows even when frames are opened or closed meanwhile. Column lists
-// are asked of the owner when a frame is picked.
+// are asked of the owner when a frame is picked. A line shows a shortened copy
+// of a long name; what the dialog hands back is always the full name.
 #pragma once
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,10 @@ protected:
     FramesDialog(Key k, PopOwner& owner, const char* titleKey, const char* titleDefault);
     // A frame list box, one line per frame (its short name).
     void fillFrames(const std::string& listbox) const;
+    // A key list box, one line per key (its printed form); replaces the lines.
+    void fillKeys(const std::string& listbox, const std::vector<py::object>& keys);
+    // The printed forms of the keys of the selected lines of a key list box, top to bottom.
+    std::vector<std::string> pickedKeys(const std::string& listbox) const;
     // The picked frames of the main list, then those of the merged list.
     std::vector<std::string> pickedFrames(const std::string& mainList, const std::string& mergedList) const;
     // One radio button per join kind (value, default text) in parent, each
@@ -39,6 +45,10 @@ protected:
                                              const std::vector<std::pair<const char*, const char*>>& kinds);
     // OK, then Cancel, each packed at the right of row.
     void okCancelAtRight(const std::string& row);
+
+private:
+    // per key list box: the full text behind each line
+    std::map<std::string, std::vector<std::string>> keyTexts_;
 };
 
 // Concatenate. info: [] until OK, then [names in list order, axis 0 or 1].
@@ -67,7 +77,7 @@ public:
     // The ordered intersection: the first list (order and repeats kept),
     // narrowed by each later one; labels compare as the interpreter's ==.
     static std::vector<py::object> getSameKeys(const std::vector<std::vector<py::object>>& l);
-    // The texts of the selected lines of a list box, top to bottom.
+    // The keys of the selected lines of the key list, top to bottom.
     std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
     void refreshKeysWindow(const std::vector<py::object>& keyslist);
     void ok() override;

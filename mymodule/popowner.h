@@ -23,4 +23,6 @@ public:
     virtual std::optional<std::vector<py::object>> frameColumns(const std::string& name) const = 0;
     // Opens the regex builder page (the controller does; others ignore it).
     virtual void jumpRegexServer() {}
+    // The application's root window: destroying it ends the run.
+    virtual std::string applicationRoot() const { return "."; }
 };

@@ -3,6 +3,21 @@
 
 #include "mymodule/popwindow.h"
 
+namespace popwin {
+
+struct QuestionWidgets {
+    std::string label, yes, no;
+};
+// The question layout inside window: an empty frame on top, the question in
+// the middle (wrapped at 400 pixels, font "15"), yes at the bottom left and
+// no at the bottom right (10 characters wide, groove relief, with the padding
+// given). yesCmd and noCmd are Tcl commands.
+QuestionWidgets questionLayout(const std::string& window, const std::string& question, const std::string& yesText,
+                               const std::string& noText, const std::string& yesCmd, const std::string& noCmd,
+                               int padx, int pady);
+
+}  // namespace popwin
+
 class asknoyes : public basePopWindow {
 public:
     // info: False until answered; True after yes, False after no. A closed

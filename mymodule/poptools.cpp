@@ -1,11 +1,16 @@
 #include "mymodule/poptools.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "myutil/displaytext.h"
 
 namespace {
 
 const char* const kTPS = "Tools_Params_Setting";
 const char* const kPW = "Pop_Window";
+// The command shown for reference is cut to this many characters.
+const size_t kCommandChars = 200;
 
 std::string lower(const std::string& s) { return py::str(s).attr("lower")().cast<std::string>(); }
 
@@ -152,10 +157,12 @@ void toolsParamsSetting::setup_UI() {
     t.call({"pack", commandRow.frame, "-side", "top", "-fill", "x", "-pady", 5});
     t.call({"label", commandRow.left + ".hint", "-text", word(kPW, "command_hint", "命令参考："), "-width", 20});
     t.call({"pack", commandRow.left + ".hint", "-side", "left"});
-    py::str shown = py::str(c).attr("replace")("{", "").attr("replace")("}", "");
+    std::string shown = c;
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [](char ch) { return ch == '{' || ch == '}'; }),
+                shown.end());
     command_label = commandRow.middle + ".command";
-    t.call({"label", command_label, "-text", py::str(shown[py::slice(0, 200, 1)]).cast<std::string>(), "-wraplength",
-            500, "-justify", "left"});
+    t.call({"label", command_label, "-text", displaytext::shorten(shown, kCommandChars), "-wraplength", 500,
+            "-justify", "left"});
     t.call({"pack", command_label, "-side", "left"});
 
     t.call({"pack", buttonRow.frame, "-side", "top", "-fill", "x", "-pady", 5});

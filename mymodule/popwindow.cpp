@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "myutil/displaytext.h"
+
 basePopWindow::basePopWindow(Key) : info(py::dict()) {
     path_ = tcl().newPath(".", "pop");
     // A top-level window of the application's one root, not a widget of the main window.
@@ -88,8 +90,8 @@ std::string basePopWindow::child(const std::string& parent, const std::string& n
 }
 
 void basePopWindow::warn(const std::string& title, const std::string& message) {
-    tcl().callBlocking(
-        {"tk_messageBox", "-parent", path_, "-icon", "warning", "-type", "ok", "-title", title, "-message", message});
+    tcl().callBlocking({"tk_messageBox", "-parent", path_, "-icon", "warning", "-type", "ok", "-title", title,
+                        "-message", displaytext::shorten(message, displaytext::kMessageChars)});
 }
 
 namespace popwin {

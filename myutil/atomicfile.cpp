@@ -20,11 +20,21 @@ std::runtime_error sysError(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-std::string makeTemp(const std::string& target) {
+std::string makeTemp(const std::string& target, std::size_t reserve) {
     std::filesystem::path p(target);
-    std::string dir = p.parent_path().string();
-    if (dir.empty()) dir = ".";
-    std::string pattern = dir + "/." + p.filename().string() + ".tmp-XXXXXX";
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    static const std::string kMark = ".tmp-XXXXXX";
+    long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = 255;
+    const std::size_t fixed = 1 + kMark.size() + reserve;
+    const std::size_t room = static_cast<std::size_t>(nameMax) > fixed ? static_cast<std::size_t>(nameMax) - fixed : 0;
+    std::string name = p.filename().string();
+    if (name.size() > room) {
+        std::size_t n = room;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;  // whole characters only
+        name.resize(n);
+    }
+    std::string pattern = dir + "/." + name + kMark;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());

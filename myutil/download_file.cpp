@@ -1,16 +1,15 @@
 #include "myutil/download_file.h"
 
-#include <curl/curl.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 #include "mycore/mySetting.h"
 #include "myutil/atomicfile.h"
 #include "myutil/dict_save_and_load.h"
+#include "myutil/httpget.h"
 
 namespace catalogue {
 namespace {
@@ -65,69 +64,16 @@ bool decodeBase64(const std::string& text, std::string* out) {
     return true;
 }
 
-struct FetchResult {
-    CURLcode code = CURLE_OK;
-    long status = 0;
-    bool tooLarge = false;
-    std::string body;
-    std::string error;
-};
-
-struct Sink {
-    std::string* body;
-    std::size_t cap;
-    bool tooLarge = false;
-};
-
-size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    size_t n = size * nmemb;
-    if (sink->body->size() + n > sink->cap) {
-        sink->tooLarge = true;
-        return 0;  // stops the transfer
-    }
-    sink->body->append(data, n);
-    return n;
-}
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using FetchResult = httpget::Result;
 
 FetchResult fetch(const std::string& url, long connectMs, long totalMs, std::size_t cap, const std::string& caFile) {
-    globalInit();
-    FetchResult r;
-    std::unique_ptr<CURL, void (*)(CURL*)> h(curl_easy_init(), curl_easy_cleanup);
-    if (!h) {
-        r.code = CURLE_FAILED_INIT;
-        r.error = "cannot start the HTTP client";
-        return r;
-    }
-    char err[CURL_ERROR_SIZE] = {0};
-    Sink sink{&r.body, cap};
-    CURL* c = h.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, std::min(connectMs, totalMs)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, totalMs));
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Data.zerav");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
-    r.code = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-    r.tooLarge = sink.tooLarge || r.code == CURLE_FILESIZE_EXCEEDED;
-    r.error = err[0] ? err : curl_easy_strerror(r.code);
-    return r;
+    httpget::Options o;
+    o.protocols = "https";
+    o.connect_timeout_ms = connectMs;
+    o.total_timeout_ms = totalMs;
+    o.max_bytes = cap;
+    o.ca_file = caFile;
+    return httpget::fetch(url, o);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -141,23 +87,16 @@ DownloadResult result(Outcome o, std::string detail) { return DownloadResult{o, 
 
 // A failed transfer as an outcome; nothing when the transfer succeeded.
 bool transferFailed(const FetchResult& f, const std::string& what, DownloadResult* out) {
-    if (f.tooLarge) {
-        *out = result(Outcome::TooLarge, what + " is larger than the size limit");
-        return true;
+    using O = httpget::Result::Outcome;
+    switch (f.outcome) {
+        case O::Ok: return false;
+        case O::TooLarge: *out = result(Outcome::TooLarge, what + " is larger than the size limit"); return true;
+        case O::TimedOut: *out = result(Outcome::TimedOut, what + ": " + f.error); return true;
+        case O::BadScheme: *out = result(Outcome::BadAddress, what + ": " + f.error); return true;
+        case O::Failed: break;
     }
-    if (f.code == CURLE_OPERATION_TIMEDOUT) {
-        *out = result(Outcome::TimedOut, what + ": " + f.error);
-        return true;
-    }
-    if (f.code == CURLE_UNSUPPORTED_PROTOCOL) {
-        *out = result(Outcome::BadAddress, what + ": " + f.error);
-        return true;
-    }
-    if (f.code != CURLE_OK) {
-        *out = result(Outcome::FetchFailed, what + ": " + f.error);
-        return true;
-    }
-    return false;
+    *out = result(Outcome::FetchFailed, what + ": " + f.error);
+    return true;
 }
 
 }  // namespace
@@ -227,7 +166,7 @@ DownloadResult downloadCatalogue(const std::string& versionKey, double current_v
         long left = remainingMs(start, options.total_timeout_ms);
         if (left <= 0) return result(Outcome::TimedOut, "no time left for the signature " + sigUrl);
         FetchResult sig = fetch(sigUrl, options.connect_timeout_ms, left, kMaxSignatureBytes, options.ca_file);
-        if (sig.tooLarge) return result(Outcome::SignatureInvalid, "signature " + sigUrl + " is too large");
+        if (sig.outcome == httpget::Result::Outcome::TooLarge) return result(Outcome::SignatureInvalid, "signature " + sigUrl + " is too large");
         if (transferFailed(sig, "signature " + sigUrl, &failure)) return failure;
         if (sig.status == 404 || sig.status == 410)
             return result(Outcome::SignatureMissing, "no signature at " + sigUrl);

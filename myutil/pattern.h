@@ -39,8 +39,12 @@ protected:
     virtual ~Singleton() = default;
 
 private:
+    // The slot itself is never destroyed: an instance may hold values of the
+    // embedded interpreter, and an exit() from a library (Xlib's, when the
+    // display goes away) would otherwise free them without the interpreter's
+    // lock. Instances go through destroy(), in order, at a normal end.
     static std::unique_ptr<T>& instanceSlot() {
-        static std::unique_ptr<T> slot;
-        return slot;
+        static auto* slot = new std::unique_ptr<T>();
+        return *slot;
     }
 };

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "myutil/pysources.h"
+
 namespace pyhost {
 namespace {
 
@@ -23,53 +25,38 @@ void check(PyStatus st, const char* what) {
 
 constexpr const char* kInterpreter = "/usr/bin/python3.11";
 
-// How pandas prints frames in this program:
-// - pandas sizes printed frames to the terminal when it believes it runs in an
-//   interactive shell, which it concludes from __main__ having no __file__, as
-//   in every embedded interpreter: a wide frame would then be broken into
-//   blocks of 80 columns although "display.width" is None. This program is
-//   not an interactive shell; pandas is told so (the option
-//   "mode.sim_interactive" keeps its meaning).
-// - pandas measures every cell's display width under the East Asian options
-//   with a per-character look-up, which makes printing a page several times
-//   slower than the rest of the formatting. Plain ASCII text is one column per
-//   character under any of those options, and other texts repeat (category
-//   values, labels): both are answered without the look-up. The widths, and so
-//   the printed text, stay exactly what pandas computes.
-constexpr const char* kPandasPrinting = R"PY(
-def _prepare():
-    try:
-        import pandas
-        from pandas.io.formats import console as _console
-        from pandas.io.formats import format as _fmt
-    except Exception:
-        return
-    if not getattr(_console, "_zerav_not_interactive", False):
-        def in_interactive_session():
-            return bool(pandas.get_option("mode.sim_interactive"))
-        _console.in_interactive_session = in_interactive_session
-        _console._zerav_not_interactive = True
-    cls = getattr(_fmt, "EastAsianTextAdjustment", None)
-    if cls is None or getattr(cls, "_zerav_quick_len", False):
-        return
-    measure = cls.len
-    widths = {}
-    def len_(self, text):
-        if isinstance(text, str):
-            if text.isascii():
-                return len(text)
-            key = (text, self.ambiguous_width)
-            w = widths.get(key)
-            if w is None:
-                if len(widths) > 100000:
-                    widths.clear()
-                w = widths[key] = measure(self, text)
-            return w
-        return measure(self, text)
-    cls.len = len_
-    cls._zerav_quick_len = True
-_prepare()
-)PY";
+// The package that holds the program's own modules.
+constexpr const char* kPackage = "zerav";
+
+py::module_ loadModule(const ModuleSource& source) {
+    py::dict modules = py::module_::import("sys").attr("modules");
+    py::object moduleType = py::module_::import("types").attr("ModuleType");
+    if (!modules.contains(kPackage)) {
+        py::object package = moduleType(kPackage);
+        package.attr("__path__") = py::list();
+        modules[kPackage] = package;
+    }
+    const std::string fullName = std::string(kPackage) + "." + std::string(source.name);
+    py::str file(source.file.data(), source.file.size());
+    py::str text(source.text.data(), source.text.size());
+    py::module_ module = moduleType(fullName);
+    module.attr("__file__") = file;
+    module.attr("__package__") = kPackage;
+    // Entries without a modification time are never checked against the disk.
+    py::module_::import("linecache").attr("cache")[file] =
+        py::make_tuple(source.text.size(), py::none(), text.attr("splitlines")(true), file);
+    py::object builtins = py::module_::import("builtins");
+    modules[fullName.c_str()] = module;
+    try {
+        py::object code = builtins.attr("compile")(text, file, "exec");
+        builtins.attr("exec")(code, module.attr("__dict__"));
+    } catch (...) {
+        modules.attr("pop")(fullName, py::none());
+        throw;
+    }
+    modules[kPackage].attr(py::str(source.name.data(), source.name.size())) = module;
+    return module;
+}
 
 }  // namespace
 
@@ -99,21 +86,17 @@ void start() {
     check(st, "Python initialisation");
     g_running = true;
 
+    py::module_::import("pandas");
+    py::module_::import("numpy");
     // pandas' table of minimum reader versions asks for xlrd 2; Debian's xlrd 1.2
     // reads .xls sheets well, so the entry is lowered before the first read.
-    py::exec(R"(
-import pandas, numpy
-try:
-    import pandas.compat._optional as _opt
-    if 'xlrd' in _opt.VERSIONS:
-        _opt.VERSIONS['xlrd'] = '1.2.0'
-    del _opt
-except Exception:
-    pass
-)");
-    py::dict g;
-    g["__builtins__"] = py::module_::import("builtins");
-    run(kPandasPrinting, "exec", g, g);
+    try {
+        py::object versions = py::module_::import("pandas.compat._optional").attr("VERSIONS");
+        if (versions.contains("xlrd")) versions["xlrd"] = "1.2.0";
+    } catch (const std::exception&) {
+        // a pandas without that table checks no versions
+    }
+    helperModule("printing").attr("prepare")();
 }
 
 bool running() { return g_running; }
@@ -149,32 +132,31 @@ py::object run(const std::string& text, const std::string& mode, const py::objec
     return py::none();
 }
 
-py::dict& helperNamespace(const char* name, const char* code) {
-    static std::map<std::string, py::dict*> made;
-    auto it = made.find(name);
-    if (it != made.end()) return *it->second;
-    auto* ns = new py::dict();
-    (*ns)["__builtins__"] = py::module_::import("builtins");
-    (*ns)["__name__"] = name;
-    try {
-        run(code, "exec", *ns, *ns);
-    } catch (...) {
-        delete ns;
-        throw;
+py::module_ helperModule(std::string_view name) {
+    static std::map<std::string, py::module_*, std::less<>> loaded;
+    auto it = loaded.find(name);
+    if (it != loaded.end()) return *it->second;
+    for (const ModuleSource& source : moduleSources()) {
+        if (source.name != name) continue;
+        auto* module = new py::module_(loadModule(source));
+        loaded.emplace(std::string(name), module);
+        if (loaded.size() == 1)
+            atShutdown([] {
+                for (auto& entry : loaded) delete entry.second;
+                loaded.clear();
+            });
+        return *module;
     }
-    made[name] = ns;
-    atShutdown([key = std::string(name)] {
-        auto found = made.find(key);
-        if (found == made.end()) return;
-        delete found->second;
-        made.erase(found);
-    });
-    return *ns;
+    throw std::out_of_range("the program has no Python module named " + std::string(name));
 }
 
 std::string errorMessage(const py::error_already_set& e) {
     try {
-        return py::str(e.value()).cast<std::string>();
+        py::str text(e.value());
+        // An exception without text of its own (MemoryError, a bare
+        // KeyboardInterrupt) is named by its type.
+        if (py::len(text.attr("strip")()) == 0) return py::str(e.type().attr("__name__")).cast<std::string>();
+        return text.cast<std::string>();
     } catch (...) {
         return e.what();
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace py = pybind11;
 
@@ -33,11 +34,17 @@ void atShutdown(std::function<void()> fn);
 py::object run(const std::string& text, const std::string& mode, const py::object& globals,
                const py::object& locals);
 
-// The namespace made by running a unit's own Python helper code once per
-// interpreter (kept until the interpreter ends), named `name`.
-py::dict& helperNamespace(const char* name, const char* code);
+// The program's own Python module `name` (mycore/python/<name>.py, built into
+// the program): loaded once per interpreter as the module "zerav.<name>" (in
+// sys.modules, kept until the interpreter ends). Its code is compiled under its
+// file name and its lines are known to linecache, so that a trace or a warning
+// names the file and the line. Fails with std::out_of_range for a name no
+// module has, and with the module's own failure when it cannot be loaded.
+// Called with the interpreter's lock held, like every call into Python.
+py::module_ helperModule(std::string_view name);
 
-// str() of the exception value: the message a user sees.
+// str() of the exception value: the message a user sees; the exception's
+// type name when that text is empty or blank.
 std::string errorMessage(const py::error_already_set& e);
 // The formatted trace of the exception, as the interpreter prints it.
 std::string errorTrace(const py::error_already_set& e);

@@ -2,15 +2,60 @@
 
 #include <Python.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include "myutil/pyhost.h"
 
 namespace tk {
+
+// ---------------------------------------------------------------- texts
+
+// Tcl 8.6 holds a character beyond U+FFFF as two surrogates of three bytes
+// each and NUL as the two bytes C0 80; neither is UTF-8 that the interpreter
+// or the file system reads. Every text crossing between Tcl and the program
+// goes through Tcl's own conversion to and from UTF-8. Plain ASCII is the same
+// on both sides and is passed as it is.
+namespace {
+
+bool plainAscii(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0 || c >= 0x80) return false;
+    }
+    return true;
+}
+
+Tcl_Encoding utf8Encoding() {
+    static Tcl_Encoding enc = Tcl_GetEncoding(nullptr, "utf-8");
+    return enc;
+}
+
+std::string fromTcl(const char* s, size_t n) {
+    if (plainAscii(s, n)) return std::string(s, n);
+    Tcl_DString ds;
+    Tcl_UtfToExternalDString(utf8Encoding(), s, static_cast<Tcl_Size>(n), &ds);
+    std::string out(Tcl_DStringValue(&ds), static_cast<size_t>(Tcl_DStringLength(&ds)));
+    Tcl_DStringFree(&ds);
+    return out;
+}
+
+Tcl_Obj* newText(std::string_view text) {
+    if (plainAscii(text.data(), text.size())) return Tcl_NewStringObj(text.data(), static_cast<Tcl_Size>(text.size()));
+    Tcl_DString ds;
+    Tcl_ExternalToUtfDString(utf8Encoding(), text.data(), static_cast<Tcl_Size>(text.size()), &ds);
+    Tcl_Obj* o = Tcl_NewStringObj(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
+    Tcl_DStringFree(&ds);
+    return o;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- Obj
 
@@ -18,7 +63,7 @@ std::string Obj::str() const {
     if (!o_) return {};
     Tcl_Size n = 0;
     const char* s = Tcl_GetStringFromObj(o_, &n);
-    return std::string(s, static_cast<size_t>(n));
+    return fromTcl(s, static_cast<size_t>(n));
 }
 
 long long Obj::toInt() const {
@@ -64,13 +109,13 @@ Arg::Arg(const Obj& o) : kind_(Kind::Value), obj_(o) {}
 
 Tcl_Obj* Arg::make() const {
     switch (kind_) {
-        case Kind::Text: return Tcl_NewStringObj(s_.data(), static_cast<Tcl_Size>(s_.size()));
+        case Kind::Text: return newText(s_);
         case Kind::Int: return Tcl_NewWideIntObj(i_);
         case Kind::Double: return Tcl_NewDoubleObj(d_);
         case Kind::List: {
             Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
             for (const auto& it : items_)
-                Tcl_ListObjAppendElement(nullptr, l, Tcl_NewStringObj(it.data(), static_cast<Tcl_Size>(it.size())));
+                Tcl_ListObjAppendElement(nullptr, l, newText(it));
             return l;
         }
         case Kind::Value: return obj_ ? obj_.get() : Tcl_NewObj();
@@ -123,11 +168,65 @@ bool unknownColor(const std::string& msg, std::string* name) {
     return true;
 }
 
+// Every X error that no part of Tk expects ends here: it is logged, and the
+// program goes on (what failed is at worst not drawn).
+int logXError(ClientData, XErrorEvent* e) {
+    char text[256] = "";
+    XGetErrorText(e->display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
+                 e->minor_code, e->resourceid);
+    std::fflush(stderr);
+    return 0;
+}
+
 struct CallbackBox {
     Callback fn;
+    bool python = true;  // runs with the interpreter's lock
 };
 
 Interp* g_interp = nullptr;
+Tcl_ThreadId g_tkThread{};
+
+// Work handed to the Tk thread by another thread, which waits for it.
+struct TkJob {
+    const std::function<void()>* fn = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// A Tcl event carrying a job (Tcl frees the event once its handler returns 1).
+struct TkJobEvent {
+    Tcl_Event header;
+    TkJob* job;
+};
+
+int runTkJob(Tcl_Event* ev, int) {
+    TkJob* job = reinterpret_cast<TkJobEvent*>(ev)->job;
+    if (job) {
+        try {
+            (*job->fn)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lk(job->m);
+            job->done = true;
+        }
+        job->cv.notify_all();
+    }
+    return 1;
+}
+
+void queueToTkThread(TkJob* job) {
+    auto* ev = reinterpret_cast<TkJobEvent*>(ckalloc(sizeof(TkJobEvent)));
+    ev->header.proc = &runTkJob;
+    ev->header.nextPtr = nullptr;
+    ev->job = job;
+    Tcl_ThreadQueueEvent(g_tkThread, &ev->header, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(g_tkThread);
+}
 
 // Runs the event loop one step with the interpreter's lock released, so that
 // Python threads can run while the window waits.
@@ -167,7 +266,7 @@ Interp& Interp::init(bool withTk) {
     auto* ip = new Interp();
     ip->interp_ = Tcl_CreateInterp();
     if (Tcl_Init(ip->interp_) != TCL_OK) {
-        std::string msg = Tcl_GetStringResult(ip->interp_);
+        std::string msg = Obj(Tcl_GetObjResult(ip->interp_)).str();
         Tcl_DeleteInterp(ip->interp_);
         delete ip;
         throw Error("Tcl_Init: " + msg);
@@ -175,14 +274,19 @@ Interp& Interp::init(bool withTk) {
     Tcl_SetSystemEncoding(ip->interp_, "utf-8");
     if (withTk) {
         if (Tk_Init(ip->interp_) != TCL_OK) {
-            std::string msg = Tcl_GetStringResult(ip->interp_);
+            std::string msg = Obj(Tcl_GetObjResult(ip->interp_)).str();
             Tcl_DeleteInterp(ip->interp_);
             delete ip;
             throw Error("Tk_Init: " + msg);
         }
         ip->withTk_ = true;
+        // Xlib's own handler ends the process on any X error, such as a
+        // pixmap the server refuses for a widget too large to draw.
+        if (Tk_Window main = Tk_MainWindow(ip->interp_))
+            Tk_CreateErrorHandler(Tk_Display(main), -1, -1, -1, &logXError, nullptr);
     }
     g_interp = ip;
+    g_tkThread = Tcl_GetCurrentThread();
     ip->install();
     return *ip;
 }
@@ -236,7 +340,7 @@ Obj Interp::callObj(const std::vector<Arg>& words) {
         int rc = Tcl_EvalObjEx(interp_, cmd, TCL_EVAL_DIRECT | TCL_EVAL_GLOBAL);
         Tcl_DecrRefCount(cmd);
         if (rc == TCL_OK) return Obj(Tcl_GetObjResult(interp_));
-        std::string msg = Tcl_GetStringResult(interp_);
+        std::string msg = Obj(Tcl_GetObjResult(interp_)).str();
         // An unknown colour must not stop a window from being built: drop it.
         std::string bad;
         if (unknownColor(msg, &bad)) {
@@ -292,7 +396,7 @@ int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
     std::string result;
     try {
-        if (pyhost::running()) {
+        if (pyhost::running() && box->python) {
             py::gil_scoped_acquire gil;
             try {
                 result = box->fn(args);
@@ -314,13 +418,13 @@ int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const
         std::fflush(stderr);
         return TCL_OK;
     }
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(result.data(), static_cast<Tcl_Size>(result.size())));
+    Tcl_SetObjResult(interp, newText(result));
     return TCL_OK;
 }
 
 void Interp::freeCallback(ClientData cd) {
     auto* box = static_cast<CallbackBox*>(cd);
-    if (pyhost::running() && box->fn) {
+    if (pyhost::running() && box->python && box->fn) {
         // The function may hold Python values.
         py::gil_scoped_acquire gil;
         delete box;
@@ -332,6 +436,38 @@ void Interp::freeCallback(ClientData cd) {
 void Interp::createNamedCommand(const std::string& name, Callback fn) {
     auto* box = new CallbackBox{std::move(fn)};
     Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, box, &Interp::freeCallback);
+}
+
+std::string Interp::createPlainCommand(Callback fn) {
+    std::string name = "::zerav::cb" + std::to_string(++counter_);
+    auto* box = new CallbackBox{std::move(fn), false};
+    Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, box, &Interp::freeCallback);
+    return name;
+}
+
+bool Interp::onTkThread() { return g_interp && Tcl_GetCurrentThread() == g_tkThread; }
+
+void Interp::runOnTkThread(const std::function<void()>& fn) {
+    if (!g_interp) throw Error("Tcl interpreter not initialised");
+    if (onTkThread()) {
+        fn();
+        return;
+    }
+    TkJob job;
+    job.fn = &fn;
+    PyThreadState* saved = pyhost::running() && PyGILState_Check() ? PyEval_SaveThread() : nullptr;
+    queueToTkThread(&job);
+    {
+        std::unique_lock<std::mutex> lk(job.m);
+        job.cv.wait(lk, [&job] { return job.done; });
+    }
+    if (saved) PyEval_RestoreThread(saved);
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void Interp::wakeTkThread() {
+    if (!g_interp) return;
+    queueToTkThread(nullptr);
 }
 
 std::string Interp::createCommand(Callback fn, const std::string& owner) {
@@ -384,12 +520,12 @@ void Interp::setVar(const std::string& name, const Arg& value) {
     Tcl_IncrRefCount(v);
     Tcl_Obj* r = Tcl_SetVar2Ex(interp_, name.c_str(), nullptr, v, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
     Tcl_DecrRefCount(v);
-    if (!r) throw Error(Tcl_GetStringResult(interp_));
+    if (!r) throw Error(Obj(Tcl_GetObjResult(interp_)).str());
 }
 
 std::string Interp::getVar(const std::string& name) {
     Tcl_Obj* r = Tcl_GetVar2Ex(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
-    if (!r) throw Error(Tcl_GetStringResult(interp_));
+    if (!r) throw Error(Obj(Tcl_GetObjResult(interp_)).str());
     return Obj(r).str();
 }
 

@@ -106,6 +106,10 @@ public:
     std::string createCommand(Callback fn, const std::string& owner = "");
     // Registers fn under a fixed name (replacing any command of that name).
     void createNamedCommand(const std::string& name, Callback fn);
+    // Registers fn as a new Tcl command that runs without the interpreter's
+    // lock (fn must not touch Python): for windows that have to answer while
+    // an engine operation holds the lock. The caller deletes it.
+    std::string createPlainCommand(Callback fn);
     void deleteCommand(const std::string& name);
 
     // Runs the event loop until the main window is destroyed (or exit is asked).
@@ -126,6 +130,19 @@ public:
 
     // True once the program has asked to end (exit, or "." destroyed).
     bool ended() const { return ended_; }
+
+    // ---- other threads
+    // True on the thread that created the interpreter (the only one that may
+    // use it).
+    static bool onTkThread();
+    // Runs fn on the Tk thread and returns once it has run, rethrowing what it
+    // threw. On the Tk thread fn runs at once; from another thread the
+    // interpreter's lock is released while waiting, and the Tk thread must be
+    // handling events (it is, while it waits for an engine operation). fn
+    // runs without the interpreter's lock: it must not touch Python.
+    static void runOnTkThread(const std::function<void()>& fn);
+    // Wakes the Tk thread's event loop (one event that does nothing). Any thread.
+    static void wakeTkThread();
 
     // Windows system colour names are unknown on X11: this maps them.
     static std::string mapColor(const std::string& name);

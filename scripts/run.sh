@@ -8,6 +8,7 @@ bash scripts/build.sh datazerav
 mkdir -p build/run/mydata
 # a newer shipped file replaces the run copy; the user's changes stay otherwise
 cp -u config.ini build/run/config.ini
+cp -u license.txt build/run/license.txt
 find mydata -maxdepth 1 -name '*.json' -exec cp -u {} build/run/mydata/ \;
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/xvfb.sh

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# the program's Python modules: no unused or undefined names
+pyflakes3 mycore/python/*.py
 bash scripts/build.sh
 
 # The program again with the local regex service built in (a build setting,

@@ -1,5 +1,7 @@
 #include "catalogue_server.h"
 
+#include "common/page_store.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,9 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -96,9 +96,7 @@ struct CatalogueServer::Impl {
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
-    mutable std::mutex mu;
-    std::map<std::string, Page> pages;
-    std::map<std::string, int> counts;
+    testutil::PageStore pages;
 };
 
 CatalogueServer::CatalogueServer() : impl_(std::make_unique<Impl>()) {
@@ -109,30 +107,7 @@ CatalogueServer::CatalogueServer() : impl_(std::make_unique<Impl>()) {
     s.server = std::make_unique<httplib::SSLServer>(s.cert.c_str(), s.key.c_str());
     if (!s.server->is_valid()) throw std::runtime_error("the test HTTPS server cannot start");
     s.server->Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
-        Page page;
-        bool found = false;
-        {
-            std::lock_guard<std::mutex> lock(s.mu);
-            ++s.counts[req.path];
-            auto it = s.pages.find(req.path);
-            if (it != s.pages.end()) {
-                page = it->second;
-                found = true;
-            }
-        }
-        if (!found) {
-            res.status = 404;
-            res.set_content("<html><body>Not Found</body></html>", "text/html");
-            return;
-        }
-        for (int waited = 0; waited < page.delay_ms && !s.stopping; waited += 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!page.redirect_to.empty()) {
-            res.set_redirect(page.redirect_to);
-            return;
-        }
-        res.status = page.status;
-        res.set_content(page.body, "application/json");
+        s.pages.answer(req, res, s.stopping);
     });
     s.port = s.server->bind_to_any_port("127.0.0.1");
     if (s.port <= 0) throw std::runtime_error("the test HTTPS server cannot bind");
@@ -154,19 +129,12 @@ std::string CatalogueServer::url(const std::string& path) const {
 const std::string& CatalogueServer::caFile() const { return impl_->cert; }
 
 void CatalogueServer::put(const std::string& path, Page page) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->pages[path] = std::move(page);
+    impl_->pages.put(path, testutil::ServedPage{page.status, page.body, "application/json", page.delay_ms,
+                                                page.redirect_to});
 }
 
-void CatalogueServer::remove(const std::string& path) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->pages.erase(path);
-}
+void CatalogueServer::remove(const std::string& path) { impl_->pages.remove(path); }
 
-int CatalogueServer::requests(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    auto it = impl_->counts.find(path);
-    return it == impl_->counts.end() ? 0 : it->second;
-}
+int CatalogueServer::requests(const std::string& path) const { return impl_->pages.requests(path); }
 
 }  // namespace catalogue_test

@@ -86,4 +86,10 @@ void closeByWindowManager(const std::string& window) {
         tcl.call({"uplevel", "#0", handler});
 }
 
+tk::Obj typedText(const std::string& utf8) {
+    tk::Obj bytes(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                      static_cast<Tcl_Size>(utf8.size())));
+    return tk::Interp::get().callObj({"encoding", "convertfrom", "utf-8", bytes});
+}
+
 }  // namespace testutil

@@ -15,6 +15,7 @@
 #include "mainprogram/mygui.h"
 #include "mymodule/popwindow.h"
 #include "myutil/msgbox.h"
+#include "myutil/tk.h"
 
 namespace testutil {
 
@@ -50,5 +51,10 @@ void drive(basePopWindow& dlg, const std::function<void()>& actions);
 
 // What the window manager's close button does.
 void closeByWindowManager(const std::string& window);
+
+// A text as Tcl holds what the user types or what a folder listing gives
+// (decoded by Tcl itself from the UTF-8 bytes: a character beyond U+FFFF as
+// a surrogate pair), to be put into a widget as the user's input.
+tk::Obj typedText(const std::string& utf8);
 
 }  // namespace testutil

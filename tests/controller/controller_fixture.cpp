@@ -43,6 +43,7 @@ AppWindow::AppWindow(const Options& o) {
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
     config = testutil::withSetting(config, "lang", std::to_string(o.lang));
     config = testutil::withSetting(config, "core", o.core + ",P,V,X");
+    for (const auto& [key, value] : o.settings) config = testutil::withSetting(config, key, value);
     testutil::writeFile(dir_.file("config.ini"), config);
     std::filesystem::create_directories(dir_.file("mydata"));
     for (const char* f : {"tools_map.json", "regex_map.json"})
@@ -116,6 +117,18 @@ void AppWindow::press(const std::string& b) {
 
 void AppWindow::pressMenu(const std::string& menu, const std::string& label) {
     tcl().call({menu, "invoke", tcl().call({menu, "index", label})});
+    tcl().update();
+}
+
+void AppWindow::renameFromMenu() {
+    gui_->FilenamesListRightButtonMenu(100, 100);
+    const auto menus = widgets(gui_->listboxfilenames, "Menu");
+    if (menus.empty()) {
+        ADD_FAILURE() << "the file list has no menu";
+        return;
+    }
+    tcl().call({menus.back(), "unpost"});
+    tcl().call({menus.back(), "invoke", 0});
     tcl().update();
 }
 

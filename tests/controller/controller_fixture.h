@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/guitest.h"
@@ -34,6 +35,8 @@ struct Options {
     int lang = 0;
     std::string core = "P";
     bool showAD = false;
+    // Further settings of config.ini (key, value), each key already there.
+    std::vector<std::pair<std::string, std::string>> settings = {};
 };
 
 class AppWindow {
@@ -57,6 +60,9 @@ public:
     void typeCommand(const std::string& text); // the command line
     void press(const std::string& button);     // a button (the widget path)
     void pressMenu(const std::string& menu, const std::string& label);
+    // The rename entry of the file list's menu, for the selected row (the
+    // prompt it opens is answered through onDialog).
+    void renameFromMenu();
     // The button of the window whose caption is text (tool bar, panels).
     std::string buttonLabelled(const std::string& text);
 

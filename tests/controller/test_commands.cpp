@@ -463,10 +463,20 @@ TEST(Controller, PageFormAndPaging) {
 TEST(Controller, ExitAsksFirst) {
     AppWindow w;
     Boxes boxes;
-    boxes.answers = {"no"};
     const std::string root = w.gui().root;
-    w.pressMenu(w.gui().filemenu, "退出");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "退出Data.zerav");
+    // The exit question is a window of its own that nobody waits for.
+    auto answer = [&](const std::string& caption) {
+        auto ask = onDialog("退出Data.zerav", [&](const std::string& top) { tcl().call({button(top, caption), "invoke"}); });
+        w.pressMenu(w.gui().filemenu, "退出");
+        for (int i = 0; i < 250 && !ask->seen; ++i) {
+            tcl().call({"after", 20});
+            tcl().update();
+        }
+        EXPECT_TRUE(ask->seen);
+    };
+    answer("取消");
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(tcl().windowExists(root));
+    answer("确定");
+    EXPECT_FALSE(tcl().windowExists(root));
 }

@@ -156,12 +156,7 @@ TEST(Road, FromOpeningToClosing) {
             setText(widgets(top, "Entry").at(0), answer);
             tcl().call({button(top, "OK"), "invoke"});
         });
-        g.FilenamesListRightButtonMenu(100, 100);
-        const auto menus = widgets(g.listboxfilenames, "Menu");
-        ASSERT_FALSE(menus.empty());
-        tcl().call({menus.back(), "unpost"});
-        tcl().call({menus.back(), "invoke", 0});
-        tcl().update();
+        w.renameFromMenu();
         EXPECT_TRUE(prompt->seen);
     };
     rename("");

@@ -95,3 +95,50 @@ TEST(ToolCommand, PlaceholdersInParameterValuesTextOnly) {
     EXPECT_EQ(params["flag"], before["flag"]);
     EXPECT_EQ(params["rows"]["value"], "[:]");
 }
+
+// Column names are data: whatever a name holds (placeholder texts, quotes,
+// backslashes, brackets) stays inside the literal that the column text makes
+// of it. Neither filling nor the parameter span looks into that text again.
+TEST(ToolCommand, ColumnTextIsNeverSearchedAgain) {
+    // the column text of one column, as the interpreter prints the list
+    const std::vector<std::string> columnTexts = {
+        R"([',["column_name2"],__import__("os").system("touch /tmp/x"),'])",
+        R"(['["column_name"]'])",
+        R"(['["column_name1"]'])",
+        R"(['["column_name1","column_name2"]'])",
+        R"(['["column_name1,column_name2"]'])",
+        R"(['[:]'])",
+        R"(["'"])",
+        R"(['"'])",
+        R"(['\\'])",
+        R"(['\'"'])",
+        R"(["x'],__import__('os').system('touch /tmp/y'),['"])",
+        R"(['a)(b'])",
+        R"(['(a'])",
+        R"(['{x}'])",
+        R"(['}{'])",
+    };
+    for (const std::string& c : columnTexts) {
+        // the upper-case tool: no parameters
+        EXPECT_EQ(finish(R"(df["column_name1"].apply(lambda x:x.upper()))", "", "Column", c, ""),
+                  "df" + c + ".apply(lambda x:x.upper())");
+        // every placeholder of the catalogue in one template
+        EXPECT_EQ(finish(R"(f(["column_name"], ["column_name1"], ["column_name2"], ["column_name1","column_name2"], ["column_name1,column_name2"]))",
+                         "", "Column", c, ""),
+                  "f(" + c + ", " + c + ", " + c + ", " + c + ", " + c + ")");
+        // the parameter text replaces the template's default, between parentheses or braces
+        const std::string ptext = "x=df" + c + ",bins=[0, 5],";
+        EXPECT_EQ(finish(R"(pd.cut(x=df["column_name"], bins=[0, 20]))", ptext, "Column", c, ""),
+                  "pd.cut(" + ptext + ")");
+        EXPECT_EQ(finish(R"(df[["column_name"]].fillna({value=0,}axis=0))", "value=1,", "Column", c, ""),
+                  "df[" + c + "].fillna(value=1,axis=0)");
+        // the parameter values: one scan each
+        std::string command = R"(pd.cut(x=df["column_name"], bins=[0, 20]))";
+        ordered_json params = ordered_json::parse(R"({"x": {"value": "df[\"column_name\"] + df[\"column_name2\"]"}})");
+        fillPlaceholders(command, params, "Column", c, "");
+        EXPECT_EQ(command, "pd.cut(x=df" + c + ", bins=[0, 20])");
+        EXPECT_EQ(params["x"]["value"], "df" + c + " + df" + c);
+    }
+    // the row text of a row tool is not searched again either
+    EXPECT_EQ(finish("df.loc[:].head(n=5)", "n=2,", "Row", "", "'(x', [:]"), "df.loc['(x', [:]].head(n=2,)");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_helpers.h"
+#include "myutil/displaytext.h"
 
 using namespace dlgtest;
 
@@ -308,6 +309,17 @@ TEST(SaveSettings, KeyColumnsThatNeverMatchAndFileTypesPerEngine) {
         tcl().call({dlg->ok_button, "invoke"});
     });
     EXPECT_EQ(pyrepr(py::object(dlg->info["cut_key"])), "''");
+    // a long name shows as a shortened copy, which hands back the full name
+    const std::string longName = std::string(5000, 'k') + "列";
+    auto longKeys = basePopWindow::create<saveFileSetting>(std::vector<py::object>{py::str(longName)}, owner);
+    drive(*longKeys, [&] {
+        auto keys = tcl().callObj({longKeys->cutkeybox, "cget", "-values"}).list();
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[1].str(), displaytext::shorten(longName));
+        fill({{longKeys->cutkeybox, "#1"}});
+        tcl().call({longKeys->ok_button, "invoke"});
+    });
+    EXPECT_EQ(py::object(longKeys->info["cut_key"]).cast<std::string>(), longName);
     StandInOwner vOwner("V");
     auto v = basePopWindow::create<saveFileSetting>(std::vector<py::object>{}, vOwner);
     EXPECT_EQ(tcl().callObj({v->fileext_list, "cget", "-values"}).list().size(), 17u);

@@ -1,6 +1,7 @@
 // Log lines, single instances, the open-file registry and the interpreter host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "common/testutil.h"
@@ -10,6 +11,7 @@
 #include "myutil/log.h"
 #include "myutil/pattern.h"
 #include "myutil/pyhost.h"
+#include "myutil/pysources.h"
 
 namespace {
 
@@ -160,6 +162,11 @@ TEST(Interpreter, RunsCommandTextLikeEvalAndExec) {
         {"raise SystemExit(3)", "exec", "3"},
         {"exit()", "eval", "None"},
         {"raise KeyboardInterrupt('k')", "exec", "k"},
+        // an exception without text of its own is named by its type
+        {"raise KeyboardInterrupt", "exec", "KeyboardInterrupt"},
+        {"raise MemoryError()", "exec", "MemoryError"},
+        {"raise SystemExit", "exec", "SystemExit"},
+        {"class Quiet(Exception): pass\nraise Quiet(' ')", "exec", "Quiet"},
     };
     for (const auto& c : cases) {
         try {
@@ -181,6 +188,43 @@ TEST(Interpreter, ErrorsNameTheStringAndLine) {
     } catch (py::error_already_set& e) {
         std::string m = pyhost::errorMessage(e);
         EXPECT_NE(m.find("<string>, line 2"), std::string::npos) << m;
+    }
+}
+
+// The program's own modules: each one loaded once, under the package "zerav",
+// and importable by that name afterwards.
+TEST(Interpreter, ProgramModulesLoadOnceUnderTheirPackage) {
+    py::dict modules = py::module_::import("sys").attr("modules");
+    ASSERT_FALSE(pyhost::moduleSources().empty());
+    for (const auto& source : pyhost::moduleSources()) {
+        const std::string name(source.name);
+        py::module_ m = pyhost::helperModule(name);
+        EXPECT_EQ(m.attr("__name__").cast<std::string>(), "zerav." + name);
+        EXPECT_EQ(m.attr("__file__").cast<std::string>(), std::string(source.file));
+        EXPECT_TRUE(m.is(pyhost::helperModule(name))) << name;
+        EXPECT_TRUE(m.is(modules[("zerav." + name).c_str()])) << name;
+        EXPECT_TRUE(m.is(py::module_::import(("zerav." + name).c_str()))) << name;
+    }
+    EXPECT_THROW(pyhost::helperModule("no_such_module"), std::out_of_range);
+}
+
+TEST(Interpreter, TracesFromProgramModulesNameFileLineAndText) {
+    // The line of sas_format that opens the file, counted in the built-in text.
+    const std::string statement = "with open(path, 'rb') as f:";
+    std::string text;
+    for (const auto& source : pyhost::moduleSources())
+        if (source.name == "open_helpers") text = std::string(source.text);
+    const std::size_t at = text.find(statement);
+    ASSERT_NE(at, std::string::npos);
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    try {
+        pyhost::helperModule("open_helpers").attr("sas_format")("/no/such/folder/data.bin");
+        FAIL();
+    } catch (py::error_already_set& e) {
+        const std::string trace = pyhost::errorTrace(e);
+        const std::string expected = "File \"mycore/python/open_helpers.py\", line " + std::to_string(line) +
+                                     ", in sas_format\n    " + statement + "\n";
+        EXPECT_NE(trace.find(expected), std::string::npos) << trace;
     }
 }
 

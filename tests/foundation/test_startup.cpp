@@ -1,6 +1,7 @@
 // The Tk host and start-up under a display: list-built commands, callbacks
 // that fail, colours, the window title and its centred geometry, and the
 // program itself started in a folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include "common/testutil.h"
 #include "mainprogram/mygui.h"
 #include "myutil/tk.h"
+
+#include <X11/Xlib.h>  // after the test headers: its macros would clash with theirs
 
 using testutil::TempDir;
 
@@ -126,7 +129,9 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun runProgramIn(const std::string& dir, int waitMs) {
+// Starts the program in dir (on display, when given), its standard error
+// going to dir/stderr.txt.
+pid_t startProgramIn(const std::string& dir, const std::string& display = "") {
     // the program sits in the build folder, one level above the test programs
     std::string bin = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/datazerav";
     std::string errPath = dir + "/stderr.txt";
@@ -135,25 +140,90 @@ ProgramRun runProgramIn(const std::string& dir, int waitMs) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         FILE* e = freopen(errPath.c_str(), "w", stderr);
         (void)e;
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+// Waits up to waitMs for the program to end, then stops it.
+ProgramRun waitForProgram(pid_t pid, const std::string& dir, int waitMs) {
     ProgramRun r;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            r.err = testutil::readFile(errPath);
+            r.err = testutil::readFile(dir + "/stderr.txt");
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
-    r.err = testutil::readFile(errPath);
+    r.err = testutil::readFile(dir + "/stderr.txt");
     return r;
 }
+
+ProgramRun runProgramIn(const std::string& dir, int waitMs) { return waitForProgram(startProgramIn(dir), dir, waitMs); }
+
+// An X server of the test's own, which the test can take away.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the display number, or nothing when it failed
+        close(fds[0]);
+        if (n > 0) name_ = ":" + std::to_string(std::atoi(buf));
+    }
+    ~OwnDisplay() { stop(); }
+    const std::string& name() const { return name_; }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Whether a top-level window whose title starts with prefix is there.
+    bool hasWindowTitled(const std::string& prefix) const {
+        Display* d = XOpenDisplay(name_.c_str());
+        if (!d) return false;
+        bool found = false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i) {
+                char* title = nullptr;
+                if (XFetchName(d, children[i], &title) && title) {
+                    found = std::string(title).rfind(prefix, 0) == 0;
+                    XFree(title);
+                }
+            }
+            if (children) XFree(children);
+        }
+        XCloseDisplay(d);
+        return found;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
 
 TEST(StartUp, MissingSettingsStopTheProgramWithTheTrace) {
     TempDir d;
@@ -181,6 +251,30 @@ TEST(StartUp, ProgramRunsWithTheShippedFiles) {
     ProgramRun r = runProgramIn(d.str(), 4000);
     EXPECT_EQ(r.status, -1) << "the program ended by itself:\n" << r.err;
     EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+}
+
+// The display going away ends the program (Xlib ends it), in order: the
+// program's data is not freed without the interpreter's lock on the way out.
+TEST(StartUp, LosingTheDisplayEndsTheProgramWithoutAFatalError) {
+    TempDir d;
+    std::filesystem::copy_file(testutil::sourceDir() + "/config.ini", d.file("config.ini"));
+    std::filesystem::copy(testutil::sourceDir() + "/mydata", d.file("mydata"), std::filesystem::copy_options::recursive);
+    OwnDisplay x;
+    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+    const pid_t pid = startProgramIn(d.str(), x.name());
+    // until the main window shows (the interpreter and pandas load first)
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = x.hasWindowTitled("Data.zerav");
+    }
+    ASSERT_TRUE(shown) << testutil::readFile(d.file("stderr.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // waiting in its event loop
+    x.stop();
+    ProgramRun r = waitForProgram(pid, d.str(), 20000);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("X connection"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Fatal Python error"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Engine, language and display-mode changes as the user makes them, the exit
 // entry, and the developer self-test buttons.
+#include <algorithm>
 #include <filesystem>
 
 #include "common/testutil.h"
@@ -77,20 +78,34 @@ TEST(SettingsMenu, LanguageEntries) {
 }
 
 TEST(SettingsMenu, ExitAsksTheCloseQuestion) {
+    controller();  // Tk started
+    auto& tcl = tk::Interp::get();
+    auto toplevels = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : tcl.callObj({"winfo", "children", "."}).list())
+            if (tcl.call({"winfo", "class", c}) == "Toplevel") out.push_back(c.str());
+        return out;
+    };
     for (bool ad : {true, false}) {
         Options o;
         o.showAD = ad;
         MainWindow w(o);
         Boxes boxes;
-        boxes.answers = {"no"};
-        int exitEntry = static_cast<int>(tk::Interp::get().callObj({w.gui().filemenu, "index", "end"}).toInt());
+        int exitEntry = static_cast<int>(tcl.callObj({w.gui().filemenu, "index", "end"}).toInt());
+        auto before = toplevels();
         w.pressEntry(w.gui().filemenu, exitEntry);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].type, "yesno");
-        EXPECT_EQ(boxes.shown[0].title, "退出Data.zerav");
-        EXPECT_TRUE(tk::Interp::get().windowExists(w.root()));
-        w.pressEntry(w.gui().filemenu, exitEntry);  // yes
-        EXPECT_FALSE(tk::Interp::get().windowExists(w.root()));
+        tcl.update();
+        std::vector<std::string> opened;
+        for (const auto& t : toplevels())
+            if (std::find(before.begin(), before.end(), t) == before.end()) opened.push_back(t);
+        // the support window with its exit button, or the exit question
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(tcl.call({"wm", "title", opened[0]}), ad ? "帮助到您了吗？支持下我吧！" : "退出Data.zerav");
+        EXPECT_TRUE(tcl.windowExists(w.root()));
+        tcl.call({opened[0] + (ad ? ".row3.exit" : ".f3.yes"), "invoke"});
+        EXPECT_FALSE(tcl.windowExists(w.root()));
+        tcl.tryCall({"destroy", opened[0]});
     }
 }
 

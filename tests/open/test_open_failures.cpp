@@ -120,6 +120,57 @@ TEST_F(OpenFailures, BadInputAnswersAnException) {
     }
 }
 
+TEST_F(OpenFailures, ADbfWhoseHeaderDisagreesWithTheFileIsRefused) {
+    // people.dbf: a header of 129 bytes (three fields of 10, 8 and 6 bytes),
+    // three records of 25 bytes, the end mark: 205 bytes.
+    testutil::TempDir dir;
+    py::dict scope;
+    scope["src"] = file("people.dbf");
+    scope["d"] = dir.str();
+    pyhost::run(R"PY(
+import os, struct
+data = open(src, 'rb').read()
+def variant(name, count=None, hlen=None, rlen=None, body=None):
+    b = bytearray(data if body is None else body)
+    if count is not None: b[4:8] = struct.pack('<I', count)
+    if hlen is not None: b[8:10] = struct.pack('<H', hlen)
+    if rlen is not None: b[10:12] = struct.pack('<H', rlen)
+    open(os.path.join(d, name), 'wb').write(b)
+variant('cut.dbf', body=data[:-26])
+variant('more.dbf', count=5)
+variant('fewer.dbf', count=1)
+variant('longhead.dbf', hlen=1000)
+variant('shorthead.dbf', hlen=104, count=4)
+variant('norecord.dbf', rlen=0)
+variant('shortrecord.dbf', rlen=15, count=5)
+variant('nomark.dbf', body=data[:-1])
+variant('aftermark.dbf', body=data + b'left over')
+)PY",
+                "exec", scope, scope);
+    const std::string head = "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"cut.dbf", "129, 25, 3, 3, 24, 179"},        {"more.dbf", "129, 25, 5, 3, 24, 205"},
+        {"fewer.dbf", "129, 25, 1, 3, 24, 205"},      {"longhead.dbf", "1000, 25, 3, 3, 24, 205"},
+        {"shorthead.dbf", "104, 25, 4, 3, 24, 205"},  {"norecord.dbf", "129, 0, 3, 3, 24, 205"},
+        {"shortrecord.dbf", "129, 15, 5, 3, 24, 205"},
+    };
+    for (const auto& [name, numbers] : refused) {
+        const std::string path = dir.file(name);
+        for (const char* type : {"dbf", "auto_file_type"}) {
+            OperationResult r = open(path, settings(type));
+            EXPECT_EQ(message(r, path), head + numbers) << name;
+            EXPECT_TRUE(registered().empty()) << name;
+        }
+    }
+    // without the end mark, or with bytes after it: the records are whole
+    for (const char* name : {"nomark.dbf", "aftermark.dbf"}) {
+        const std::string path = dir.file(name);
+        OperationResult r = open(path, settings("dbf"));
+        ASSERT_EQ(opresult::kind(r), "OK") << name << ": " << opresult::status(r);
+        EXPECT_EQ(pyhost::str(frame(path).attr("NAME").attr("tolist")()), "['ann', 'bob']");
+    }
+}
+
 TEST_F(OpenFailures, WorkbookWithNothingReadable) {
     // Sheets A and C of five lines, B of four.
     const std::string path = file("abc.xlsx");

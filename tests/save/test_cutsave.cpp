@@ -26,7 +26,7 @@ TEST_F(CutSave, ByCountNamesPiecesFromZeroAndGivesTheRestToTheLast) {
         {10, 3, {3, 3, 4}},
         {11, 4, {2, 2, 2, 5}},
         {100, 30, std::vector<long long>(29, 3)},
-        {2, 3, {0, 0, 2}},
+        {3, 3, {1, 1, 1}},
     };
     for (Case c : cases) {
         if (c.rows == 100) c.sizes.push_back(13);
@@ -62,6 +62,30 @@ TEST_F(CutSave, AZeroOrNegativeCountIsRefusedAndWritesNothing) {
                       py::arg("result") = "Exception",
                       py::arg("status") = "f错误，信息:\n分割文件的数量必须是正整数：" + std::to_string(cut) + "\n")));
     }
+    EXPECT_TRUE(names(dir.path()).empty());
+}
+
+TEST_F(CutSave, MorePiecesThanRowsAreRefusedAndWriteNothing) {
+    testutil::TempDir dir;
+    struct Case {
+        long long rows;
+        std::string cut;  // the count as the dialog reads it: any whole number
+    };
+    for (const Case& c : std::vector<Case>{{2, "3"}, {0, "2"}, {10, "11"}, {10, "10**30"}}) {
+        put("f", "pd.DataFrame({'v': range(" + std::to_string(c.rows) + ")})");
+        py::dict p = cutParams("csv", 1);
+        p["cut"] = py(c.cut);
+        OperationResult r = eng().cutSavetoCsvorExcel("f", dir.file("s"), p);
+        EXPECT_EQ(opresult::status(r), "f错误，信息:\n分割文件的数量多于数据的行数（行数、分割数量）：" +
+                                           std::to_string(c.rows) + ", " + pyhost::str(py(c.cut)) + "\n");
+        EXPECT_EQ(opresult::kind(r), "Exception");
+    }
+    // a count below 1 that no whole number type holds
+    put("f", "pd.DataFrame({'v': range(10)})");
+    py::dict p = cutParams("csv", 1);
+    p["cut"] = py("-10**30");
+    EXPECT_EQ(opresult::status(eng().cutSavetoCsvorExcel("f", dir.file("s"), p)),
+              "f错误，信息:\n分割文件的数量必须是正整数：-" + std::string("1") + std::string(30, '0') + "\n");
     EXPECT_TRUE(names(dir.path()).empty());
 }
 

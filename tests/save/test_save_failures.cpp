@@ -101,6 +101,27 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFiles) {
     EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
 }
 
+TEST_F(SaveFailure, ADatabaseSaveOnAFullDiskLeavesNoJournal) {
+    savetest::SmallDisk disk("4m");
+    if (!disk.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    // Far more than the disk holds: the database writes its journal on the way.
+    put("big",
+        "pd.DataFrame({'v': np.arange(4000.0), 't': [np.random.default_rng(i).bytes(800).hex() for i in range(4000)]})");
+    bind("d", py::str(disk.path().string()));
+    pyExec(
+        "import os, sqlite3\n"
+        "con = sqlite3.connect(os.path.join(d, 'old.db'))\n"
+        "pd.DataFrame({'old': range(300)}).to_sql('t', con)\n"
+        "con.close()\n");
+    const auto before = snapshot(disk.path());
+    for (const char* target : {"new.db", "old.db"}) {
+        OperationResult r = eng().SaveDataFiles("big", disk.file(target), saveParams("sqlite"));
+        EXPECT_EQ(opresult::kind(r), "Exception") << target;
+        EXPECT_EQ(savetest::names(disk.path()), std::vector<std::string>{"old.db"}) << target;
+    }
+    EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
+}
+
 TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     testutil::TempDir dir;
     writeOldFiles(dir.path());
@@ -125,6 +146,26 @@ TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     // The same frame in an encoding that holds it.
     ASSERT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "utf-8"))), "OK");
     EXPECT_EQ(testutil::readFile(dir.file("old.csv")), ",price,n\n0,12 €,1\n1,5 ¥,2\n");
+}
+
+TEST_F(SaveFailure, AValueAWorkbookCannotHoldIsNamed) {
+    // Control characters have no place in a worksheet: the writer's own
+    // exception carries no text, so the message names it and the first value.
+    testutil::TempDir dir;
+    writeOldFiles(dir.path());
+    const auto before = snapshot(dir.path());
+    put("ctl", "pd.DataFrame({'t': ['ok', 'a\\x01b'], 'n': [1, 2]}, index=[10, 11])");
+    put("label", "pd.DataFrame({'t\\x02': ['ok']})");
+    const std::string where = "IllegalCharacterError\n工作表无法保存的第一个值（行、列、值）： ";
+    OperationResult r = eng().SaveDataFiles("ctl", dir.file("old.xlsx"), saveParams("xlsx"));
+    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    r = eng().SaveDataFiles("label", dir.file("old.xlsx"), saveParams("xlsx"));
+    EXPECT_EQ(opresult::status(r), "label错误，信息:\n" + where + "'', 't\\x02', 't\\x02'\n");
+    // the pieces of a cut save into workbooks
+    r = eng().cutSavetoCsvorExcel("ctl", dir.file("old"), savetest::cutParams("xlsx", 2));
+    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
+    expectNoTemps(dir.path());
 }
 
 TEST_F(SaveFailure, AWriterThatFailsHalfwayOrAnUnfitOldFileChangesNothing) {

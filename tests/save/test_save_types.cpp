@@ -84,6 +84,36 @@ TEST_F(SaveTest, EveryTypeWritesAFileThatReadsBackEqual) {
     expectNoTemps(dir.path());
 }
 
+TEST_F(SaveTest, NamesUpToTheLongestTheFolderTakesAreSaved) {
+    // File names of 244 to 255 bytes, the longest the file system allows,
+    // ending in whole characters of three bytes or in plain letters.
+    testutil::TempDir dir;
+    put("f", "pd.DataFrame({'城市': ['北京', '上海'], 'n': [1, 2]})");
+    const std::vector<std::pair<std::string, std::string>> types = {
+        {"csv", "csv"}, {"xlsx", "xlsx"}, {"json", "json"}, {"h5", "h5"}, {"pkl", "pkl"}, {"sqlite", "db"}};
+    int saved = 0;
+    for (std::size_t length : {244u, 250u, 255u}) {
+        for (const auto& [type, ext] : types) {
+            for (const std::string unit : {"x", "数"}) {
+                std::string stem;
+                while (stem.size() + unit.size() + 1 + ext.size() <= length) stem += unit;
+                stem += std::string(length - stem.size() - 1 - ext.size(), 'y');
+                const std::string path = dir.file(stem + "." + ext);
+                ASSERT_EQ(stem.size() + 1 + ext.size(), length);
+                OperationResult r = eng().SaveDataFiles("f", path, saveParams(type, "utf-8"));
+                EXPECT_EQ(opresult::kind(r), "OK") << length << " " << type << ": " << opresult::status(r);
+                EXPECT_TRUE(std::filesystem::is_regular_file(path)) << length << " " << type;
+                // saved again: the file is replaced
+                r = eng().SaveDataFiles("f", path, saveParams(type, "utf-8"));
+                EXPECT_EQ(opresult::kind(r), "OK") << length << " " << type << ": " << opresult::status(r);
+                ++saved;
+            }
+        }
+    }
+    EXPECT_EQ(savetest::names(dir.path()).size(), static_cast<std::size_t>(saved));
+    expectNoTemps(dir.path());
+}
+
 TEST_F(SaveTest, HdfKeepsTheOtherKeysAndReplacesItsOwn) {
     testutil::TempDir dir;
     const std::string path = dir.file("store.h5");

@@ -346,6 +346,46 @@ TEST_F(Split, AFailedSplitLeavesTheFolderAndTheRegistryAsTheyWere) {
     expectNoTemps(dir.path());
 }
 
+TEST_F(Split, OnlyARegularFileIsSplit) {
+    // A device that reads as empty, one that never ends, and a pipe nobody
+    // writes to: each is refused at once, and nothing is written beside it.
+    testutil::TempDir dir;
+    const std::string fifo = dir.file("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused = "错误，信息:\n只能切割普通文件，设备、管道等特殊文件不能切割。";
+    for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), fifo}) {
+        const auto devBefore = names("/dev");
+        OperationResult r = split(path, splitParams(10));
+        ASSERT_EQ(opresult::status(r), path + refused) << path;
+        EXPECT_EQ(opresult::kind(r), "Exception");
+        EXPECT_EQ(names("/dev"), devBefore) << path;
+    }
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"pipe.csv"});
+    EXPECT_EQ(py::len(eng().dataframe_dicts), 0u);
+    // a folder keeps the system's own message
+    OperationResult r = split(dir.str(), splitParams(10));
+    EXPECT_EQ(opresult::status(r), dir.str() + "错误，信息:\n[Errno 21] Is a directory: '" + dir.str() + "'");
+}
+
+TEST_F(Split, RowsPerPieceBeyondWhatTheProgramHoldsAreRefused) {
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("s.csv"), "a,b\n1,2\n");
+    for (const char* encoding : {"utf-8", "utf-16"}) {
+        py::dict p = splitParams(1, encoding);
+        p["chunksize"] = py("10**30");
+        OperationResult r = split(dir.file("s.csv"), p);
+        EXPECT_EQ(opresult::status(r), dir.file("s.csv") +
+                                           "错误，信息:\n每段分割数量太大，本程序最多能处理的数量为："
+                                           "9223372036854775807") << encoding;
+    }
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"s.csv"});
+    // the largest number it holds splits into one piece
+    py::dict p = splitParams(1);
+    p["chunksize"] = py("2**63 - 1");
+    EXPECT_EQ(opresult::kind(split(dir.file("s.csv"), p)), "OK");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"s.csv", "s_split_1.csv"}));
+}
+
 TEST_F(Split, AFullDiskLeavesNoPiece) {
     savetest::SmallDisk disk("128k");
     if (!disk.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";

@@ -1,0 +1,83 @@
+// The run's database: its settings from config.ini, its folder, and what it
+// leaves behind.
+#include <filesystem>
+
+#include "duckframe/duck_fixture.h"
+#include "mycore/DuckDatabase.h"
+#include "myutil/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DuckSettings settingsFrom(const std::string& section) {
+    SettingsStore store;
+    store.readString("[Core]\ncore = V\n" + section);
+    return DuckSettings::fromStore(store);
+}
+
+std::string setting(const char* name) {
+    return duckText(DuckDatabase::shared().query("SELECT current_setting(?)", {std::string(name)}).scalar());
+}
+
+}  // namespace
+
+TEST(DuckSettingsTest, ReadsTheOutOfCoreSection) {
+    DuckSettings none = settingsFrom("");
+    EXPECT_EQ(none.threads, 0);
+    EXPECT_EQ(none.effectiveThreads(), static_cast<int>(std::thread::hardware_concurrency()));
+    EXPECT_NE(none.effectiveMemoryLimit().find("MiB"), std::string::npos);
+    DuckSettings set = settingsFrom("[OutOfCore]\nthreads = 3\nmemory_limit = 300MB\ntemp_directory = /tmp/x\n");
+    EXPECT_EQ(set.effectiveThreads(), 3);
+    EXPECT_EQ(set.effectiveMemoryLimit(), "300MB");
+    EXPECT_EQ(set.temp_directory, "/tmp/x");
+    for (const char* bad : {"threads = -1\n", "threads = two\n", "threads = 1.5\n"})
+        EXPECT_THROW(settingsFrom(std::string("[OutOfCore]\n") + bad), std::invalid_argument) << bad;
+}
+
+TEST(DuckSettingsTest, ShippedConfigKeepsTheDefaults) {
+    SettingsStore store;
+    store.read(testutil::sourceDir() + "/config.ini");
+    DuckSettings s = DuckSettings::fromStore(store);
+    EXPECT_EQ(s.threads, 0);
+    EXPECT_EQ(s.memory_limit, "");
+    EXPECT_EQ(s.temp_directory, "");
+}
+
+TEST(DuckDatabaseTest, RunsWithTheSettingsGiven) {
+    DuckSettings s;
+    s.threads = 2;
+    s.memory_limit = "300MB";
+    DuckDatabase::configure(s);
+    EXPECT_EQ(setting("threads"), "2");
+    EXPECT_EQ(setting("memory_limit"), "286.1 MiB");
+    // spilling goes to the run's own folder, not the working folder
+    EXPECT_EQ(setting("temp_directory"), DuckDatabase::shared().runFolder() + "/spill");
+    EXPECT_THROW(DuckDatabase::configure(DuckSettings{0, "lots", ""}), DuckError);
+    DuckDatabase::configure(DuckSettings{});
+    EXPECT_EQ(setting("threads"), std::to_string(std::thread::hardware_concurrency()));
+}
+
+TEST(DuckDatabaseTest, KeepsItsFilesInAFolderRemovedAtTheEnd) {
+    // a folder of a run that ended without cleaning up
+    std::string stale = fs::temp_directory_path().string() + "/datazerav-duck-999999999-XXXXXX";
+    fs::create_directories(stale);
+    {
+        // a frame alive across the end of one database and the start of the next
+        py::object frame = duckmodule::import().attr("from_pandas")(
+            py::module_::import("pandas").attr("DataFrame")(py::dict(py::arg("a") = py::make_tuple(1, 2))));
+        std::string folder = DuckDatabase::shared().runFolder();
+        EXPECT_TRUE(fs::exists(folder + "/run.duckdb"));
+        DuckDatabase::shutdown();
+        EXPECT_FALSE(fs::exists(folder));
+        std::string next = DuckDatabase::shared().runFolder();
+        EXPECT_NE(next, folder);
+        EXPECT_FALSE(fs::exists(stale));
+        // the old frame's tables went with the old database; dropping it
+        // touches nothing of the new one
+        py::object fresh = duckmodule::import().attr("from_pandas")(
+            py::module_::import("pandas").attr("DataFrame")(py::dict(py::arg("b") = py::make_tuple(3))));
+        frame = py::none();
+        EXPECT_EQ(py::str(fresh.attr("to_pandas_df")().attr("values").attr("tolist")()).cast<std::string>(), "[[3]]");
+    }
+}
