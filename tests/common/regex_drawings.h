@@ -43,4 +43,28 @@ inline ojson workedExample() {
     return drawing({box("c", "Caret"), box("s", "String", "ab"), box("d", "Dollar"), edge("c", "s"), edge("s", "d")});
 }
 
+// Groups nested n deep with a text box in the innermost.
+inline ojson nestedParents(int n) {
+    ojson d = drawing({box("n0", "Group")});
+    for (int i = 1; i < n; ++i) d["cells"].push_back(box("n" + std::to_string(i), "Group", std::nullopt, nullptr, "n" + std::to_string(i - 1)));
+    d["cells"].push_back(box("t", "String", "x", nullptr, "n" + std::to_string(n - 1)));
+    return d;
+}
+
+// Each level: a group with two boxes inside, both with an arrow to the next
+// level's group, which is thus walked twice for every walk of this level.
+inline ojson doublingShares(int levels) {
+    ojson d = drawing({});
+    for (int k = 0; k < levels; ++k) {
+        std::string g = "g" + std::to_string(k), next = "g" + std::to_string(k + 1);
+        d["cells"].push_back(box(g, "Group", std::nullopt, nullptr, std::nullopt));
+        for (const char* m : {"a", "b"}) {
+            d["cells"].push_back(box(g + m, "String", m, nullptr, g));
+            d["cells"].push_back(edge(g + m, next));
+        }
+    }
+    d["cells"].push_back(box("g" + std::to_string(levels), "String", "end"));
+    return d;
+}
+
 }  // namespace rxtest

@@ -10,6 +10,8 @@ namespace {
 using rxtest::box;
 using rxtest::drawing;
 using rxtest::edge;
+using rxtest::doublingShares;
+using rxtest::nestedParents;
 
 struct Timed {
     std::string failure;  // empty: no failure
@@ -29,29 +31,6 @@ Timed convert(const std::string& body) {
     }
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return t;
-}
-
-ojson nestedParents(int n) {
-    ojson d = drawing({box("n0", "Group")});
-    for (int i = 1; i < n; ++i) d["cells"].push_back(box("n" + std::to_string(i), "Group", std::nullopt, nullptr, "n" + std::to_string(i - 1)));
-    d["cells"].push_back(box("t", "String", "x", nullptr, "n" + std::to_string(n - 1)));
-    return d;
-}
-
-// Each level: a group with two boxes inside, both with an arrow to the next
-// level's group, which is thus walked twice for every walk of this level.
-ojson doublingShares(int levels) {
-    ojson d = drawing({});
-    for (int k = 0; k < levels; ++k) {
-        std::string g = "g" + std::to_string(k), next = "g" + std::to_string(k + 1);
-        d["cells"].push_back(box(g, "Group", std::nullopt, nullptr, std::nullopt));
-        for (const char* m : {"a", "b"}) {
-            d["cells"].push_back(box(g + m, "String", m, nullptr, g));
-            d["cells"].push_back(edge(g + m, next));
-        }
-    }
-    d["cells"].push_back(box("g" + std::to_string(levels), "String", "end"));
-    return d;
 }
 
 TEST(BadInput, EachEndsQuicklyAndSaysWhy) {

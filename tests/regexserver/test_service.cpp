@@ -87,6 +87,42 @@ TEST(GetRegex, AnswersOfEachKind) {
     }
 }
 
+// The builder's hostile drawings, posted: each answered "bad" with what is
+// wrong, quickly, and the service goes on.
+TEST(GetRegex, HostileDrawingsOverHttp) {
+    Service s;
+    std::string deepJson = "{\"cells\": [" + std::string(300, '[') + std::string(300, ']') + "]}";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* says;
+    } cases[] = {
+        {"100,000 nested parents (over the cap)", rxtest::nestedParents(100000).dump(), "more than the 4 MiB"},
+        {"10,000 nested parents", rxtest::nestedParents(9999).dump(), "deeper than 256 levels"},
+        {"shared boxes inside shared boxes", rxtest::doublingShares(40).dump(), "visit more than"},
+        {"JSON nested 600 levels", deepJson, "deeper than 128 levels"},
+        {"a cycle of boxes",
+         drawing({box("x", "String", "x"), box("g", "Group"), box("b", "String", "b", nullptr, "g"), edge("x", "g"), edge("b", "g")}).dump(),
+         "contain each other"},
+        {"NUL and a character beyond the basic plane", drawing({box("t", "String", std::string("a\0\xF0\x9F\x98\x80", 6))}).dump(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        Answer a = post(s, c.body);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(a.status, 200);
+        if (*c.says) {
+            EXPECT_EQ(a.body["result"], "bad");
+            EXPECT_NE(a.body["value"].get<std::string>().find(c.says), std::string::npos) << a.body["value"];
+        } else {
+            EXPECT_EQ(a.body["result"], "ok");
+            EXPECT_EQ(a.body["value"], std::string("a\0\xF0\x9F\x98\x80", 6));
+        }
+    }
+    EXPECT_EQ(post(s, rxtest::workedExample().dump()).body["value"], "^ab$");
+}
+
 TEST(Console, LinesOfARequestInOrderWithCredentialsMasked) {
     Service s;
     s.clearLines();
