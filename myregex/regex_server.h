@@ -108,6 +108,10 @@ private:
 };
 
 // The address at which the local service serves its editor page: the build
-// setting's loopback address, ":" and the port (for the pattern dialogs' tool
-// button when the service is built in).
+// setting's loopback address, ":" and the port.
 std::string regexServerUrl(int port);
+
+// The address the pattern dialogs' tool button opens: the local page when the
+// service is built in (any language), else the maker's online tool, its
+// English page ("_en" appended) when uiLanguage is 1.
+std::string regexEditorUrl(int uiLanguage, int port);

@@ -170,7 +170,16 @@ TEST(StartUp, TheProgramServesThePageOnlyWhenBuiltWithTheService) {
     if (mySettingConfig::regex_Local_Server) {
         EXPECT_NE(testutil::readFile(d.file("stdout.txt")).find("Regex Server Start"), std::string::npos);
     }
-    EXPECT_EQ(regexServerUrl(port), "http://127.0.0.1:" + std::to_string(port));
+}
+
+TEST(StartUp, TheToolButtonsAddress) {
+    EXPECT_EQ(regexServerUrl(8080), "http://127.0.0.1:8080");
+    const std::string online = mySettingConfig::regex_zerav_url;
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        if (mySettingConfig::regex_Local_Server) EXPECT_EQ(regexEditorUrl(lang, 8080), "http://127.0.0.1:8080");
+        else EXPECT_EQ(regexEditorUrl(lang, 8080), lang == 1 ? online + "_en" : online);
+    }
 }
 
 }  // namespace
