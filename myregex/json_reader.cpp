@@ -91,7 +91,7 @@ private:
         auto& members = obj.get_ref<ojson::object_t&>();
         // Its members are pairs with a constant name, which a growing vector
         // copies rather than moves: room for the usual few from the start.
-        members.reserve(8);
+        members.reserve(4);  // a drawing's objects hold at most four
         std::unordered_map<std::string, std::size_t> at;  // only for large objects
         if (take('}')) return obj;
         for (;;) {
