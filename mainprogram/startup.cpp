@@ -11,7 +11,9 @@
 #include "mainprogram/logger.h"
 #include "mainprogram/mygui.h"
 #include "mycore/mySetting.h"
+#include "myregex/regex_server.h"
 #include "myutil/pyhost.h"
+#include "myutil/settings.h"
 #include "myutil/tk.h"
 
 std::time_t parseLocalTime(const std::string& text, const char* format) {
@@ -38,6 +40,18 @@ void on_closing(myGUI& gui) {
 
 namespace {
 
+// The local regex service: set up here (it reads the interface language from
+// config.ini itself), then serving on a thread of its own. A port that cannot
+// be bound ends only the service, with a line saying so.
+std::unique_ptr<RegexServer> startRegexService(int port) {
+    SettingsStore conf;
+    conf.read("config.ini");
+    auto service = std::make_unique<RegexServer>(
+        RegexServerSetup{RegexServer::languageIndex(conf.get("Language", "lang")), RegexServer::defaultTemplatesDir()});
+    service->start(port);
+    return service;
+}
+
 void releaseAll(std::unique_ptr<myGUI>& gui) {
     py::gil_scoped_acquire gil;
     GuiPandasDataCreator::destroy();
@@ -49,6 +63,7 @@ void releaseAll(std::unique_ptr<myGUI>& gui) {
 
 int runProgram() {
     std::unique_ptr<myGUI> gui;
+    std::unique_ptr<RegexServer> regexService;
     int code = 0;
     try {
         pyhost::start();  // the data-frame library is loaded whatever the engine
@@ -68,6 +83,8 @@ int runProgram() {
         GuiPandasDataCreator::construct(mainfuns).setgui(gui.get());
         // 7.
         gui->setInterface();
+        // 8. the local regex service, when the build has it
+        if (mySettingConfig::regex_Local_Server) regexService = startRegexService(gui->regex_port);
         // 9. a close request opens the support window or the exit confirmation
         on_closing(*gui);
         // 10.
@@ -76,6 +93,9 @@ int runProgram() {
         pyhost::reportToStderr(e, "start-up");
         code = 1;
     }
+    // A thread still serving while the program's objects go would be undefined
+    // behaviour: the service stops and its thread is joined first.
+    regexService.reset();
     if (pyhost::running()) {
         releaseAll(gui);
         pyhost::stop();

@@ -3,6 +3,10 @@
 
 #include <string>
 
+#ifndef ZERAV_REGEX_LOCAL_SERVER
+#define ZERAV_REGEX_LOCAL_SERVER 0
+#endif
+
 struct mySettingConfig {
     static constexpr bool is_show_ad_buttons = true;
     // The update reminder shows once local time is past this moment.
@@ -17,7 +21,8 @@ struct mySettingConfig {
     // Ed25519 public key (raw 32 bytes, base64) that a downloaded catalogue's
     // signature must verify against; the private key is kept off the repository.
     static constexpr const char* catalogue_public_key = "9yk1wg9hP1dGVxSWL//6suiTjtLXM4IYpY600ffv4TM=";
-    static constexpr bool regex_Local_Server = false;
+    // The local regex service (off unless built with ZERAV_REGEX_LOCAL_SERVER=ON).
+    static constexpr bool regex_Local_Server = ZERAV_REGEX_LOCAL_SERVER != 0;
     static constexpr const char* regex_Local_Url = "http://127.0.0.1";
     static constexpr const char* regex_zerav_url = "https://datazerav.example.com/regex";
 };

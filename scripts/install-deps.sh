@@ -13,12 +13,16 @@ PACKAGES=(
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread
   # the check of the program's Python modules
   pyflakes3
-  # encoding guess, JSON, HTTP, crypto, HTML parsing
-  libuchardet-dev nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libxml2-dev
+  # encoding guess, JSON, HTTP, crypto, HTML parsing, time-based UUIDs
+  libuchardet-dev nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libxml2-dev uuid-dev
   # the picture generator of the support windows (tools/make_qr_images.cpp)
   libpng-dev libjpeg-dev
   # the desktop's browser opener
   xdg-utils
+  # the regex builder's fuzz target (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
+  # the regex editor page: a browser for its tests, a load generator for its benchmark
+  chromium chromium-driver wrk
   # trusted certificates for the catalogue download; openssl signs catalogues (scripts/sign-catalogue.sh)
   ca-certificates openssl
   # Chinese fonts, a virtual display for tests, screenshots
@@ -31,6 +35,12 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm brings the editor page's drawing library (and the page test's driver)
+# at the versions their lock files pin; Node.js may come from elsewhere.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
