@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/clipboard.h"
 #include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
 #include "myutil/log.h"
-#include "myutil/tk.h"
 
 namespace {
 
@@ -512,21 +512,9 @@ OperationResult Opener::openDatabase() {
 }
 
 std::string Opener::clipboardText() {
-    if (!tk::Interp::exists()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
-    // Tk is used on its own thread only (the open may run on the interpreter's worker).
+    if (!clipboard::available()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
     std::string text;
-    bool got = false;
-    tk::Interp::runOnTkThread([&] {
-        tk::Interp& tcl = tk::Interp::get();
-        // When another program has taken the clipboard since Tk last looked, Tk
-        // learns it from a window event: let those arrive first.
-        while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
-        }
-        // As UTF-8 text first: the plain form carries Latin-1 only, and another
-        // program's Chinese text would arrive as question marks.
-        got = tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text) || tcl.tryCall({"clipboard", "get"}, &text);
-    });
-    if (!got) throw OpenFailure("The clipboard holds no text (" + text + ").");
+    if (!clipboard::host()->readText(text)) throw OpenFailure("The clipboard holds no text (" + text + ").");
     return text;
 }
 

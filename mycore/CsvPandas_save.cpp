@@ -13,10 +13,10 @@
 #include <stdexcept>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/clipboard.h"
 #include "mycore/filestage.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
-#include "myutil/tk.h"
 
 namespace fs = std::filesystem;
 
@@ -126,14 +126,9 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
         py::object df = frame(filename);
         if (type == "剪贴板") {
             const std::string text = helper("clipboard_text")(df, segment, truth(index)).cast<std::string>();
-            if (!tk::Interp::exists()) throw std::runtime_error("the clipboard cannot be reached: no window system");
-            // Tk is used on its own thread only (the save may run on the interpreter's worker).
+            if (!clipboard::available()) throw std::runtime_error("the clipboard cannot be reached: no window system");
             cancel::commitPoint();
-            tk::Interp::runOnTkThread([&text] {
-                tk::Interp& tcl = tk::Interp::get();
-                tcl.call({"clipboard", "clear"});
-                tcl.call({"clipboard", "append", "--", text});
-            });
+            clipboard::host()->writeText(text);
         } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
             filestage::Batch batch;
             // The database keeps its journal (or its log) beside the file it

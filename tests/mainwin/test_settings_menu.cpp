@@ -5,7 +5,7 @@
 
 #include "common/testutil.h"
 #include "mainwin_fixture.h"
-#include "myutil/download_file.h"
+#include "mainprogram/catalogue_update.h"
 #include "recorder.h"
 
 using namespace mainwin_test;
