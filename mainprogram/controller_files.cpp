@@ -1,4 +1,6 @@
 // File commands: open, close, rename, save, split.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "mainprogram/controller.h"
@@ -163,6 +165,8 @@ void GuiPandasDataCreator::CloseFile(const std::string& name, const std::string&
                              getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
         return;
     closeOne(name);
+    // A closed frame's memory goes back to the system, not only to the allocator.
+    malloc_trim(0);
 }
 
 void GuiPandasDataCreator::CloseAllFiles(const std::string&, const std::string&, const py::list&) {
@@ -172,6 +176,7 @@ void GuiPandasDataCreator::CloseAllFiles(const std::string&, const std::string&,
     // newest first, over a copy: the live list loses each closed name
     const std::vector<std::string> names = mydata->getFilenameList();
     for (const auto& name : names) closeOne(name);
+    malloc_trim(0);
 }
 
 bool GuiPandasDataCreator::ModifyFileName(const std::string& name, const std::string& to_name) {

@@ -216,6 +216,16 @@ private:
     py::list engineColumns(const std::string& name) const;
     void popupFileListMenu(const std::string& name, int x_root, int y_root);
 
+    // The status window shows a frame's history, newest first. What it shows
+    // is noted, so that a refresh inserts only the entries added since.
+    void showStatusHistory(const std::string& filename);
+    struct StatusShown {
+        std::string widget, frame;
+        size_t count = 0;
+        std::string newest, oldest;
+    };
+    std::optional<StatusShown> statusShown_;
+
     std::vector<std::string> ownFilenames_;
     // the file list's menu last posted
     std::unique_ptr<ListboxMenu> fileListMenu_;

@@ -39,7 +39,7 @@ void myGUI::refreshAllText(const std::string& filename) {
     auto& tcl = tk::Interp::get();
     const bool recorded = open_Columns_Contents_Order.count(filename) != 0;
 
-    // 1. the data window
+    // first the data window
     if (recorded) {
         py::object frame = py::none();
         auto c = open_Text_Contents.find(filename);
@@ -54,19 +54,55 @@ void myGUI::refreshAllText(const std::string& filename) {
         zlog::info("refreshAllText:数据没找到，清空Content窗口");
     }
 
-    // 2. the status window, newest first
-    tcl.call({open_Status, "configure", "-state", "normal"});
-    tcl.call({open_Status, "delete", "1.0", "end"});
+    // then the status window, newest first
     if (recorded) {
-        auto h = open_Status_Contents.find(filename);
-        if (h != open_Status_Contents.end())
-            for (const auto& s : h->second) tcl.call({open_Status, "insert", "insert", ">>>" + strip(s) + "\n\n"});
+        showStatusHistory(filename);
     } else {
+        statusShown_.reset();
+        tcl.call({open_Status, "configure", "-state", "normal"});
+        tcl.call({open_Status, "delete", "1.0", "end"});
         zlog::info("refreshAllText:数据没找到，清空Status窗口");
     }
 
-    // 3. the column chooser, from the engine's column list
+    // last the column chooser, from the engine's column list
     refreshColumns(filename);
+}
+
+void myGUI::showStatusHistory(const std::string& filename) {
+    auto& tcl = tk::Interp::get();
+    static const std::vector<std::string> noHistory;
+    auto h = open_Status_Contents.find(filename);
+    const std::vector<std::string>& history = h != open_Status_Contents.end() ? h->second : noHistory;
+    auto entry = [](const std::string& s) { return ">>>" + strip(s) + "\n\n"; };
+
+    tcl.call({open_Status, "configure", "-state", "normal"});
+    // Only new entries at the front since the last refresh of this frame, and
+    // the window untouched since (no typing, no other text): they alone are
+    // inserted, at the top. Anything else redraws the whole history.
+    const StatusShown* was = statusShown_ ? &*statusShown_ : nullptr;
+    const bool onlyNewer = was && was->widget == open_Status && was->frame == filename &&
+                           history.size() >= was->count &&
+                           (was->count == 0 || (history[history.size() - was->count] == was->newest &&
+                                                history.back() == was->oldest)) &&
+                           tcl.call({open_Status, "edit", "modified"}) == "0";
+    if (onlyNewer) {
+        const size_t added = history.size() - was->count;
+        if (added > 0) {
+            std::string text;
+            for (size_t i = 0; i < added; ++i) text += entry(history[i]);
+            tcl.call({open_Status, "tag", "remove", "sel", "1.0", "end"});
+            tcl.call({open_Status, "insert", "1.0", text});
+        }
+        // where a whole redraw leaves the cursor and the view
+        tcl.call({open_Status, "mark", "set", "insert", "end-1c"});
+        tcl.call({open_Status, "yview", "moveto", 0});
+    } else {
+        tcl.call({open_Status, "delete", "1.0", "end"});
+        for (const auto& s : history) tcl.call({open_Status, "insert", "insert", entry(s)});
+    }
+    tcl.call({open_Status, "edit", "modified", 0});
+    statusShown_ = StatusShown{open_Status, filename, history.size(), history.empty() ? "" : history.front(),
+                               history.empty() ? "" : history.back()};
 }
 
 void myGUI::refreshColumns(const std::string& filename) { chooserSetColumns(engineColumns(filename)); }
@@ -80,6 +116,7 @@ void myGUI::removeWindowContent(const std::string& filename) {
     open_Columns_Contents_Order.erase(filename);
     open_Text_Contents.erase(filename);
     open_Status_Contents.erase(filename);
+    statusShown_.reset();
 }
 
 void myGUI::clearWindowContent() {
@@ -170,6 +207,7 @@ void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to
     open_Columns_Contents_Order.erase(name);
     open_Text_Contents.erase(name);
     open_Status_Contents.erase(name);
+    statusShown_.reset();
     auto sel = getSelectedFilenames();
     if (!sel.empty() && sel.front() == to_name) refreshAllText(to_name);
 }
