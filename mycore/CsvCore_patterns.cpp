@@ -25,7 +25,7 @@ struct PatternRequest {
     py::object regex;
 };
 
-// Step 1, before the guarded part: a missing key is the caller's error.
+// First, before the guarded part: a missing key is the caller's error.
 PatternRequest readRequest(const py::dict& params, bool replace) {
     PatternRequest r;
     r.result_name = requireKey(params, "result_name");
