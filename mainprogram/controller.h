@@ -15,7 +15,7 @@
 #include "mycore/OperationResult.h"
 #include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 #include "myutil/pyhost.h"
 
 class myGUI;
