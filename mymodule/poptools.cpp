@@ -209,7 +209,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
                 out[key] = py::str(text);
             }
         }
-        return std::move(out);
+        return out;
     }
     if (form == "string") {
         std::string out;

@@ -165,8 +165,9 @@ TEST(CatalogueStartUp, ShippedToolsOfferedPerEngine) {
         EXPECT_EQ(gui->dataframe_buttons.size(), c.dataframe + 1) << c.core;
         EXPECT_EQ(gui->column_buttons.size(), c.column + 1) << c.core;
         EXPECT_EQ(gui->row_buttons.size(), c.row + 1) << c.core;
-        if (c.someTool && gui->dataframe_buttons.size() > 1)
+        if (c.someTool && gui->dataframe_buttons.size() > 1) {
             EXPECT_EQ(tcl.call({gui->dataframe_buttons[1], "cget", "-text"}), c.someTool) << c.core;
+        }
         gui.reset();
         tcl.tryCall({"destroy", root});
         tcl.update();
