@@ -260,7 +260,9 @@ TEST(Road, CommandTableStatusKindAndListChange) {
         } else {
             w.press(w.buttonLabelled(r.press));
         }
-        if (dialog) EXPECT_TRUE(dialog->seen) << r.what;
+        if (dialog) {
+            EXPECT_TRUE(dialog->seen) << r.what;
+        }
 
         std::vector<std::string> added;
         for (const auto& n : registered())
