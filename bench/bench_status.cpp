@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "mainprogram/hosts.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
+#include "myutil/log.h"
 #include "myutil/pyhost.h"
 #include "myutil/tk.h"
 
@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
     // the program's settings, in a folder of its own
     const fs::path source = fs::path(__FILE__).parent_path().parent_path();
     const fs::path dir = fs::temp_directory_path() / ("zerav-bench-status-" + std::to_string(getpid()));
-    fs::create_directories(dir / "mydata");
+    fs::create_directories(dir);
     fs::copy_file(source / "config.ini", dir / "config.ini", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "mydata/tools_map.json") << R"({"ToolsMap_Version": 1})";
-    std::ofstream(dir / "mydata/regex_map.json") << R"({"RegexMap_Version": 1})";
+    fs::copy(source / "mydata", dir / "mydata", fs::copy_options::recursive);
     fs::current_path(dir);
 
     pyhost::start();
     hosts::connect();
+    zlog::configure(zlog::Level::Warning, "");  // no line per result
     int rc = 0;
     {
         auto& tcl = tk::Interp::init(true);
