@@ -6,6 +6,7 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "myutil/displaytext.h"
+#include "myutil/pathname.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -99,23 +100,12 @@ std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& na
 
 // ---------------------------------------------------------------- file list
 
-std::string myGUI::baseName(const std::string& name) {
-    size_t start = 0;
-    // a drive letter and its colon belong to the folder part
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        start = 2;
-    size_t sep = name.find_last_of("/\\");
-    if (sep != std::string::npos && sep + 1 > start) start = sep + 1;
-    return name.substr(start);
-}
-
 void myGUI::refreshfilelists(std::vector<std::string>& li) {
     FilenamesinListbox = &li;
     auto& tcl = tk::Interp::get();
     tcl.call({listboxfilenames, "delete", 0, "end"});
     for (const auto& n : *FilenamesinListbox)
-        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(baseName(n))});
+        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::WindowsPath))});
 }
 
 void myGUI::refreashfilelistselected(const std::string& filename) {

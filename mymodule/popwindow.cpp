@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "myutil/displaytext.h"
+#include "myutil/pytext.h"
 
 basePopWindow::basePopWindow(Key) : info(py::dict()) {
     path_ = tcl().newPath(".", "pop");
@@ -96,11 +97,6 @@ void basePopWindow::warn(const std::string& title, const std::string& message) {
 
 namespace popwin {
 
-std::string lastPart(const std::string& name) {
-    auto p = name.find_last_of("/\\");
-    return p == std::string::npos ? name : name.substr(p + 1);
-}
-
 std::optional<py::object> toInt(const std::string& text) {
     try {
         py::object v = py::module_::import("builtins").attr("int")(py::str(text));
@@ -112,7 +108,7 @@ std::optional<py::object> toInt(const std::string& text) {
     }
 }
 
-std::string strip(const std::string& text) { return py::str(text).attr("strip")().cast<std::string>(); }
+std::string strip(const std::string& text) { return pytext::strip(text); }
 
 std::vector<int> selectedPositions(const std::string& listbox) {
     std::vector<int> out;

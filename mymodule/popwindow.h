@@ -112,9 +112,6 @@ private:
 
 namespace popwin {
 
-// The text after the last "/" or "\" of a frame name (the file list's short form).
-std::string lastPart(const std::string& name);
-
 // The interpreter's int() of a text: surrounding white space, a sign, any
 // decimal digits (full-width ones too) and underscores between digits are
 // accepted. Nothing when the text is not a whole number.
