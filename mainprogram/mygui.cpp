@@ -140,7 +140,6 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
     return default_word;
 }
 
-std::string myGUI::strip(const std::string& s) { return pytext::strip(s); }
 
 std::string myGUI::centredGeometry(int screenW, int screenH, int width, int height) {
     // (screen - size) / 2, the fraction dropped towards zero

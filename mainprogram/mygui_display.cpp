@@ -7,6 +7,7 @@
 #include "mainprogram/mygui.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
+#include "myutil/pytext.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -61,7 +62,7 @@ void myGUI::refreshAllText(const std::string& filename) {
     if (recorded) {
         auto h = open_Status_Contents.find(filename);
         if (h != open_Status_Contents.end())
-            for (const auto& s : h->second) tcl.call({open_Status, "insert", "insert", ">>>" + strip(s) + "\n\n"});
+            for (const auto& s : h->second) tcl.call({open_Status, "insert", "insert", ">>>" + pytext::strip(s) + "\n\n"});
     } else {
         zlog::info("refreshAllText:数据没找到，清空Status窗口");
     }
@@ -88,7 +89,7 @@ void myGUI::clearWindowContent() {
     refreshAllText("");
 }
 
-std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::call({rows_set, "get"})); }
+std::string myGUI::getSelectedRows(const std::string&) const { return pytext::strip(tk::call({rows_set, "get"})); }
 
 py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
 
@@ -142,7 +143,7 @@ void myGUI::FilenamesListRightButtonMenu(int x_root, int y_root) {
 }
 
 void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to_name) {
-    if (strip(to_name).empty()) return;
+    if (pytext::isBlank(to_name)) return;
     std::optional<bool> done = CreatorInterface("ModifyFileName", {name, to_name});
     if (!done.value_or(false) || name == to_name) return;
     // The frame now answers to its new name: its history goes with it, and

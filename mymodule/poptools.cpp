@@ -16,7 +16,7 @@ const size_t kCommandChars = 200;
 // The interpreter's reading of a text as a literal; nothing when it is none.
 std::optional<py::object> literal(const std::string& text) {
     try {
-        return py::module_::import("ast").attr("literal_eval")(popwin::strip(text));
+        return py::module_::import("ast").attr("literal_eval")(pytext::strip(text));
     } catch (const py::error_already_set&) {
         return std::nullopt;
     }
@@ -24,7 +24,7 @@ std::optional<py::object> literal(const std::string& text) {
 
 bool isExpression(const std::string& text) {
     try {
-        py::module_::import("builtins").attr("compile")(popwin::strip(text), "<string>", "eval");
+        py::module_::import("builtins").attr("compile")(pytext::strip(text), "<string>", "eval");
         return true;
     } catch (const py::error_already_set&) {
         return false;
@@ -187,7 +187,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
         py::dict out;
         for (const auto& [name, entry] : value) {
             const std::string text = entryText(entry);
-            if (popwin::strip(pytext::lower(text)).empty()) continue;
+            if (pytext::isBlank(text)) continue;
             const std::string type = typeOf(name);
             py::str key(name);
             if (type == "int") {
@@ -202,7 +202,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
                 }
             } else if (type == "bool") {
                 out[key] = py::bool_(boolTrue(text));
-            } else if (type == "string&none" && popwin::strip(pytext::lower(text)) == "none") {
+            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
                 out[key] = py::none();
             } else {
                 out[key] = py::str(text);
@@ -214,7 +214,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
         std::string out;
         for (const auto& [name, entry] : value) {
             const std::string text = entryText(entry);
-            if (popwin::strip(pytext::lower(text)).empty()) continue;
+            if (pytext::isBlank(text)) continue;
             const std::string type = typeOf(name);
             if (type == "int") {
                 auto v = literal(text);
@@ -233,7 +233,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
                 out = text;
             } else if (type == "ignore_string") {
                 // not part of the text
-            } else if (type == "string&none" && popwin::strip(pytext::lower(text)) == "none") {
+            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
                 // None: the parameter keeps the command's own default
             } else {
                 out += name + "=" + quoted(text) + ",";

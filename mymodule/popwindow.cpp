@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "myutil/displaytext.h"
-#include "myutil/pytext.h"
 
 basePopWindow::basePopWindow(Key) : info(py::dict()) {
     path_ = tcl().newPath(".", "pop");
@@ -107,8 +106,6 @@ std::optional<py::object> toInt(const std::string& text) {
         throw;
     }
 }
-
-std::string strip(const std::string& text) { return pytext::strip(text); }
 
 std::vector<int> selectedPositions(const std::string& listbox) {
     std::vector<int> out;

@@ -117,8 +117,6 @@ namespace popwin {
 // accepted. Nothing when the text is not a whole number.
 std::optional<py::object> toInt(const std::string& text);
 
-// Python's str.strip() of a text.
-std::string strip(const std::string& text);
 
 // The selected positions of a list box, ascending.
 std::vector<int> selectedPositions(const std::string& listbox);
