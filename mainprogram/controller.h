@@ -191,13 +191,5 @@ private:
     bool registered_ = false;
 };
 
-// The extension word of a path: what follows the last dot of its last
-// component, lower-cased; "" when that component has no dot after its leading
-// dots (".profile", "sales"). "Sales.XLSX" gives "xlsx", "a.tar.gz" "gz".
-std::string extensionWord(const std::string& path);
-// The path without its last dot and extension word (the whole path when it
-// has no extension word).
-std::string pathStem(const std::string& path);
-
 // Opens a web address in the desktop's browser (no shell involved).
 void openInBrowser(const std::string& url);

@@ -110,10 +110,6 @@ public:
     void FilenamesListBoxClick();
     void FilenamesListRightButtonMenu(int x_root, int y_root);
     void ModifyFileNameProcess(const std::string& name, const std::string& to_name);
-    // The last part of a frame name read as a Windows path.
-    static std::string baseName(const std::string& name);
-    // White space of every kind removed at both ends (as the interpreter's strip).
-    static std::string strip(const std::string& s);
 
     // What the frame-picking dialogs (concatenate, merge, pivot table) read
     // of their owner: the open frames in file-list order and their columns.

@@ -6,6 +6,8 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "myutil/displaytext.h"
+#include "myutil/pathname.h"
+#include "myutil/pytext.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -73,7 +75,7 @@ void myGUI::showStatusHistory(const std::string& filename) {
     static const std::vector<std::string> noHistory;
     auto h = open_Status_Contents.find(filename);
     const std::vector<std::string>& history = h != open_Status_Contents.end() ? h->second : noHistory;
-    auto entry = [](const std::string& s) { return ">>>" + strip(s) + "\n\n"; };
+    auto entry = [](const std::string& s) { return ">>>" + pytext::strip(s) + "\n\n"; };
 
     tcl.call({open_Status, "configure", "-state", "normal"});
     // Only new entries at the front since the last refresh of this frame, and
@@ -124,7 +126,7 @@ void myGUI::clearWindowContent() {
     refreshAllText("");
 }
 
-std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::call({rows_set, "get"})); }
+std::string myGUI::getSelectedRows(const std::string&) const { return pytext::strip(tk::call({rows_set, "get"})); }
 
 py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
 
@@ -136,23 +138,12 @@ std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& na
 
 // ---------------------------------------------------------------- file list
 
-std::string myGUI::baseName(const std::string& name) {
-    size_t start = 0;
-    // a drive letter and its colon belong to the folder part
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        start = 2;
-    size_t sep = name.find_last_of("/\\");
-    if (sep != std::string::npos && sep + 1 > start) start = sep + 1;
-    return name.substr(start);
-}
-
 void myGUI::refreshfilelists(std::vector<std::string>& li) {
     FilenamesinListbox = &li;
     auto& tcl = tk::Interp::get();
     tcl.call({listboxfilenames, "delete", 0, "end"});
     for (const auto& n : *FilenamesinListbox)
-        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(baseName(n))});
+        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::WindowsPath))});
 }
 
 void myGUI::refreashfilelistselected(const std::string& filename) {
@@ -189,7 +180,7 @@ void myGUI::FilenamesListRightButtonMenu(int x_root, int y_root) {
 }
 
 void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to_name) {
-    if (strip(to_name).empty()) return;
+    if (pytext::isBlank(to_name)) return;
     std::optional<bool> done = CreatorInterface("ModifyFileName", {name, to_name});
     if (!done.value_or(false) || name == to_name) return;
     // The frame now answers to its new name: its history goes with it, and

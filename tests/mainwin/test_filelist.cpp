@@ -40,21 +40,6 @@ void record(myGUI& g, const std::string& name, const std::string& result, const 
     g.refreshWindow(name, reg.getFileInfoFromDicts(name));
 }
 
-TEST(FileList, BaseNames) {
-    struct Case {
-        const char* name;
-        const char* shown;
-    } cases[] = {{"D:/data/sales.xlsx---Sheet1", "sales.xlsx---Sheet1"},
-                 {"D:\\data\\sales.csv(GroupBy)", "sales.csv(GroupBy)"},
-                 {"monthly", "monthly"},
-                 {"C:sales.csv", "sales.csv"},
-                 {"/home/u/数据/人口.csv", "人口.csv"},
-                 {"D:/data/", ""},
-                 {"a/b\\c", "c"},
-                 {"1:2", "1:2"}};
-    for (const auto& c : cases) EXPECT_EQ(myGUI::baseName(c.name), c.shown) << c.name;
-}
-
 TEST(FileList, SharesTheRegistryListNewestFirst) {
     MainWindow w;
     myGUI& g = w.gui();
