@@ -40,8 +40,9 @@ TEST(Detect, NamesCodecsTheInterpreterOpens) {
         EXPECT_EQ(capture.getOutText(), "自动探测文件编码（探测准确率预估）： {'encoding': " + pyhost::repr(row.expected) +
                                             ", 'confidence': None, 'language': None}\n");
         // The name opens the file.
-        if (!row.expected.is_none() && !row.bytes.empty())
+        if (!row.expected.is_none() && !row.bytes.empty()) {
             EXPECT_NO_THROW(py::module_::import("builtins").attr("open")(path, "r", py::arg("encoding") = name).attr("read")());
+        }
     }
 }
 

@@ -63,7 +63,9 @@ TEST_F(RoundTrip, SavedFilesOpenAsTheFrameTheyCameFrom) {
         OperationResult r = eng().SaveDataFiles(c.frame, path, saveParams(c.type, c.encoding));
         ASSERT_EQ(opresult::kind(r), "OK") << c.type << ": " << opresult::status(r);
         const std::string opened = open(path, c.type, c.encoding);
-        if (c.type == "sqlite") EXPECT_EQ(opened, path + "---orders");
+        if (c.type == "sqlite") {
+            EXPECT_EQ(opened, path + "---orders");
+        }
         bind("back", get(opened));
         expectFrameEqual("back", c.expected, c.options, c.type);
     }

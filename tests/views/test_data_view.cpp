@@ -35,7 +35,9 @@ TEST(DataViewRules, ClampedStart) {
 TEST(DataViewRules, FractionForStartGivesThatStartBack) {
     for (long long n : {3LL, 7LL, 49LL, 61LL, 1000LL, 9'999'999LL, 10'000'000LL})
         for (long long s : {0LL, 1LL, 2LL, n / 3, n / 2, n - 2, n - 1})
-            if (s >= 0 && s < n) EXPECT_EQ(clampStart(n, 0, fractionForStart(s, n)), s) << n << " " << s;
+            if (s >= 0 && s < n) {
+                EXPECT_EQ(clampStart(n, 0, fractionForStart(s, n)), s) << n << " " << s;
+            }
 }
 
 TEST(DataViewRules, TextWindowOfTheWidget) {
