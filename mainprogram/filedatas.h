@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 #include "myutil/pyhost.h"
 
 class filedatas : public Singleton<filedatas> {

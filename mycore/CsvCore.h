@@ -203,6 +203,12 @@ protected:
     py::dict module_globals_;
 
 private:
+    // The pattern filter, extract and replace share one body; a row of their
+    // table (CsvCore_patterns.cpp) tells them apart.
+    struct PatternOperation;
+    OperationResult runPatternOperation(const std::string& filename, const py::dict& params_dict,
+                                        const PatternOperation& op);
+
     OpenLimits open_limits_;
     py::object self_;
 };

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "mycore/CsvCore.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 
 class CsvPandas : public CsvCore, public Singleton<CsvPandas> {
     friend class Singleton<CsvPandas>;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "myutil/displaytext.h"
+#include "myutil/pathname.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ FramesDialog::FramesDialog(Key k, PopOwner& owner, const char* titleKey, const c
 
 void FramesDialog::fillFrames(const std::string& listbox) const {
     for (const auto& n : FilenamesinRoot)
-        tcl().call({listbox, "insert", "end", displaytext::shorten(popwin::lastPart(n))});
+        tcl().call({listbox, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::SlashOrBackslash))});
 }
 
 void FramesDialog::fillKeys(const std::string& listbox, const std::vector<py::object>& keys) {

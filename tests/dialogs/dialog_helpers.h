@@ -13,6 +13,7 @@
 #include "common/guitest.h"
 #include "common/testutil.h"
 #include "mymodule/mergepopwindow.h"
+#include "myutil/pytext.h"
 #include "myutil/settings.h"
 #include "myutil/tk.h"
 
@@ -52,7 +53,7 @@ public:
                 out += text[i];
             }
         }
-        return popwin::strip(out);
+        return pytext::strip(out);
     }
     std::string engineLetter() const override { return letter_; }
     int languageIndex() const override { return lang_; }

@@ -29,10 +29,10 @@ Recorder::Recorder() {
         std::string m = method;
         std::string shape = shapeOf(m);
         if (shape == "none") {
-            ctl.addMethod(m, command_shape::NoArgs([this, m] { calls.push_back({m}); }));
+            ctl.addMethod(m, command_shape::NoArgs([this, m] { calls.push_back({m, {}, {}}); }));
         } else if (shape == "rename") {
             ctl.addMethod(m, command_shape::Rename([this, m](const std::string& a, const std::string& b) {
-                              calls.push_back({m, {a, b}});
+                              calls.push_back({m, {a, b}, {}});
                               return renameAnswer;
                           }));
         } else if (shape == "command") {
