@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                     tcl.call({view->Xscrollbar(), "set", 0, 0});
                     tcl.call({view->Yscrollbar(), "set", 0, 0});
                     auto s0 = Clock::now();
-                    view->set_and_show_Data(frame);
+                    view->set_and_show_Data(viewsbench::windowOf(frame));
                     tcl.updateIdle();
                     const double show = ms(Clock::now() - s0);
                     // warm-up: the first printing of a frame fills pandas' caches
@@ -103,16 +103,16 @@ int main(int argc, char** argv) {
                         for (int i = 0; i < redraws; ++i) {
                             const long long r = static_cast<long long>(positionAt(i, redraws) * static_cast<double>(rows - 3));
                             auto p0 = Clock::now();
-                            ScrollWithText::convert_data_to_text(view->get_data_visual_area(r, r + 50, 0, 30), "text");
+                            view->frame().slice(r, r + 50, 0, 30);
                             printing.push_back(ms(Clock::now() - p0));
                         }
                     table.push_back({rows, mode, show, summarise(times),
                                      printing.empty() ? Figures{} : summarise(printing)});
                 }
-                view->set_and_show_Data(py::none());
+                view->set_and_show_Data(FrameWindow());
             }
 
-            std::printf("\nall times in ms; show = set_and_show_Data; printing = selecting and printing a 50 x 30 slice\n");
+            std::printf("\nall times in ms; show = set_and_show_Data; printing = selecting and printing a 50 x 30 slice (with its labels)\n");
             std::printf("%-10s %-6s %8s %14s %8s %8s %16s\n", "rows", "mode", "show", "redraw median", "mean", "max",
                         "printing median");
             for (const auto& r : table)

@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
             tcl.call({"pack", ".content", "-side", "left", "-fill", "both", "-expand", 1});
             auto view = std::make_unique<ScrollWithText>(".content", mode == "text" ? "Text" : "Table");
 
-            chooser->set_Columns(frame.attr("columns"));
-            view->set_and_show_Data(frame);
+            chooser->set_Columns(FrameAccess::columnChoices(frame.attr("columns")));
+            view->set_and_show_Data(viewsbench::windowOf(frame));
             tcl.update();
 
             if (mode == "text")

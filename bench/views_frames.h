@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mycore/FrameAccess.h"
 #include "myutil/pyhost.h"
 
 namespace viewsbench {
@@ -22,6 +23,12 @@ pd.set_option("display.max_rows", 50)
 pd.set_option("display.max_columns", 50)
 )PY",
                 "exec", g, g);
+}
+
+// A window onto frame, read as the in-memory engine reads its frames.
+inline FrameWindow windowOf(const py::object& frame) {
+    static const FrameAccess plain;
+    return plain.window(frame);
 }
 
 inline py::object makeFrame(long long rows) {

@@ -104,6 +104,7 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
+    gui->setFrameSource(mycsv);
     CsvCore::OpenLimits limits;
     limits.workbookUnpacked = limitSetting(gui->conf, "workbook_unpacked_mb", limits.workbookUnpacked);
     limits.textLine = limitSetting(gui->conf, "text_line_mb", limits.textLine);

@@ -91,7 +91,7 @@ myGUI::~myGUI() {
         }
     }
     if (!pyhost::running()) {
-        for (auto& [k, v] : open_Text_Contents) v.release();
+        chooserLabels_.release();
         for (auto& [k, v] : open_Columns_Contents_Order)
             for (auto& o : v) o.release();
         tos.release();

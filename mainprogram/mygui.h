@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mainprogram/controller.h"
+#include "mycore/FrameWindow.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
@@ -95,6 +96,8 @@ public:
     void refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t);
     void refreshAllText(const std::string& filename);
     void refreshColumns(const std::string& filename);
+    // Offers labels (by position) in the column chooser.
+    void chooserSetColumns(const py::list& columns);
     // Forgets a closed frame; throws std::out_of_range when it is not listed.
     void removeWindowContent(const std::string& filename);
     void clearWindowContent();
@@ -124,7 +127,10 @@ public:
     std::vector<std::string>* FilenamesinListbox = &ownFilenames_;
     std::vector<int> SelectedFilenamesinListbox;
     std::map<std::string, std::vector<py::object>> open_Columns_Contents_Order;
-    std::map<std::string, py::object> open_Text_Contents;
+    // What the data window shows for a frame: the frame registered under a
+    // name (looked up at every redraw) or a window of its own (a page of rows).
+    using DataViewContent = std::variant<std::string, FrameWindow>;
+    std::map<std::string, DataViewContent> open_Text_Contents;
     std::map<std::string, std::vector<std::string>> open_Status_Contents;
 
     std::string root;
@@ -155,6 +161,9 @@ public:
     ordered_json* tools_row = nullptr;
 
     GuiPandasDataCreator* interface = nullptr;
+    // The engine the data view and the column chooser read frames from (set
+    // with the engine at start-up; none: they show nothing).
+    void setFrameSource(CsvCore* engine) { frameSource_ = engine; }
 
     // Widget paths.
     std::string menu, filemenu, coremenu, settingmenu, langmenu, aboutmenu;
@@ -204,11 +213,10 @@ private:
     void makeColumnChooser();
 
     // What the window needs of the data view, the column chooser and the engine.
-    void viewShowData(const py::object& frame);
+    void viewShowData(const FrameWindow& frame);
     void viewClear();
-    void chooserSetColumns(const py::list& columns);
     py::list chooserSelectedColumns() const;
-    py::object engineFrame(const std::string& name) const;
+    FrameWindow engineFrame(const std::string& name) const;
     py::list engineColumns(const std::string& name) const;
     void popupFileListMenu(const std::string& name, int x_root, int y_root);
 
@@ -223,6 +231,9 @@ private:
     std::optional<StatusShown> statusShown_;
 
     std::vector<std::string> ownFilenames_;
+    CsvCore* frameSource_ = nullptr;
+    // The labels the column chooser offers, by position.
+    py::list chooserLabels_;
     // the file list's menu last posted
     std::unique_ptr<ListboxMenu> fileListMenu_;
     ordered_json emptyGroup_ = ordered_json::object();

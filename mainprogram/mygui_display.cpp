@@ -5,6 +5,7 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mycore/CsvCore.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
 #include "myutil/pytext.h"
@@ -28,7 +29,12 @@ void myGUI::refreshWindow(const std::string& filename, const py::dict& file_info
 
 void myGUI::refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t) {
     if (window_name == "OpenText") {
-        open_Text_Contents[filename] = t;
+        // a frame name stays a name; a frame that is not registered is taken
+        // into a window of its own
+        if (py::isinstance<py::str>(t))
+            open_Text_Contents[filename] = t.cast<std::string>();
+        else
+            open_Text_Contents[filename] = frameSource_ ? frameSource_->frameWindow(t) : FrameWindow();
     } else if (window_name == "OpenStatus") {
         auto& history = open_Status_Contents[filename];
         history.insert(history.begin(), pyhost::str(t));
@@ -43,12 +49,15 @@ void myGUI::refreshAllText(const std::string& filename) {
 
     // first the data window
     if (recorded) {
-        py::object frame = py::none();
+        FrameWindow frame;
         auto c = open_Text_Contents.find(filename);
         if (c != open_Text_Contents.end()) {
             // a frame name is looked up in the engine at every redraw; any
             // other content (a page of rows, ...) is shown as it is
-            frame = py::isinstance<py::str>(c->second) ? engineFrame(c->second.cast<std::string>()) : c->second;
+            if (const auto* name = std::get_if<std::string>(&c->second))
+                frame = engineFrame(*name);
+            else
+                frame = std::get<FrameWindow>(c->second);
         }
         viewShowData(frame);
     } else {

@@ -25,10 +25,10 @@ void myGUI::makeColumnChooser() {
     ScrollWithCanvas::Commands commands{getLanguageWord("Basic_Tools", "columns_selected_out", "提取选定列："),
                              select_row_col_width, [this] { FunctionButtonsClick("PandasColumnsSelectedOut"); }};
     canvas_columns = std::make_unique<ScrollWithCanvas>(column_container, hints, commands);
-    canvas_columns->set_Columns(py::list());
+    canvas_columns->set_Columns(ColumnChoices());
 }
 
-void myGUI::viewShowData(const py::object& frame) {
+void myGUI::viewShowData(const FrameWindow& frame) {
     if (open_Text) open_Text->set_and_show_Data(frame);
 }
 
@@ -37,21 +37,26 @@ void myGUI::viewClear() {
 }
 
 void myGUI::chooserSetColumns(const py::list& columns) {
-    if (canvas_columns) canvas_columns->set_Columns(columns);
+    if (!canvas_columns) return;
+    chooserLabels_ = columns;
+    // labels are compared as the engine compares them; the chooser sees text
+    canvas_columns->set_Columns(frameSource_ ? frameSource_->columnChoices(columns) : ColumnChoices());
 }
 
 py::list myGUI::chooserSelectedColumns() const {
-    return canvas_columns ? canvas_columns->getSelectedColumns() : py::list();
+    py::list out;
+    if (!canvas_columns) return out;
+    for (long long i : canvas_columns->selectedPositions()) out.append(chooserLabels_[static_cast<size_t>(i)]);
+    return out;
 }
 
-py::object myGUI::engineFrame(const std::string& name) const {
-    if (!interface || !interface->mycsv) return py::none();
-    return interface->mycsv->GetDataFrameFromDicts(name);
+FrameWindow myGUI::engineFrame(const std::string& name) const {
+    return frameSource_ ? frameSource_->frameWindow(name) : FrameWindow();
 }
 
 py::list myGUI::engineColumns(const std::string& name) const {
-    if (!interface || !interface->mycsv) return py::list();
-    return interface->mycsv->getColumns(name, py::dict());
+    if (!frameSource_) return py::list();
+    return frameSource_->getColumns(name, py::dict());
 }
 
 void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "mycore/FrameAccess.h"
 #include "myutil/cancel.h"
 
 namespace {
@@ -62,6 +63,26 @@ py::object CsvCore::GetDataFrameFromDicts(const std::string& filename) const {
     py::str key(filename);
     if (!dataframe_dicts.contains(key)) return py::none();
     return dataframe_dicts[key];
+}
+
+const FrameAccess& CsvCore::frameAccess() const {
+    static const FrameAccess plain;
+    return plain;
+}
+
+FrameWindow CsvCore::frameWindow(const std::string& filename) const {
+    py::gil_scoped_acquire gil;
+    return frameAccess().window(GetDataFrameFromDicts(filename));
+}
+
+FrameWindow CsvCore::frameWindow(const py::object& frame) const {
+    py::gil_scoped_acquire gil;
+    return frameAccess().window(frame);
+}
+
+ColumnChoices CsvCore::columnChoices(const py::list& labels) const {
+    py::gil_scoped_acquire gil;
+    return FrameAccess::columnChoices(labels);
 }
 
 void CsvCore::ReleaseDataFrameFromDicts(const std::string& filename) {

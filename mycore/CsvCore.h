@@ -27,9 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "mycore/FrameWindow.h"
 #include "mycore/OperationResult.h"
 #include "myutil/pyhost.h"
 #include "myutil/textlookup.h"
+
+class FrameAccess;
 
 class CsvCore {
 public:
@@ -56,6 +59,19 @@ public:
     // The condensed display view of the frame (select_data), or None when the
     // name is unknown.
     py::object GetPrintText_DataFrameFromDicts(const std::string& filename);
+
+    // ---- the data view's model (mycore/FrameWindow.h) ----
+    // A window onto the frame registered under filename, looked up now (onto
+    // no frame when the name is unknown). Takes the interpreter's lock.
+    FrameWindow frameWindow(const std::string& filename) const;
+    // A window onto a frame that is not registered (a page of rows, ...).
+    FrameWindow frameWindow(const py::object& frame) const;
+    // The column chooser's view of column labels (as getColumns gives them).
+    ColumnChoices columnChoices(const py::list& labels) const;
+    // How this engine reads its frames for the data view. The plain access
+    // (pandas frames, and out-of-core frames by column names) serves unless
+    // an engine whose frames need other calls answers its own.
+    virtual const FrameAccess& frameAccess() const;
 
     // ---- column tools of every engine ----
     // Pattern tools (CsvCore_patterns.cpp): the per-cell pattern switch

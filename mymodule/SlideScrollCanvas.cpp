@@ -10,15 +10,7 @@
 namespace {
 
 // The text a check box shows for a label: a shortened copy of its printed form.
-std::string labelText(const py::handle& label) {
-    std::string text;
-    try {
-        text = py::str(label).cast<std::string>();
-    } catch (const py::error_already_set&) {
-        text = pyhost::repr(label);
-    }
-    return displaytext::shorten(text);
-}
+std::string labelText(const std::string& printed) { return displaytext::shorten(printed); }
 
 }  // namespace
 
@@ -67,12 +59,6 @@ ScrollWithCanvas::~ScrollWithCanvas() {
         for (size_t i = 0; i < 2 && i < frames_.size(); ++i)
             if (tcl.windowExists(frames_[i])) tcl.tryCall({"destroy", frames_[i]});
         tcl.tryCall({"unset", "-nocomplain", tickArray_, choiceVar_});
-    }
-    if (pyhost::running()) {
-        py::gil_scoped_acquire gil;
-        cols_ = py::list();
-    } else {
-        cols_.release();
     }
 }
 
@@ -144,7 +130,7 @@ void ScrollWithCanvas::init_checkbox() {
     hasTick_.clear();
     tickKeys_.clear();
     current_start_index_ = -1;
-    cols_ = py::list();
+    cols_.clear();
     first_.clear();
     selected_.clear();
     init_scroll();
@@ -161,37 +147,25 @@ void ScrollWithCanvas::init_scroll() {
     set_xviews({"moveto", "0"});
 }
 
-void ScrollWithCanvas::takeColumns(py::list cols) {
-    cols_ = std::move(cols);
+void ScrollWithCanvas::takeColumns(const ColumnChoices& cols) {
+    cols_ = cols.texts;
     const size_t n = cols_.size();
     first_.assign(n, 0);
     selected_.assign(n, 0);
     hasTick_.assign(n, 0);
-    py::dict seen;
     for (size_t i = 0; i < n; ++i) {
-        py::object label = cols_[i];
-        py::int_ here(i);
-        PyObject* got = PyDict_SetDefault(seen.ptr(), label.ptr(), here.ptr());
-        if (!got) {  // a label that cannot be compared this way stands alone
-            PyErr_Clear();
-            first_[i] = static_cast<long long>(i);
-            continue;
-        }
-        first_[i] = PyLong_AsLongLong(got);
+        // a first occurrence at or before its own position; anything else stands alone
+        const long long f = i < cols.first.size() ? cols.first[i] : static_cast<long long>(i);
+        const bool earlier = f >= 0 && f < static_cast<long long>(i) && first_[static_cast<size_t>(f)] == f;
+        first_[i] = earlier ? f : static_cast<long long>(i);
     }
 }
 
-void ScrollWithCanvas::set_Columns(const py::handle& cols) {
+void ScrollWithCanvas::set_Columns(const ColumnChoices& cols) {
     clear_checkbox();
     init_checkbox();
-    takeColumns(py::list(py::reinterpret_borrow<py::object>(cols)));
+    takeColumns(cols);
     init_scroll();
-}
-
-void ScrollWithCanvas::set_Columns(const std::vector<py::object>& cols) {
-    py::list l;
-    for (const auto& c : cols) l.append(c);
-    set_Columns(l);
 }
 
 // ---------------------------------------------------------------- ticks
@@ -212,11 +186,11 @@ bool ScrollWithCanvas::tickValue(long long key) const {
 
 void ScrollWithCanvas::setTick(long long key, bool on) { tk::Interp::get().setVar(tickVar(key), on ? 1 : 0); }
 
-py::list ScrollWithCanvas::getSelectedColumns() {
+std::vector<long long> ScrollWithCanvas::selectedPositions() {
     for (long long key : tickKeys_) selected_[static_cast<size_t>(key)] = tickValue(key) ? 1 : 0;
-    py::list out;
+    std::vector<long long> out;
     for (size_t i = 0; i < first_.size(); ++i)
-        if (first_[i] == static_cast<long long>(i) && selected_[i]) out.append(cols_[i]);
+        if (first_[i] == static_cast<long long>(i) && selected_[i]) out.push_back(static_cast<long long>(i));
     return out;
 }
 
@@ -232,7 +206,7 @@ void ScrollWithCanvas::SelectNoneColumns() {
 }
 
 void ScrollWithCanvas::SelectAntiColumns() {
-    getSelectedColumns();
+    selectedPositions();
     for (size_t i = 0; i < first_.size(); ++i)
         if (first_[i] == static_cast<long long>(i)) selected_[i] = selected_[i] ? 0 : 1;
     for (long long key : tickKeys_) setTick(key, selected_[static_cast<size_t>(key)] != 0);

@@ -4,15 +4,16 @@
 // Three radio buttons tick all columns, none, or invert the choice, also for
 // columns whose boxes are not drawn; a push button runs the owner's action.
 //
-// Column labels are Python objects (pandas column labels need not be text) and
-// are compared with Python's equality: equal labels share one tick. The
-// selection comes back as a Python list of the labels themselves, in frame
-// order.
+// The chooser holds text only: each column's label as printed and, per
+// position, the first position of an equal label (mycore/FrameWindow.h's
+// ColumnChoices; labels need not be text, and the engine compares them): equal
+// labels share one tick. The selection comes back as positions of first
+// occurrences, in frame order, for the owner to map onto its labels.
 //
 // Scroll bar: dragging picks any page; an arrow moves by one column, a click
 // in the trough by the number of boxes that fit in the strip.
 //
-// All calls belong on the Tk thread with the interpreter's lock held.
+// All calls belong on the Tk thread.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "myutil/pyhost.h"
+#include "mycore/FrameWindow.h"
 
 // The push button of the chooser's title row.
 struct ColumnChooserCommands {
@@ -31,7 +32,7 @@ struct ColumnChooserCommands {
     std::function<void()> action;  // none: the button does nothing
 };
 
-class __attribute__((visibility("hidden"))) ScrollWithCanvas {
+class ScrollWithCanvas {
 public:
     using Commands = ColumnChooserCommands;
 
@@ -47,15 +48,13 @@ public:
     ScrollWithCanvas(const ScrollWithCanvas&) = delete;
     ScrollWithCanvas& operator=(const ScrollWithCanvas&) = delete;
 
-    // Offers new columns (any Python iterable of labels, or a vector of
-    // labels); every tick and the kept selection are cleared, the slider goes
-    // back to the start and the first page is drawn.
-    void set_Columns(const py::handle& cols);
-    void set_Columns(const std::vector<py::object>& cols);
+    // Offers new columns; every tick and the kept selection are cleared, the
+    // slider goes back to the start and the first page is drawn.
+    void set_Columns(const ColumnChoices& cols);
 
-    // The ticked labels, each once, in the order of their first occurrence;
-    // an empty list when none is ticked.
-    py::list getSelectedColumns();
+    // The ticked columns, each label once: the positions of their first
+    // occurrences, in frame order; empty when none is ticked.
+    std::vector<long long> selectedPositions();
 
     // The radio buttons' actions.
     void SelectAllColumns();
@@ -77,7 +76,7 @@ public:
     const std::vector<std::string>& columns_checkbox() const { return columns_checkbox_; }
 
     // State.
-    const py::list& cols() const { return cols_; }
+    const std::vector<std::string>& cols() const { return cols_; }
     long long cols_len() const { return static_cast<long long>(first_.size()); }
     long long current_start_index() const { return current_start_index_; }
     long long remain() const { return remain_; }
@@ -90,7 +89,7 @@ private:
     void init_checkbox();
     void clear_checkbox();
     void init_scroll();
-    void takeColumns(py::list cols);
+    void takeColumns(const ColumnChoices& cols);
     std::string tickVar(long long key) const;
     bool tickValue(long long key) const;
     void setTick(long long key, bool on);
@@ -102,7 +101,7 @@ private:
     std::vector<std::string> columns_checkbox_;
     long long remain_, drawnumber_;
 
-    py::list cols_;
+    std::vector<std::string> cols_;     // per position: the label as printed
     std::vector<long long> first_;      // per position: the position of the label's first occurrence
     std::vector<char> selected_;        // per first occurrence: in the kept selection
     std::vector<char> hasTick_;         // per first occurrence: a tick variable exists

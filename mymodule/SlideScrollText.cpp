@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "myutil/tk.h"
 
@@ -217,30 +218,6 @@ namespace {
 
 using namespace slidescroll;
 
-// The code points of a Python str.
-std::u32string pyToU32(const py::handle& h) {
-    PyObject* o = h.ptr();
-    if (!PyUnicode_Check(o)) return fromUtf8(py::str(h).cast<std::string>());
-    const Py_ssize_t n = PyUnicode_GET_LENGTH(o);
-    const int kind = PyUnicode_KIND(o);
-    const void* d = PyUnicode_DATA(o);
-    std::u32string out(static_cast<size_t>(n), U'\0');
-    for (Py_ssize_t i = 0; i < n; ++i) out[static_cast<size_t>(i)] = PyUnicode_READ(kind, d, i);
-    return out;
-}
-
-// A Python str as UTF-8 (lone surrogates become U+FFFD).
-std::string pyToUtf8(const py::handle& h) {
-    PyObject* o = h.ptr();
-    if (PyUnicode_Check(o)) {
-        Py_ssize_t n = 0;
-        const char* s = PyUnicode_AsUTF8AndSize(o, &n);
-        if (s) return std::string(s, static_cast<size_t>(n));
-        PyErr_Clear();
-    }
-    return toUtf8(pyToU32(h));
-}
-
 std::vector<std::u32string> splitLines(const std::u32string& text) {
     std::vector<std::u32string> lines;
     size_t start = 0;
@@ -254,12 +231,6 @@ std::vector<std::u32string> splitLines(const std::u32string& text) {
         start = nl + 1;
     }
     return lines;
-}
-
-bool isVaexFrame(const py::handle& data) {
-    py::object mod = py::type::handle_of(data).attr("__module__");
-    std::string m = py::str(mod).cast<std::string>();
-    return m == "vaex" || m.rfind("vaex.", 0) == 0;
 }
 
 // The view's font: a monospaced font whose full-width characters are exactly
@@ -349,64 +320,34 @@ ScrollWithText::~ScrollWithText() {
         for (const auto& w : {path_, xbar_, ybar_})
             if (!w.empty() && tcl.windowExists(w)) tcl.tryCall({"destroy", w});
     }
-    if (pyhost::running()) {
-        py::gil_scoped_acquire gil;
-        data_ = py::object();
-        tableSlice_ = py::object();
-    } else {
-        data_.release();
-        tableSlice_.release();
-    }
 }
 
 void ScrollWithText::init_data() {
     text_.clear();
     text_col_letters_ = 0;
-    data_ = py::module_::import("pandas").attr("DataFrame")();
+    frame_ = FrameWindow();
     data_cols_ = 0;
     data_rows_ = 0;
     current_start_col_ = -1;
     current_start_row_ = -1;
-    tableSlice_ = py::object();
+    tableDrawn_ = false;
     tablePrinted_.clear();
+    tableLabels_.clear();
+    tableLevels_ = 1;
+    tableLabelsRead_ = false;
 }
 
-void ScrollWithText::refresh_data_cols_rows() {
-    if (!data_ || data_.is_none()) {
-        data_rows_ = 0;
-        data_cols_ = 0;
-        return;
-    }
-    py::tuple shape = data_.attr("shape");
-    data_rows_ = shape[0].cast<long long>();
-    data_cols_ = shape[1].cast<long long>();
-}
+void ScrollWithText::refresh_data_cols_rows() { std::tie(data_rows_, data_cols_) = frame_.shape(); }
 
-py::object ScrollWithText::convert_data_to_text(const py::object& data, const std::string& the_type) {
-    // What print(data) writes: str(data) and a line break.
-    py::str text = py::str(py::str(data).attr("__add__")("\n"));
-    if (the_type == "list") return text.attr("split")("\n");
-    return text;
-}
-
-py::object ScrollWithText::get_data_visual_area(long long start_row, long long end_row, long long start_col,
-                                                long long end_col) const {
-    auto sl = [](long long a, long long b) { return py::slice(static_cast<ssize_t>(a), static_cast<ssize_t>(b), 1); };
-    if (isVaexFrame(data_)) {
-        py::list names = data_.attr("get_column_names")();
-        py::object cols = names[sl(start_col, end_col)];
-        return data_[sl(start_row, end_row)][cols];
-    }
-    return data_.attr("iloc")[py::make_tuple(sl(start_row, end_row), sl(start_col, end_col))];
-}
-
-void ScrollWithText::set_and_show_Data(const py::object& data) {
+void ScrollWithText::set_and_show_Data(const FrameWindow& frame) {
     init_data();
-    data_ = data ? data : py::none();
-    refresh_data_cols_rows();
-    py::object printed = data_rows_ * data_cols_ == 0 ? convert_data_to_text(py::str(""), "text")
-                                                      : convert_data_to_text(data_, "text");
-    text_ = splitLines(pyToU32(printed));
+    frame_ = frame;
+    FrameContent content = frame_.content();
+    data_rows_ = content.rows;
+    data_cols_ = content.columns;
+    text_.clear();
+    text_.reserve(content.lines.size());
+    for (const auto& l : content.lines) text_.push_back(fromUtf8(l));
     text_col_letters_ = 0;
     for (const auto& l : text_) text_col_letters_ = std::max(text_col_letters_, static_cast<long long>(l.size()));
     redrawVisible();
@@ -482,10 +423,14 @@ void ScrollWithText::redrawVisibleTable() {
     tcl.call({path_, "delete", "1.0", "end"});
     current_start_col_ = start_col;
     current_start_row_ = start_row;
-    tableSlice_ = get_data_visual_area(start_row, end_row, start_col, end_col);
+    FrameSlice slice = frame_.slice(start_row, end_row, start_col, end_col);
+    tableDrawn_ = true;
     tableSliceRows_ = std::max(0LL, end_row - start_row);
-    py::object printed = convert_data_to_text(tableSlice_, "text");
-    std::string out = pyToUtf8(printed);
+    tableLabels_.clear();
+    for (const auto& l : slice.column_labels) tableLabels_.push_back(fromUtf8(l));
+    tableLevels_ = slice.column_levels;
+    tableLabelsRead_ = slice.labels_read;
+    std::string out = std::move(slice.text);
     tablePrinted_ = out;
     out += "\n\n[" + std::to_string(data_rows_) + " rows x " + std::to_string(data_cols_) + " columns]";
     tcl.call({path_, "insert", "end", out});
@@ -530,7 +475,7 @@ long long ScrollWithText::pageSize(bool horizontal) const {
     const long long visibleCols = std::max(1LL, static_cast<long long>(innerW / aw));
     const long long visibleLines = std::max(1LL, static_cast<long long>(innerH / lh));
     if (!tableMode()) return horizontal ? visibleCols : visibleLines;
-    if (current_start_row_ < 0 || !tableSlice_) return 1;
+    if (current_start_row_ < 0 || !tableDrawn_) return 1;
     if (horizontal) return tableVisibleColumns(visibleCols);
     // Rows: the visible lines less the header lines of the printed slice.
     const long long printedLines = static_cast<long long>(std::count(tablePrinted_.begin(), tablePrinted_.end(), '\n'));
@@ -542,15 +487,9 @@ long long ScrollWithText::pageSize(bool horizontal) const {
 // display columns: each column label is looked up, in order, on the header
 // line of its level; a label not found ends the count (fewer, never more).
 long long ScrollWithText::tableVisibleColumns(long long visibleCols) const {
-    std::vector<std::u32string> labels;
-    long long levels = 1;
-    try {
-        py::object columns = tableSlice_.attr("columns");
-        levels = py::int_(columns.attr("nlevels")).cast<long long>();
-        for (auto l : columns.attr("get_level_values")(-1)) labels.push_back(pyToU32(py::str(l)));
-    } catch (const py::error_already_set&) {
-        return 1;
-    }
+    if (!tableLabelsRead_) return 1;
+    const std::vector<std::u32string>& labels = tableLabels_;
+    const long long levels = tableLevels_;
     std::vector<std::u32string> lines = splitLines(fromUtf8(tablePrinted_));
     if (levels < 1 || static_cast<size_t>(levels) > lines.size()) return 1;
     const std::u32string& header = lines[static_cast<size_t>(levels - 1)];

@@ -15,8 +15,9 @@
 // an arrow moves by one line (row) or one character (column), a click in the
 // trough by one visible page.
 //
-// All calls belong on the Tk thread with the interpreter's lock held (the
-// callbacks take it themselves).
+// The view holds Tk paths and text only: what it draws of a frame it asks of
+// the frame's window (mycore/FrameWindow.h), as text. All calls belong on the
+// Tk thread.
 #pragma once
 
 #include <functional>
@@ -26,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "myutil/pyhost.h"
+#include "mycore/FrameWindow.h"
 
 namespace slidescroll {
 
@@ -100,8 +101,7 @@ double sliderPosition(const std::string& bar);
 
 }  // namespace slidescroll
 
-// (Hidden visibility, like the Python values it holds.)
-class __attribute__((visibility("hidden"))) ScrollWithText {
+class ScrollWithText {
 public:
     static constexpr long long kTableRows = 50;  // rows of a table slice
     static constexpr long long kTableCols = 30;  // columns of a table slice
@@ -117,10 +117,9 @@ public:
     ScrollWithText(const ScrollWithText&) = delete;
     ScrollWithText& operator=(const ScrollWithText&) = delete;
 
-    // Shows a frame (a pandas or vaex frame, or None for nothing). Both modes'
-    // content is prepared: the printed lines and the frame itself, which the
-    // view keeps a reference to and never changes or copies.
-    void set_and_show_Data(const py::object& data);
+    // Shows a frame through its window (an empty window for nothing): the
+    // printed lines at once, the table slices as the sliders call for them.
+    void set_and_show_Data(const FrameWindow& frame);
     // Shows lines of text (without line breaks) in text mode; the table mode
     // then shows nothing.
     void set_and_show_Text(std::vector<std::string> text);
@@ -137,15 +136,6 @@ public:
     void set_xviews(const std::vector<std::string>& args);
     void set_yviews(const std::vector<std::string>& args);
 
-    // The printed form of data: str(data) followed by a line break. As
-    // "list": that text split at every line break (so it ends with an empty
-    // item); otherwise the text itself (a Python str).
-    static py::object convert_data_to_text(const py::object& data, const std::string& the_type = "list");
-    // Rows [start_row, end_row) and columns [start_col, end_col) of data, by
-    // position.
-    py::object get_data_visual_area(long long start_row, long long end_row, long long start_col,
-                                    long long end_col) const;
-
     // Widgets.
     const std::string& path() const { return path_; }  // the text widget
     const std::string& Xscrollbar() const { return xbar_; }
@@ -159,7 +149,7 @@ public:
     long long text_rows() const { return static_cast<long long>(text_.size()); }
     long long text_col_letters() const { return text_col_letters_; }
     std::string textLine(size_t i) const { return slidescroll::toUtf8(text_.at(i)); }
-    const py::object& data() const { return data_; }
+    const FrameWindow& frame() const { return frame_; }
     long long data_rows() const { return data_rows_; }
     long long data_cols() const { return data_cols_; }
     long long current_start_row() const { return current_start_row_; }
@@ -187,15 +177,18 @@ private:
 
     std::vector<std::u32string> text_;
     long long text_col_letters_ = 0;
-    py::object data_;
+    FrameWindow frame_;
     long long data_rows_ = 0, data_cols_ = 0;
     long long current_start_row_ = -1, current_start_col_ = -1;
 
-    // The table slice on show, its printed form and its row count, for the
-    // page sizes of the scroll bars.
-    py::object tableSlice_;
+    // The table slice on show (since the last content): its printed form, its
+    // row count and its column labels, for the page sizes of the scroll bars.
+    bool tableDrawn_ = false;
     std::string tablePrinted_;
     long long tableSliceRows_ = 0;
+    std::vector<std::u32string> tableLabels_;
+    long long tableLevels_ = 1;
+    bool tableLabelsRead_ = false;
 
     std::shared_ptr<bool> alive_;
 };

@@ -86,7 +86,7 @@ std::string AppWindow::dataText() {
 
 std::vector<std::string> AppWindow::columnsShown() {
     std::vector<std::string> out;
-    for (const auto& c : gui_->canvas_columns->cols()) out.push_back(pyhost::str(c));
+    for (const auto& c : gui_->canvas_columns->cols()) out.push_back(c);
     return out;
 }
 
@@ -299,9 +299,16 @@ OperationResult RecordingEngine::runCommand(const std::string& filename, const p
     return record("runCommand", filename, "", p, [&] { return CsvPandas::runCommand(filename, p); });
 }
 
-UseEngine::UseEngine(CsvCore& e) : saved_(controller().mycsv) { controller().mycsv = &e; }
+// The window reads its frames from the engine it was given with the controller's.
+UseEngine::UseEngine(CsvCore& e) : saved_(controller().mycsv) {
+    controller().mycsv = &e;
+    if (controller().mygui) controller().mygui->setFrameSource(&e);
+}
 
-UseEngine::~UseEngine() { controller().mycsv = saved_; }
+UseEngine::~UseEngine() {
+    controller().mycsv = saved_;
+    if (controller().mygui) controller().mygui->setFrameSource(saved_);
+}
 
 std::vector<std::string> registered() { return filedatas::construct().filenamelist; }
 

@@ -93,7 +93,7 @@ void MainWindow::pick(int row) { testutil::pickFileRow(*gui_, row); }
 void MainWindow::showColumns(const std::vector<std::string>& labels) {
     py::list l;
     for (const auto& s : labels) l.append(s);
-    gui_->canvas_columns->set_Columns(l);
+    gui_->chooserSetColumns(l);
 }
 
 void MainWindow::tick(size_t i) {

@@ -70,3 +70,70 @@ TEST(Screenshots, MainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data view of the main window in both display modes, scrolled and paged,
+// over a wide frame with Chinese, full-width and non-text labels: pictures to
+// compare by eye (and byte for byte) when the view's inner workings change.
+TEST(Screenshots, DataViewModes) {
+    const char* dir = std::getenv("ZERAV_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZERAV_SHOT_DIR to take the pictures";
+    std::filesystem::create_directories(dir);
+    Options o;
+    o.catalogue = testutil::readFile(testutil::sourceDir() + "/mydata/tools_map.json");
+    MainWindow w(o);
+    myGUI& g = w.gui();
+    auto& reg = filedatas::construct();
+    CsvCore& engine = *controller().mycsv;
+    py::dict globals;
+    globals["pd"] = py::module_::import("pandas");
+    const std::string name = "/data/2024/宽表.csv";
+    engine.dataframe_dicts[py::str(name)] = pyhost::run(
+        "pd.DataFrame({**{'订单号': range(1, 301), '城市': ['北京', '乌鲁木齐市', 'ＡＢＣ全角', 'mixed混合'] * 75, "
+        "7: [i * 0.5 for i in range(300)], ('x', 1): ['ok'] * 300}, "
+        "**{'列%d' % k: [i * k for i in range(300)] for k in range(40)}})",
+        "eval", globals, globals);
+    reg.savetoFilenameList(name);
+    reg.refreshFileInfoDicts(name, "open_info", py::str(name));
+    reg.refreshFileInfoDicts(name, "open_status", py::str("打开文件操作成功，文件名为：" + name));
+    g.refreshColumnsContents(name, engine.getColumns(name));
+    g.refreshfilelists(reg.getFilenameList());
+    g.refreashfilelistselected(name);
+    g.refreshWindow(name, reg.getFileInfoFromDicts(name));
+    auto& tcl = tk::Interp::get();
+    const std::string base = std::string(dir) + "/dataview_";
+    auto moveTo = [&](double x, double y) {
+        g.open_Text->set_xviews({"moveto", std::to_string(x)});
+        g.open_Text->set_yviews({"moveto", std::to_string(y)});
+        tcl.update();
+    };
+    shoot(w, base + "text_top.png");
+    moveTo(0.37, 0.5);
+    shoot(w, base + "text_scrolled.png");
+    g.open_Text->set_xviews({"scroll", "1", "pages"});
+    g.open_Text->set_yviews({"scroll", "1", "units"});
+    tcl.update();
+    shoot(w, base + "text_paged.png");
+    moveTo(0, 0);
+    g.FunctionButtonsClick("PandasAllShow");
+    tcl.update();
+    shoot(w, base + "table_top.png");
+    moveTo(0.5, 0.5);
+    shoot(w, base + "table_scrolled.png");
+    g.open_Text->set_xviews({"scroll", "1", "pages"});
+    g.open_Text->set_yviews({"scroll", "1", "pages"});
+    tcl.update();
+    shoot(w, base + "table_paged.png");
+    g.FunctionButtonsClick("PandasPageShowAfter");  // an unregistered page of rows
+    tcl.update();
+    shoot(w, base + "table_page_of_rows.png");
+    g.FunctionButtonsClick("PandasDefaultShow");
+    tcl.update();
+    shoot(w, base + "text_page_of_rows.png");
+    w.tick(2);
+    shoot(w, base + "text_columns_ticked.png");
+    engine.dataframe_dicts.clear();
+}
+
+}  // namespace

@@ -26,8 +26,10 @@ protected:
     }
     void TearDown() override { chooser.reset(); }
 
+    // Offers labels as the engine gives them.
+    void offer(const py::object& labels) { chooser->set_Columns(FrameAccess::columnChoices(labels)); }
     // Offers the labels "c0" .. "c<n-1>".
-    void offer(int n) { chooser->set_Columns(pyEval("['c%d' % k for k in range(" + std::to_string(n) + ")]")); }
+    void offer(int n) { offer(pyEval("['c%d' % k for k in range(" + std::to_string(n) + ")]")); }
     std::vector<long long> drawn() const {
         std::vector<long long> out;
         for (const auto& [pos, box] : chooser->drawnBoxes()) out.push_back(pos);
@@ -52,9 +54,9 @@ protected:
     }
     // The selection as text: "c2 c5 c9".
     std::string selected() {
-        py::list l = chooser->getSelectedColumns();
         std::string out;
-        for (auto item : l) out += (out.empty() ? "" : " ") + pyhost::str(item);
+        for (long long i : chooser->selectedPositions())
+            out += (out.empty() ? "" : " ") + chooser->cols()[static_cast<size_t>(i)];
         return out;
     }
     void moveTo(double f) { chooser->set_xviews({"moveto", std::to_string(f)}); }
@@ -188,11 +190,9 @@ TEST_F(ColumnChooser, SelectAllCoversColumnsNeverDrawn) {
     EXPECT_TRUE(shownTicked(0));
     moveTo(0.5);
     for (long long i = 50; i < 80; ++i) EXPECT_TRUE(shownTicked(i)) << i;
-    py::list all = chooser->getSelectedColumns();
-    ASSERT_EQ(all.size(), 100u);
-    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(pyhost::str(all[i]), "c" + std::to_string(i));
+    EXPECT_EQ(chooser->selectedPositions(), range(0, 100));
     tick(51);
-    EXPECT_EQ(chooser->getSelectedColumns().size(), 99u);
+    EXPECT_EQ(chooser->selectedPositions().size(), 99u);
 }
 
 TEST_F(ColumnChooser, InvertCoversColumnsNeverDrawn) {
@@ -202,12 +202,12 @@ TEST_F(ColumnChooser, InvertCoversColumnsNeverDrawn) {
     chooser->SelectAntiColumns();
     EXPECT_FALSE(shownTicked(1));
     EXPECT_TRUE(shownTicked(0));
-    py::list l = chooser->getSelectedColumns();
+    std::vector<long long> l = chooser->selectedPositions();
     ASSERT_EQ(l.size(), 58u);
-    EXPECT_EQ(pyhost::str(l[0]), "c0");
-    EXPECT_EQ(pyhost::str(l[1]), "c2");
-    EXPECT_EQ(pyhost::str(l[2]), "c4");
-    EXPECT_EQ(pyhost::str(l[57]), "c59");
+    EXPECT_EQ(l[0], 0);
+    EXPECT_EQ(l[1], 2);
+    EXPECT_EQ(l[2], 4);
+    EXPECT_EQ(l[57], 59);
     moveTo(1.0);
     EXPECT_TRUE(shownTicked(59));
     chooser->SelectAntiColumns();
@@ -246,28 +246,27 @@ TEST_F(ColumnChooser, NewColumnsClearEverything) {
     EXPECT_FALSE(shownTicked(2));
     EXPECT_EQ(selected(), "");
     // the column labels of a frame, as the engine gives them
-    chooser->set_Columns(pyEval("list(pd.DataFrame(columns=['名称', '数量', '日期']).columns)"));
+    offer(pyEval("list(pd.DataFrame(columns=['名称', '数量', '日期']).columns)"));
     EXPECT_EQ(tk::call({box(0), "cget", "-text"}), "名称");
     EXPECT_EQ(chooser->cols_len(), 3);
 }
 
 TEST_F(ColumnChooser, LabelsAreComparedAsPythonValues) {
-    // equal labels share one tick; labels need not be text and come back as given
+    // equal labels share one tick; labels need not be text and come back at
+    // their first positions
     py::object labels = pyEval("['a', 'b', 'a', 7, 7.0, ('x', 1), None, 'c']");
-    chooser->set_Columns(labels);
+    offer(labels);
     EXPECT_EQ(tk::call({box(5), "cget", "-text"}), "('x', 1)");
     tick(2);  // the second "a"
     EXPECT_TRUE(shownTicked(0));
     EXPECT_EQ(selected(), "a");
     tick(4);  // 7.0 == 7
     EXPECT_TRUE(shownTicked(3));
-    py::list l = chooser->getSelectedColumns();
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_TRUE(l[1].is(py::list(labels)[3]));  // the int 7, at its first position
+    EXPECT_EQ(chooser->selectedPositions(), (std::vector<long long>{0, 3}));  // the int 7, at its first position
     chooser->SelectAntiColumns();
     EXPECT_EQ(selected(), "b ('x', 1) None c");
     chooser->SelectAllColumns();
-    EXPECT_EQ(chooser->getSelectedColumns().size(), 6u);
+    EXPECT_EQ(chooser->selectedPositions().size(), 6u);
 }
 
 TEST_F(ColumnChooser, TitleRowButtons) {
@@ -282,12 +281,12 @@ TEST_F(ColumnChooser, TitleRowButtons) {
     EXPECT_EQ(extracted, 1);
     offer(40);
     tcl.call({controls[1], "invoke"});  // all
-    EXPECT_EQ(chooser->getSelectedColumns().size(), 40u);
+    EXPECT_EQ(chooser->selectedPositions().size(), 40u);
     tcl.call({controls[3], "invoke"});  // invert
     EXPECT_EQ(selected(), "");
     tick(7);
     tcl.call({controls[3], "invoke"});
-    EXPECT_EQ(chooser->getSelectedColumns().size(), 39u);
+    EXPECT_EQ(chooser->selectedPositions().size(), 39u);
     tcl.call({controls[2], "invoke"});  // none
     EXPECT_EQ(selected(), "");
     // the default canvas colour is the system button face, known on every platform

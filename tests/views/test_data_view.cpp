@@ -155,7 +155,7 @@ TEST_F(DataView, TableModeShowsTheSliceAtTheSliders) {
         make(c.width, c.height, "Table");
         moveTo(c.x, c.y);
         py::object df = viewtest::numberFrame(c.rows, c.cols);
-        view->set_and_show_Data(df);
+        view->set_and_show_Data(viewtest::frameOf(df));
         EXPECT_EQ(view->current_start_row(), c.row0);
         EXPECT_EQ(view->current_start_col(), c.col0);
         EXPECT_EQ(view->shownText(), tableText(df, c.row0, c.row1, c.col0, c.col1));
@@ -199,7 +199,7 @@ TEST_F(DataView, TextModeShowsTheLinesThatFit) {
 TEST_F(DataView, TextModeOfAFramePrintsItUnwrapped) {
     make(700, 400, "Text");
     py::object df = viewtest::numberFrame(1000, 40);
-    view->set_and_show_Data(df);
+    view->set_and_show_Data(viewtest::frameOf(df));
     pySet("df", df);
     auto printed = viewtest::splitLines(pyEval("str(df) + '\\n'").cast<std::string>());
     EXPECT_EQ(view->text_rows(), static_cast<long long>(printed.size()));
@@ -218,7 +218,7 @@ TEST_F(DataView, ChineseCellsLineUpOnScreen) {
     py::object df = pyEval(
         "pd.DataFrame({'城市': ['北京', '乌鲁木齐市', 'x', '上海', 'ＡＢ'] * 4, '名称': ['产品A', 'mixed混合text', "
         "'全角ＡＢＣ', 'b', '普通商品名称'] * 4, 'n': range(20)})");
-    view->set_and_show_Data(df);
+    view->set_and_show_Data(viewtest::frameOf(df));
     auto& tcl = tk::Interp::get();
     auto lines = viewtest::splitLines(view->shownText());
     // the header's "城市" ends at display column d; find, per row, the character that ends there
@@ -258,7 +258,7 @@ TEST_F(DataView, ChineseCellsLineUpOnScreen) {
 TEST_F(DataView, ScrollBarActions) {
     make(800, 400, "Table");
     py::object df = viewtest::numberFrame(1000, 100);
-    view->set_and_show_Data(df);
+    view->set_and_show_Data(viewtest::frameOf(df));
     auto& tcl = tk::Interp::get();
     const std::string y = view->Yscrollbar(), x = view->Xscrollbar();
 
@@ -352,7 +352,7 @@ TEST_F(DataView, ScrollBarActions) {
 
 TEST_F(DataView, MouseOnTheScrollBars) {
     make(800, 400, "Table");
-    view->set_and_show_Data(viewtest::numberFrame(1'000'000, 40));
+    view->set_and_show_Data(viewtest::frameOf(viewtest::numberFrame(1'000'000, 40)));
     const std::string y = view->Yscrollbar();
     long long px = 0, py = 0;
     ASSERT_TRUE(viewtest::findElement(y, "arrow2", &px, &py));
@@ -377,7 +377,7 @@ TEST_F(DataView, MouseOnTheScrollBars) {
 
 TEST_F(DataView, ResizeRedrawsTextButNotAnUnmovedTable) {
     make(600, 300, "Table");
-    view->set_and_show_Data(viewtest::numberFrame(1000, 10));
+    view->set_and_show_Data(viewtest::frameOf(viewtest::numberFrame(1000, 10)));
     auto& tcl = tk::Interp::get();
     tcl.call({view->path(), "insert", "1.0", "MARK"});
     window->resize(700, 350);
@@ -393,11 +393,11 @@ TEST_F(DataView, ResizeRedrawsTextButNotAnUnmovedTable) {
 
 TEST_F(DataView, ANewFrameIsDrawnAtTheSlidersPositions) {
     make(600, 300, "Table");
-    view->set_and_show_Data(viewtest::numberFrame(1000, 10));
+    view->set_and_show_Data(viewtest::frameOf(viewtest::numberFrame(1000, 10)));
     view->set_yviews({"moveto", "0.5"});
     EXPECT_EQ(view->current_start_row(), 500);
     py::object other = viewtest::numberFrame(200, 10);
-    view->set_and_show_Data(other);
+    view->set_and_show_Data(viewtest::frameOf(other));
     EXPECT_EQ(view->current_start_row(), 100);
     EXPECT_EQ(view->shownText(), tableText(other, 100, 150, 0, 10));
     // a mode change draws the same content in the other mode at once
@@ -418,15 +418,15 @@ TEST_F(DataView, EmptyContentShowsNothingInBothModes) {
         std::function<void()> show;
     };
     std::vector<Content> contents = {
-        {"no frame", [&] { view->set_and_show_Data(py::none()); }},
-        {"no rows", [&] { view->set_and_show_Data(pyEval("pd.DataFrame({'a': [], 'b': []})")); }},
-        {"no columns", [&] { view->set_and_show_Data(pyEval("pd.DataFrame(index=range(5))")); }},
+        {"no frame", [&] { view->set_and_show_Data(viewtest::frameOf(py::none())); }},
+        {"no rows", [&] { view->set_and_show_Data(viewtest::frameOf(pyEval("pd.DataFrame({'a': [], 'b': []})"))); }},
+        {"no columns", [&] { view->set_and_show_Data(viewtest::frameOf(pyEval("pd.DataFrame(index=range(5))"))); }},
         {"one empty line", [&] { view->set_and_show_Text({""}); }},
         {"no lines", [&] { view->set_and_show_Text({}); }},
     };
     for (const auto& c : contents) {
         for (const char* mode : {"Text", "Table"}) {
-            view->set_and_show_Data(viewtest::numberFrame(10, 3));  // something on show first
+            view->set_and_show_Data(viewtest::frameOf(viewtest::numberFrame(10, 3)));  // something on show first
             view->set_show_type(mode);
             c.show();
             EXPECT_EQ(view->shownText(), "") << c.what << " in " << mode;
@@ -447,16 +447,22 @@ TEST_F(DataView, TheFrameIsNeitherCopiedNorChanged) {
     py::object df = viewtest::numberFrame(100, 5);
     pySet("df", df);
     const std::string before = pyEval("df.to_csv()").cast<std::string>();
-    view->set_and_show_Data(df);
+    view->set_and_show_Data(viewtest::frameOf(df));
     view->set_yviews({"moveto", "0.3"});
     view->set_show_type("Text");
-    EXPECT_TRUE(view->data().is(df));
     EXPECT_EQ(pyEval("df.to_csv()").cast<std::string>(), before);
+    // the window reads the frame itself, not a copy: a change made to it
+    // shows at the next slice drawn
+    pyEval("df.iloc.__setitem__((0, 0), -7)");
+    view->set_show_type("Table");
+    view->set_yviews({"moveto", "0.5"});
+    view->set_yviews({"moveto", "0"});
+    EXPECT_NE(view->shownText().find("-7"), std::string::npos);
 }
 
 TEST_F(DataView, DestroyedWithItsParent) {
     make(400, 200, "Table");
-    view->set_and_show_Data(viewtest::numberFrame(100, 5));
+    view->set_and_show_Data(viewtest::frameOf(viewtest::numberFrame(100, 5)));
     const std::string path = view->path();
     tk::call({"destroy", window->frame});
     TestWindow::settle();

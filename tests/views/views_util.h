@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "mycore/FrameAccess.h"
 #include "myutil/pyhost.h"
 #include "myutil/tk.h"
 
@@ -38,6 +39,12 @@ inline void engineDisplayOptions() {
     pyEval("pd.set_option('display.width', None)");
     pyEval("pd.set_option('display.max_rows', 50)");
     pyEval("pd.set_option('display.max_columns', 50)");
+}
+
+// A window onto df read the plain way (as the in-memory engine reads its frames).
+inline FrameWindow frameOf(const py::object& df) {
+    static const FrameAccess plain;
+    return plain.window(df);
 }
 
 // A frame of rows x cols integers; column k is labelled "c<k>", cell (r, k)
