@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/CsvPandas_formats.h"
+#include "mycore/DuckPandasCsv.h"
 #include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
@@ -281,19 +283,13 @@ OperationResult Opener::open(std::string file_type) {
     }
     if (oneOf(file_type, {"h5", "hdf5", "hdf"}))
         return storeFrame(readAs("an HDF5 file", [&] { return helper("read_hdf5")(pd_, f); }));
-    if (file_type == "feather") {
-        requireLibrary("pyarrow", "pyarrow", "Reading Feather files");
-        return storeFrame(pd_.attr("read_feather")(f));
-    }
-    if (file_type == "parquet") {
-        requireLibrary("pyarrow", "pyarrow", "Reading Parquet files");
-        return storeFrame(pd_.attr("read_parquet")(f, py::arg("engine") = "pyarrow"));
-    }
+    if (file_type == "feather")
+        return storeFrame(readAs("a Feather file", [&] { return pandasformats::readFeather(f); }));
+    if (file_type == "parquet")
+        return storeFrame(readAs("a Parquet file", [&] { return pandasformats::readParquet(f); }));
     if (file_type == "dta") return storeFrame(readAs("a Stata file", [&] { return pd_.attr("read_stata")(f); }));
-    if (oneOf(file_type, {"sav", "spss"})) {
-        requireLibrary("pyreadstat", "pyreadstat", "Reading SPSS files");
-        return storeFrame(pd_.attr("read_spss")(f));
-    }
+    if (oneOf(file_type, {"sav", "spss"}))
+        return storeFrame(readAs("an SPSS file", [&] { return pandasformats::readSpss(f); }));
     if (file_type == "pkl") return storeFrame(readAs("a pickle file", [&] { return pd_.attr("read_pickle")(f); }));
     if (oneOf(file_type, {"sas7bdat", "xpt", "sas"})) {
         // Text as text, not bytes: a SAS data set names its own encoding, which
@@ -580,6 +576,20 @@ OperationResult CsvPandas::OpenDataFiles(const std::string& filename, const py::
 
 // ---------------------------------------------------------------- OpenCsv
 
+namespace {
+
+py::object parallelCsv(const std::string& filename, const py::object& header, const std::string& encoding,
+                       const py::object& segment) {
+    std::string why = "a separator that is no text";
+    py::object df = py::none();
+    if (py::isinstance<py::str>(segment))
+        df = duckpandascsv::read(filename, header, encoding, segment.cast<std::string>(), why);
+    if (df.is_none()) zlog::info("并行读取改用c解析器：" + filename + "，原因：" + why);
+    return df;
+}
+
+}  // namespace
+
 OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
@@ -595,10 +605,6 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
     const bool pyarrow = py::isinstance<py::str>(engine) && engine.cast<std::string>() == "pyarrow";
     bool stored = false;
     try {
-        if (pyarrow && !moduleAvailable("pyarrow"))
-            throw OpenFailure(
-                "The pyarrow parser needs the Python library pyarrow, which is not installed; choose the parser c or "
-                "python.");
         // Strict decoding; "\r\n" and "\r" read as "\n".
         py::object stream = py::module_::import("builtins").attr("open")(filename, "r", py::arg("encoding") = encoding);
         try {
@@ -610,12 +616,18 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
             OperationResult r;
             {
                 GetPrint capture;
-                py::dict kwargs;
-                kwargs["header"] = header;
-                if (!pyarrow) kwargs["on_bad_lines"] = on_bad_lines;
-                kwargs["sep"] = segment;
-                kwargs["engine"] = engine;
-                py::object df = pd().attr("read_csv")(stream, **kwargs);
+                // The parser choice "pyarrow": DuckDB's parallel reader, or
+                // the C parser where its frame could differ.
+                py::object df = py::none();
+                if (pyarrow) df = parallelCsv(filename, header, pyhost::str(stream.attr("encoding")), segment);
+                if (df.is_none()) {
+                    py::dict kwargs;
+                    kwargs["header"] = header;
+                    kwargs["on_bad_lines"] = on_bad_lines;
+                    kwargs["sep"] = segment;
+                    kwargs["engine"] = pyarrow ? py::object(py::str("c")) : engine;
+                    df = pd().attr("read_csv")(stream, **kwargs);
+                }
                 store(filename, df);
                 stored = true;
                 const std::string warnings = capture.getFormatErrText();

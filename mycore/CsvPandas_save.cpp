@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/CsvPandas_formats.h"
 #include "mycore/filestage.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
@@ -168,9 +169,9 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
                 } else if (type == "latex") {
                     helper("to_latex_file")(df, tmp, truth(header), truth(index), encoding, whereText);
                 } else if (type == "feather") {
-                    df.attr("to_feather")(tmp);
+                    pandasformats::writeFeather(df, tmp);
                 } else if (type == "parquet") {
-                    df.attr("to_parquet")(tmp, py::arg("index") = truth(index));
+                    pandasformats::writeParquet(df, PyObject_IsTrue(index.ptr()) == 1, tmp);
                 } else if (type == "orc") {
                     df.attr("to_orc")(tmp);
                 } else if (type == "dta") {

@@ -26,10 +26,10 @@ void fill(const Inputs& inputs) {
 
 TEST(OpenSettings, ResultMapsPerEngineLanguageAndChoice) {
     ASSERT_TRUE(testutil::ensureTk());
-    // pyarrow is not on this platform: the default parser is then the C parser
+    // the parser choice "pyarrow" is served by the parallel reader: it is the default
     const std::string defaultsPX =
         "{'file_type': 'auto_file_type', 'encoding': 'auto_select', 'segment': ',', 'header': 0, "
-        "'on_bad_lines': 'skip', 'engine': 'c', 'convert': False}";
+        "'on_bad_lines': 'skip', 'engine': 'pyarrow', 'convert': False}";
     struct Case {
         const char* letter;
         int lang;
