@@ -146,6 +146,15 @@ size_mb = os.path.getsize(path) / 1e6
         const bool same = byP.attr("equals")(byC).cast<bool>() &&
                           py::str(byP.attr("dtypes")).cast<std::string>() == py::str(byC.attr("dtypes")).cast<std::string>();
         std::printf("frames equal: %s\n", same ? "yes" : "NO");
+        if (!same) {
+            py::dict d;
+            d["a"] = byP;
+            d["b"] = byC;
+            d["__builtins__"] = py::module_::import("builtins");
+            std::printf("%s\n", pyhost::str(pyhost::run(
+                "[(c, a[c].head(3).tolist(), b[c].head(3).tolist(), len(a), len(b), int((a[c] != b[c]).sum())) for c in b.columns[:2] "
+                "if not a[c].equals(b[c]) or a[c].dtype != b[c].dtype]", "eval", d, d)).c_str());
+        }
 
         // The same frame as Parquet.
         const std::string pq = g["folder"].cast<std::string>() + "/big.parquet";

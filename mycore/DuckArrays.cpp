@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "mycore/DuckDatabase.h"
@@ -59,8 +61,21 @@ py::array emptyArray(const char* dtype, int64_t rows) {
     return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype ? dtype : "object");
 }
 
+// Texts already made for a column, so that equal texts share one object (as
+// pandas' own parser does): a column of a few distinct texts then costs one
+// pointer a row. Bounded, so that a column of distinct texts stays cheap.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct TextCache {
+    static constexpr size_t kMax = 1 << 16;
+    std::unordered_map<std::string, PyObject*, TextHash, std::equal_to<>> made;
+};
+
 // One column being filled.
 struct Target {
+    TextCache cache;
     const Word* word;
     py::array values;
     py::array missing;  // created at the first row without a value
@@ -140,7 +155,21 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
                 duckdb_string_t* s = &strings[r];
                 const char* p = duckdb_string_t_data(s);
                 const auto len = static_cast<Py_ssize_t>(duckdb_string_t_length(*s));
-                putObject(cells, at + r, text ? PyUnicode_DecodeUTF8(p, len, "replace") : PyBytes_FromStringAndSize(p, len));
+                if (!text) {
+                    putObject(cells, at + r, PyBytes_FromStringAndSize(p, len));
+                    continue;
+                }
+                const std::string_view key(p, static_cast<size_t>(len));
+                auto found = t.cache.made.find(key);
+                if (found != t.cache.made.end()) {
+                    Py_INCREF(found->second);
+                    putObject(cells, at + r, found->second);
+                    continue;
+                }
+                PyObject* made = PyUnicode_DecodeUTF8(p, len, "replace");
+                putObject(cells, at + r, made);
+                // the array holds the object as long as the cache lives
+                if (t.cache.made.size() < TextCache::kMax) t.cache.made.emplace(std::string(key), made);
             }
         }
         at += size;

@@ -43,10 +43,15 @@ struct Input {
     }
 };
 
-std::string missingWords() {
+// pandas' words for a missing value as an SQL list, and the longest one's length.
+std::string missingWords(size_t& longest) {
     py::object words = py::module_::import("pandas._libs.parsers").attr("STR_NA_VALUES");
     std::vector<std::string> list;
-    for (py::handle w : words) list.push_back(w.cast<std::string>());
+    longest = 0;
+    for (py::handle w : words) {
+        list.push_back(w.cast<std::string>());
+        longest = std::max(longest, list.back().size());
+    }
     std::sort(list.begin(), list.end());
     std::string out = "(";
     for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + sqlString(list[i]);
@@ -77,6 +82,32 @@ std::string universalNewlines(const std::string& c) {
 }
 
 enum class Kind { Whole, Number, Flag, FlagObject, Text };
+
+// The whole result of a statement whose parameters are texts and flags.
+DuckResult ordered(const std::string& sql, const DuckParams& params) {
+    duckdb_prepared_statement st = nullptr;
+    if (duckdb_prepare(db().connection(), sql.c_str(), &st) != DuckDBSuccess) {
+        std::string msg = duckdb_prepare_error(st) ? duckdb_prepare_error(st) : "cannot prepare the statement";
+        duckdb_destroy_prepare(&st);
+        throw DuckError(msg);
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const idx_t at = static_cast<idx_t>(i + 1);
+        if (auto* t = std::get_if<std::string>(&params[i]))
+            duckdb_bind_varchar_length(st, at, t->data(), t->size());
+        else if (auto* b = std::get_if<bool>(&params[i]))
+            duckdb_bind_boolean(st, at, *b);
+    }
+    duckdb_result r;
+    const duckdb_state state = duckdb_execute_prepared(st, &r);
+    duckdb_destroy_prepare(&st);
+    if (state != DuckDBSuccess) {
+        std::string msg = duckdb_result_error(&r) ? duckdb_result_error(&r) : "the statement failed";
+        duckdb_destroy_result(&r);
+        throw DuckError(msg);
+    }
+    return DuckResult(r);
+}
 
 }  // namespace
 
@@ -109,7 +140,8 @@ py::object read(const std::string& path, const py::object& header, const std::st
     }
 
     DuckDatabase::ReadingBudget budget(db());
-    const std::string na = missingWords();
+    size_t longest = 0;
+    const std::string na = missingWords(longest);
     try {
         // The number of fields and the header's names, from the first record.
         size_t columns = 0;
@@ -143,23 +175,21 @@ py::object read(const std::string& path, const py::object& header, const std::st
             }
         }
 
-        DuckParams p;
-        const std::string from = readCall(in.path, sep, named, columns, p);
-        // One pass for the counts that decide each column's type.
+        // A first pass with cheap counts per column: values (not missing),
+        // values DuckDB reads as numbers (every number pandas reads is one),
+        // flag words. Only columns of numbers get the exact checks after it.
+        auto valueOf = [&](const std::string& c) {
+            return "(" + c + " IS NOT NULL AND NOT (strlen(" + c + ") <= " + std::to_string(longest) + " AND " + c + " IN " + na + "))";
+        };
         std::string stats = "SELECT count(*)";
         for (size_t i = 0; i < columns; ++i) {
-            const std::string c = "c" + std::to_string(i);
-            const std::string value = "(" + c + " IS NOT NULL AND " + c + " NOT IN " + na + ")";
-            auto count = [&](const std::string& cond) { return ", count(*) FILTER (WHERE " + value + " AND " + cond + ")"; };
+            const std::string c = "c" + std::to_string(i), value = valueOf(c);
             stats += ", count(*) FILTER (WHERE " + value + ")";
-            stats += count("regexp_full_match(" + c + ", " + sqlString(kWholeRe) + ")");
-            stats += count("regexp_full_match(" + c + ", " + sqlString(kNumberRe) + ")");
-            stats += count("((regexp_full_match(" + c + ", " + sqlString(kPlainRe) + ") AND length(regexp_replace(" + c +
-                           ", '[^0-9]', '', 'g')) <= 15) OR regexp_full_match(" + c + ", " + sqlString(kShortExpRe) + "))");
-            stats += count(c + " IN " + kFlagWords);
-            stats += count("regexp_full_match(" + c + ", " + sqlString(kWholeRe) + ") AND TRY_CAST(trim(" + c + ", " +
-                           kBlanks + ") AS BIGINT) IS NULL");
+            stats += ", count(*) FILTER (WHERE " + value + " AND TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL)";
+            stats += ", count(*) FILTER (WHERE " + c + " IN " + kFlagWords + ")";
         }
+        DuckParams p;
+        const std::string from = readCall(in.path, sep, named, columns, p);
         std::vector<DuckValue> counts = db().query(stats + " FROM " + from, p).all().at(0);
         auto at = [&](size_t k) { return std::get<int64_t>(counts.at(k)); };
         const int64_t rows = at(0);
@@ -167,31 +197,52 @@ py::object read(const std::string& path, const py::object& header, const std::st
             why = "no rows";
             return py::none();
         }
-        std::vector<Kind> kinds(columns);
+        std::vector<Kind> kinds(columns, Kind::Text);
+        std::vector<size_t> numeric;
         bool numbersInText = false;
         for (size_t i = 0; i < columns; ++i) {
-            const size_t b = 1 + i * 6;
-            const int64_t values = at(b), whole = at(b + 1), number = at(b + 2), safe = at(b + 3), flags = at(b + 4),
-                          tooLarge = at(b + 5);
-            if (values == 0) {
-                kinds[i] = Kind::Number;
-            } else if (whole == values && values == rows) {
-                if (tooLarge > 0) {
-                    why = "whole numbers beyond int64";
-                    return py::none();
+            const int64_t values = at(1 + i * 3), castable = at(2 + i * 3), flags = at(3 + i * 3);
+            if (values == 0) kinds[i] = Kind::Number;
+            else if (flags == values) kinds[i] = values == rows ? Kind::Flag : Kind::FlagObject;
+            else if (castable == values) numeric.push_back(i);
+            else numbersInText = numbersInText || castable > 0 || flags > 0;
+        }
+        if (!numeric.empty()) {
+            // pandas' own forms of whole numbers and numbers, and the ones it rounds as DuckDB does.
+            std::string exact = "SELECT 0";
+            for (size_t i : numeric) {
+                const std::string c = "c" + std::to_string(i), value = valueOf(c);
+                auto count = [&](const std::string& cond) { return ", count(*) FILTER (WHERE " + value + " AND " + cond + ")"; };
+                exact += count("regexp_full_match(" + c + ", " + sqlString(kWholeRe) + ")");
+                exact += count("regexp_full_match(" + c + ", " + sqlString(kNumberRe) + ")");
+                exact += count("((regexp_full_match(" + c + ", " + sqlString(kPlainRe) + ") AND length(regexp_replace(" + c +
+                               ", '[^0-9]', '', 'g')) <= 15) OR regexp_full_match(" + c + ", " + sqlString(kShortExpRe) + "))");
+                exact += count("regexp_full_match(" + c + ", " + sqlString(kWholeRe) + ") AND TRY_CAST(trim(" + c + ", " +
+                               kBlanks + ") AS BIGINT) IS NULL");
+            }
+            DuckParams pe;
+            const std::string fromExact = readCall(in.path, sep, named, columns, pe);
+            std::vector<DuckValue> found = db().query(exact + " FROM " + fromExact, pe).all().at(0);
+            for (size_t k = 0; k < numeric.size(); ++k) {
+                const size_t i = numeric[k];
+                const int64_t values = at(1 + i * 3);
+                auto get = [&](size_t j) { return std::get<int64_t>(found.at(1 + k * 4 + j)); };
+                const int64_t whole = get(0), number = get(1), safe = get(2), tooLarge = get(3);
+                if (whole == values && values == rows) {
+                    if (tooLarge > 0) {
+                        why = "whole numbers beyond int64";
+                        return py::none();
+                    }
+                    kinds[i] = Kind::Whole;
+                } else if (number == values) {
+                    if (safe != values) {
+                        why = "numbers with more than 15 significant digits or large exponents";
+                        return py::none();
+                    }
+                    kinds[i] = Kind::Number;
+                } else {
+                    numbersInText = true;
                 }
-                kinds[i] = Kind::Whole;
-            } else if (number == values) {
-                if (safe != values) {
-                    why = "numbers with more than 15 significant digits or large exponents";
-                    return py::none();
-                }
-                kinds[i] = Kind::Number;
-            } else if (flags == values) {
-                kinds[i] = values == rows ? Kind::Flag : Kind::FlagObject;
-            } else {
-                kinds[i] = Kind::Text;
-                numbersInText = numbersInText || number > 0 || flags > 0;
             }
         }
         if (numbersInText && rows > blockRows(columns) / 2) {
@@ -202,7 +253,7 @@ py::object read(const std::string& path, const py::object& header, const std::st
         std::string select;
         for (size_t i = 0; i < columns; ++i) {
             const std::string c = "c" + std::to_string(i);
-            const std::string missing = "(" + c + " IS NULL OR " + c + " IN " + na + ")";
+            const std::string missing = "(NOT " + valueOf(c) + ")";
             std::string e;
             switch (kinds[i]) {
                 case Kind::Whole: e = "CAST(trim(" + c + ", " + kBlanks + ") AS BIGINT)"; break;
@@ -217,7 +268,11 @@ py::object read(const std::string& path, const py::object& header, const std::st
         }
         DuckParams p2;
         const std::string from2 = readCall(in.path, sep, named, columns, p2);
-        DuckResult result = db().query("SELECT " + select + " FROM " + from2, p2);
+        // The counts above may come from any thread; the rows must come in the
+        // file's order, which a parallel scan of this database does not keep
+        // here: one reading thread (the reading budget puts the setting back).
+        db().execute("SET threads = 1");
+        DuckResult result = ordered("SELECT " + select + " FROM " + from2, p2);
         py::object nan = py::float_(std::numeric_limits<double>::quiet_NaN());
         py::list arrays = duckarrays::readResult(result, rows, nan);
         py::list kindWords;
