@@ -26,6 +26,8 @@
 #include "mycore/CsvPandas.h"
 #include "mycore/clipboard.h"
 #include "mycore/filetypes.h"
+#include "mycore/CsvPandas_formats.h"
+#include "mycore/DuckPandasCsv.h"
 #include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
@@ -282,22 +284,13 @@ py::object readClipboard(const ReadSource& s) {
 
 py::object readHdf5(const ReadSource& s) { return helper("read_hdf5")(s.pd, s.filename); }
 
-py::object readFeather(const ReadSource& s) {
-    requireLibrary("pyarrow", "pyarrow", "Reading Feather files");
-    return s.pd.attr("read_feather")(s.filename);
-}
+py::object readFeather(const ReadSource& s) { return pandasformats::readFeather(s.filename); }
 
-py::object readParquet(const ReadSource& s) {
-    requireLibrary("pyarrow", "pyarrow", "Reading Parquet files");
-    return s.pd.attr("read_parquet")(s.filename, py::arg("engine") = "pyarrow");
-}
+py::object readParquet(const ReadSource& s) { return pandasformats::readParquet(s.filename); }
 
 py::object readStata(const ReadSource& s) { return s.pd.attr("read_stata")(s.filename); }
 
-py::object readSpss(const ReadSource& s) {
-    requireLibrary("pyreadstat", "pyreadstat", "Reading SPSS files");
-    return s.pd.attr("read_spss")(s.filename);
-}
+py::object readSpss(const ReadSource& s) { return pandasformats::readSpss(s.filename); }
 
 py::object readPickle(const ReadSource& s) { return s.pd.attr("read_pickle")(s.filename); }
 
@@ -452,10 +445,10 @@ const std::vector<Reader>& readers() {
         {{"xml"}, "an XML file", readXml, nullptr},
         {{kClipboard}, "a table (the clipboard's text)", readClipboard, nullptr, false, true},
         {{"h5", "hdf5", "hdf"}, "an HDF5 file", readHdf5, nullptr},
-        {{"feather"}, nullptr, readFeather, nullptr},
-        {{"parquet"}, nullptr, readParquet, nullptr},
+        {{"feather"}, "a Feather file", readFeather, nullptr},
+        {{"parquet"}, "a Parquet file", readParquet, nullptr},
         {{"dta"}, "a Stata file", readStata, nullptr},
-        {{"sav", "spss"}, nullptr, readSpss, nullptr},
+        {{"sav", "spss"}, "an SPSS file", readSpss, nullptr},
         {{"pkl"}, "a pickle file", readPickle, nullptr},
         {{"sas7bdat", "xpt", "sas"}, "a SAS file", readSas, nullptr},
         {{"table"}, "tab-separated text", readTable, nullptr, true},
@@ -627,6 +620,20 @@ OperationResult CsvPandas::OpenDataFiles(const std::string& filename, const py::
 
 // ---------------------------------------------------------------- OpenCsv
 
+namespace {
+
+py::object parallelCsv(const std::string& filename, const py::object& header, const std::string& encoding,
+                       const py::object& segment) {
+    std::string why = "a separator that is no text";
+    py::object df = py::none();
+    if (py::isinstance<py::str>(segment))
+        df = duckpandascsv::read(filename, header, encoding, segment.cast<std::string>(), why);
+    if (df.is_none()) zlog::info("并行读取改用c解析器：" + filename + "，原因：" + why);
+    return df;
+}
+
+}  // namespace
+
 OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
@@ -642,10 +649,6 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
     const bool pyarrow = py::isinstance<py::str>(engine) && engine.cast<std::string>() == "pyarrow";
     bool stored = false;
     try {
-        if (pyarrow && !moduleAvailable("pyarrow"))
-            throw OpenFailure(
-                "The pyarrow parser needs the Python library pyarrow, which is not installed; choose the parser c or "
-                "python.");
         // Strict decoding; "\r\n" and "\r" read as "\n".
         py::object stream = py::module_::import("builtins").attr("open")(filename, "r", py::arg("encoding") = encoding);
         try {
@@ -657,12 +660,18 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
             OperationResult r;
             {
                 GetPrint capture;
-                py::dict kwargs;
-                kwargs["header"] = header;
-                if (!pyarrow) kwargs["on_bad_lines"] = on_bad_lines;
-                kwargs["sep"] = segment;
-                kwargs["engine"] = engine;
-                py::object df = pd().attr("read_csv")(stream, **kwargs);
+                // The parser choice "pyarrow": DuckDB's parallel reader, or
+                // the C parser where its frame could differ.
+                py::object df = py::none();
+                if (pyarrow) df = parallelCsv(filename, header, pyhost::str(stream.attr("encoding")), segment);
+                if (df.is_none()) {
+                    py::dict kwargs;
+                    kwargs["header"] = header;
+                    kwargs["on_bad_lines"] = on_bad_lines;
+                    kwargs["sep"] = segment;
+                    kwargs["engine"] = pyarrow ? py::object(py::str("c")) : engine;
+                    df = pd().attr("read_csv")(stream, **kwargs);
+                }
                 store(filename, df);
                 stored = true;
                 const std::string warnings = capture.getFormatErrText();

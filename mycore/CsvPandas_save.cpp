@@ -16,6 +16,7 @@
 #include "mycore/clipboard.h"
 #include "mycore/filestage.h"
 #include "mycore/filetypes.h"
+#include "mycore/CsvPandas_formats.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/pytext.h"
@@ -109,9 +110,9 @@ void writeLatex(const WriteTarget& t) {
     helper("to_latex_file")(t.df, t.tmp, truth(t.header), truth(t.index), t.encoding, t.encodingCellText);
 }
 
-void writeFeather(const WriteTarget& t) { t.df.attr("to_feather")(t.tmp); }
+void writeFeather(const WriteTarget& t) { pandasformats::writeFeather(t.df, t.tmp); }
 
-void writeParquet(const WriteTarget& t) { t.df.attr("to_parquet")(t.tmp, py::arg("index") = truth(t.index)); }
+void writeParquet(const WriteTarget& t) { pandasformats::writeParquet(t.df, PyObject_IsTrue(t.index.ptr()) == 1, t.tmp); }
 
 void writeOrc(const WriteTarget& t) { t.df.attr("to_orc")(t.tmp); }
 

@@ -83,6 +83,9 @@ public:
         duckdb_appender app_ = nullptr;
     };
 
+    // The connection, for appending whole chunks (DuckArrays.h); used on the
+    // calling thread only, like every statement.
+    duckdb_connection connection() { return con_; }
     const std::string& runFolder() const { return folder_; }
     // Counts the databases opened in this process: things made in one are
     // not touched in a later one (after shutdown() and a new shared()).

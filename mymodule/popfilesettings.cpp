@@ -8,16 +8,9 @@
 
 namespace {
 
-bool pyarrowAvailable() {
-    static const bool available = [] {
-        try {
-            return !py::module_::import("importlib.util").attr("find_spec")("pyarrow").is_none();
-        } catch (const py::error_already_set&) {
-            return false;
-        }
-    }();
-    return available;
-}
+// The parser choice "pyarrow" is served by the program's own parallel reader
+// over DuckDB, which is always built in.
+bool pyarrowAvailable() { return true; }
 
 }  // namespace
 

@@ -143,8 +143,7 @@ TEST_F(OpenTypes, TypesWhoseLibraryIsMissingNameIt) {
     struct Row {
         std::string type, library;
     };
-    const std::vector<Row> rows = {{"feather", "pyarrow"}, {"parquet", "pyarrow"},   {"orc", "pyarrow"},
-                                   {"sav", "pyreadstat"},  {"spss", "pyreadstat"},   {"gbq", "pandas-gbq"}};
+    const std::vector<Row> rows = {{"orc", "pyarrow"}, {"gbq", "pandas-gbq"}};
     const std::string path = file("cities.csv");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -158,11 +157,6 @@ TEST_F(OpenTypes, TypesWhoseLibraryIsMissingNameIt) {
         // Detection ran (the type does not matter), but the caller's map is unchanged.
         EXPECT_EQ(py::str(params["encoding"]).cast<std::string>(), "auto_select");
     }
-    py::dict params = settings("csv");
-    params["engine"] = "pyarrow";
-    OperationResult r = open(path, params);
-    EXPECT_EQ(opresult::status(r), path + "错误，信息:\nThe pyarrow parser needs the Python library pyarrow, which is "
-                                          "not installed; choose the parser c or python.");
 }
 
 }  // namespace

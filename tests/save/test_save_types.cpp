@@ -148,7 +148,7 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
 TEST_F(SaveTest, FormatsNeedingPyarrowAnswerExceptionNamingIt) {
     testutil::TempDir dir;
     put("f", "pd.DataFrame({'v': [1]})");
-    for (const std::string type : {"feather", "parquet", "orc"}) {
+    for (const std::string type : {"orc"}) {
         const std::string path = dir.file("x." + type);
         OperationResult r = eng().SaveDataFiles("f", path, saveParams(type));
         EXPECT_EQ(opresult::kind(r), "Exception") << type;
