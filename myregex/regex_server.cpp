@@ -66,6 +66,8 @@ std::string headersLine(const httplib::Request& req) {
 }
 
 const char* kJsonType = "application/json";
+// The start of the last console line of a request, the answer's.
+constexpr std::string_view kAnswerLine = "返回结果: ";
 
 }  // namespace
 
@@ -136,11 +138,13 @@ RegexServer::~RegexServer() { stop(); }
 
 void RegexServer::writeLines(const std::string& lines) {
     std::lock_guard<std::mutex> lock(consoleMutex_);
+    std::string line;
     std::size_t from = 0;
     while (from < lines.size()) {
         std::size_t to = lines.find('\n', from);
         if (to == std::string::npos) to = lines.size();
-        console_(lines.substr(from, to - from));
+        line.assign(lines, from, to - from);
+        console_(line);
         from = to + 1;
     }
     if (flushStdout_) std::cout.flush();
@@ -227,7 +231,14 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     nlohmann::ordered_json answer = get_regex(headersLine(req), body, lines, received);
     writeLines(lines);
     res.status = 200;
-    res.set_content(regexjson::dumpLine(answer), kJsonType);
+    // The answer's line closes the console lines: its text is the body.
+    const std::string_view lastLine = std::string_view(lines).substr(lines.rfind('\n', lines.size() - 2) + 1);
+    if (lastLine.starts_with(kAnswerLine) && lastLine.ends_with('\n')) {
+        const std::string_view text = lastLine.substr(kAnswerLine.size(), lastLine.size() - kAnswerLine.size() - 1);
+        res.set_content(text.data(), text.size(), kJsonType);
+    } else {
+        res.set_content(regexjson::dumpLine(answer), kJsonType);
+    }
     // A large drawing leaves tens of MB free in this thread's malloc arena,
     // which the allocator would otherwise keep for good.
     if (received > kTrimAfter) {
@@ -238,7 +249,9 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
 
 nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const std::string& body, std::string& lines,
                                               std::uint64_t receivedLength) {
-    lines = std::string(65, '-') + "\n" + "请求信息: " + headers + "\n";
+    lines.clear();
+    lines.reserve(256 + headers.size() + std::min<std::size_t>(body.size(), kMaxBody) / 4);
+    lines.append(65, '-').append("\n请求信息: ").append(headers).append("\n");
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     std::ostringstream diagnostics;  // the builder's own lines (a loop of arrows)
     try {
@@ -246,9 +259,8 @@ nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const 
         if (length > kMaxBody)
             throw RegexError("the drawing is " + std::to_string(length) + " bytes, more than the " +
                              std::to_string(kMaxBody >> 20) + " MiB a drawing may have");
-        nlohmann::ordered_json drawing = regexjson::parse(body);
         Nodes_Tree_Antv tree(diagnostics);
-        std::string expression = tree.create_exp_from_regex_image_data(drawing);
+        std::string expression = tree.create_exp_from_regex_image_text(body);
         lines += diagnostics.str();
         diagnostics.str("");
         lines += "生成正则: " + expression + "\n";
@@ -268,7 +280,7 @@ nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const 
         answer["result"] = "bad";
         answer["value"] = message;
     }
-    lines += "返回结果: " + regexjson::dumpLine(answer) + "\n";
+    lines.append(kAnswerLine).append(regexjson::dumpLine(answer)).append("\n");
     return answer;
 }
 
