@@ -4,6 +4,7 @@
 // request of the regex service; this one reads the same documents into the
 // same values (member order kept, a repeated member's last value winning) in
 // a fraction of the time.
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "myregex/json_light.h"
 #include "myregex/regex_error.h"
 #include "myregex/regex_json.h"
+#include "myregex/regex_limits.h"
 #include "myregex/utf8.h"
 
 namespace regexjson {
@@ -29,8 +31,11 @@ class Reader {
 public:
     using Value = typename B::Value;
 
-    Reader(std::string_view text, B& build)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), b_(build) {}
+    // Thrown, with maxDepth given, by arrays and objects nested deeper.
+    struct TooDeep {};
+
+    Reader(std::string_view text, B& build, std::size_t maxDepth = 0)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), b_(build), maxDepth_(maxDepth) {}
 
     Value document() {
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a byte-order mark
@@ -93,8 +98,18 @@ private:
         p_ += n;
     }
 
+    // One level of nesting, for the time an array or object is read.
+    struct Level {
+        Reader& r;
+        explicit Level(Reader& reader) : r(reader) {
+            if (++r.depth_ > r.maxDepth_ && r.maxDepth_) throw TooDeep{};
+        }
+        ~Level() { --r.depth_; }
+    };
+
     Value object() {
         ++p_;  // {
+        Level level(*this);
         typename B::Object obj = b_.beginObject();
         if (take('}')) return b_.endObject(obj);
         for (;;) {
@@ -111,6 +126,7 @@ private:
 
     Value array() {
         ++p_;  // [
+        Level level(*this);
         typename B::Array arr = b_.beginArray();
         if (take(']')) return b_.endArray(arr);
         for (;;) {
@@ -119,6 +135,16 @@ private:
             if (take(']')) return b_.endArray(arr);
             fail(p_ == end_ ? "unexpected end of input; expected ']'" : "syntax error while parsing array - expected ',' or ']'");
         }
+    }
+
+    // A character a string holds as itself: not a quote, backslash or control character.
+    static bool plain(char c) {
+        static const auto table = [] {
+            std::array<bool, 256> t{};
+            for (int i = 0x20; i < 256; ++i) t[static_cast<std::size_t>(i)] = i != '"' && i != '\\';
+            return t;
+        }();
+        return table[static_cast<unsigned char>(c)];
     }
 
     static int hex(char c) {
@@ -145,13 +171,13 @@ private:
     std::string_view string() {
         ++p_;  // "
         const char* start = p_;
-        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+        while (p_ < end_ && plain(*p_)) ++p_;
         if (p_ < end_ && *p_ == '"') return {start, static_cast<std::size_t>(p_++ - start)};
         std::string& out = decoded_;
         out.assign(start, static_cast<std::size_t>(p_ - start));
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+            while (p_ < end_ && plain(*p_)) ++p_;
             out.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) fail("invalid string: missing closing quote");
             char c = *p_++;
@@ -236,6 +262,7 @@ private:
     const char* p_;
     const char* end_;
     B& b_;
+    std::size_t maxDepth_, depth_ = 0;
     std::string decoded_;
 };
 
@@ -400,12 +427,27 @@ struct LightBuilder {
     }
 };
 
+// The same failures as parse's, whose nesting check comes first: here the
+// reading counts the levels itself (for text it reads, the levels of arrays
+// and objects are the brackets outside strings that the check counts), and
+// the check runs only when something else fails.
 LightDocument::LightDocument(std::string_view text) {
-    checkNesting(text);
-    checkUtf8(text);
+    std::size_t at = 0;
+    if (!utf8::valid(text, &at)) {
+        checkNesting(text);
+        checkUtf8(text);
+    }
     values_.reserve(text.size() / 24 + 8);
     LightBuilder build{*this, text};
-    root_ = Reader<LightBuilder>(text, build).document();
+    using LightReader = Reader<LightBuilder>;
+    try {
+        root_ = LightReader(text, build, regexlimits::kMaxJsonDepth).document();
+    } catch (const LightReader::TooDeep&) {
+        throwNestsTooDeep();
+    } catch (const RegexError&) {
+        checkNesting(text);
+        throw;
+    }
 }
 
 LightValue::Kind LightValue::kind() const { return doc_->values_[at_].kind; }

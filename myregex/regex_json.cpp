@@ -47,10 +47,13 @@ bool nestsTooDeep(std::string_view text) {
 
 }  // namespace
 
+void throwNestsTooDeep() {
+    throw RegexError("the JSON document nests arrays and objects deeper than " +
+                     std::to_string(regexlimits::kMaxJsonDepth) + " levels");
+}
+
 void checkNesting(std::string_view text) {
-    if (nestsTooDeep(text))
-        throw RegexError("the JSON document nests arrays and objects deeper than " +
-                         std::to_string(regexlimits::kMaxJsonDepth) + " levels");
+    if (nestsTooDeep(text)) throwNestsTooDeep();
 }
 
 nlohmann::ordered_json parse(std::string_view text) {
