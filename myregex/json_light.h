@@ -9,7 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +86,7 @@ private:
     std::vector<Item> values_;
     std::vector<std::uint32_t> items_;  // the items of each array, one run per array
     std::vector<Member> members_;       // the members of each object, one run per object
-    std::deque<std::string> decoded_;   // texts that held escapes
+    std::forward_list<std::string> decoded_;  // texts that held escapes
     std::uint32_t root_ = 0;
 };
 

@@ -350,7 +350,7 @@ struct LightBuilder {
     std::string_view keep(std::string_view s) const {
         std::less_equal<const char*> atMost;
         if (atMost(source.data(), s.data()) && atMost(s.data(), source.data() + source.size())) return s;
-        return doc.decoded_.emplace_back(s);
+        return doc.decoded_.emplace_front(s);
     }
 
     std::uint32_t string(std::string_view s) {
@@ -437,7 +437,9 @@ LightDocument::LightDocument(std::string_view text) {
         checkNesting(text);
         checkUtf8(text);
     }
-    values_.reserve(text.size() / 24 + 8);
+    // some eight bytes of text per value, two values per member
+    values_.reserve(text.size() / 8 + 8);
+    members_.reserve(text.size() / 16 + 8);
     LightBuilder build{*this, text};
     using LightReader = Reader<LightBuilder>;
     try {

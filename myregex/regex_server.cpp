@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -52,15 +53,26 @@ bool isBlank(std::string_view s) {
     return true;
 }
 
+// Header names compare without regard to case (ASCII letters only).
+bool sameName(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
 // A request's headers for its console line; the values of the headers that
 // carry credentials are masked.
 std::string headersLine(const httplib::Request& req) {
     nlohmann::ordered_json h = nlohmann::ordered_json::object();
     for (const auto& [name, value] : req.headers) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-        std::string lower;
-        for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        h[name] = (lower == "cookie" || lower == "authorization" || lower == "proxy-authorization") ? "***" : value;
+        h[name] = (sameName(name, "cookie") || sameName(name, "authorization") || sameName(name, "proxy-authorization"))
+                      ? "***"
+                      : value;
     }
     return regexjson::dumpLine(h);
 }
@@ -221,6 +233,12 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     // sending, gets the answer) but not kept.
     std::string body;
     std::uint64_t received = 0;
+    // room for the announced body at once (the length was checked against the
+    // server's own limit before this handler runs)
+    const std::string length = req.get_header_value("Content-Length");
+    std::uint64_t announced = 0;
+    std::from_chars(length.data(), length.data() + length.size(), announced);
+    if (announced <= kMaxBody) body.reserve(announced);
     content([&](const char* data, std::size_t n) {
         received += n;
         if (received <= kMaxBody) body.append(data, n);
