@@ -4,6 +4,7 @@
 // request of the regex service; this one reads the same documents into the
 // same values (member order kept, a repeated member's last value winning) in
 // a fraction of the time.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -437,9 +438,11 @@ LightDocument::LightDocument(std::string_view text) {
         checkNesting(text);
         checkUtf8(text);
     }
-    // some eight bytes of text per value, two values per member
-    values_.reserve(text.size() / 8 + 8);
-    members_.reserve(text.size() / 16 + 8);
+    // some eight bytes of text per value, two values per member (a large
+    // document's arrays grow as it is read, so that no room is held in vain)
+    const std::size_t guide = std::min<std::size_t>(text.size(), 64u << 10);
+    values_.reserve(guide / 8 + 8);
+    members_.reserve(guide / 16 + 8);
     LightBuilder build{*this, text};
     using LightReader = Reader<LightBuilder>;
     try {
