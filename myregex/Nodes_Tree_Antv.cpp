@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "myregex/json_light.h"
 #include "myregex/pyliteral.h"
 #include "myregex/regex_error.h"
 #include "myregex/regex_json.h"
@@ -20,6 +21,11 @@ void NodeRegistry::put(RegexNode* node) {
 RegexNode* NodeRegistry::get(const std::string& id) const {
     auto it = at_.find(id);
     return it == at_.end() ? nullptr : order_[it->second];
+}
+
+void NodeRegistry::reserve(std::size_t n) {
+    order_.reserve(n);
+    at_.reserve(n);
 }
 
 void NodeRegistry::clear() {
@@ -60,6 +66,39 @@ std::int64_t wholeNumber(const ojson& v, const std::string& what) {
     return value;
 }
 
+// The two kinds of parsed drawing the reader reads: ordered_json values and
+// the values of a LightDocument, through the same few calls.
+using regexjson::LightValue;
+
+std::string_view textOf(const ojson& v) { return v.get_ref<const std::string&>(); }
+std::string_view textOf(LightValue v) { return v.text(); }
+const std::string& stringOf(const ojson& v) { return v.get_ref<const std::string&>(); }
+std::string stringOf(LightValue v) { return std::string(v.text()); }
+
+const ojson* findMember(const ojson& obj, const char* name) {
+    auto it = obj.find(name);
+    return it == obj.end() ? nullptr : &*it;
+}
+std::optional<LightValue> findMember(LightValue obj, const char* name) {
+    LightValue v = obj.find(name);
+    return v.valid() ? std::optional<LightValue>(v) : std::nullopt;
+}
+
+const ojson& itemOf(const ojson& arr, std::size_t i) { return arr[i]; }
+LightValue itemOf(LightValue arr, std::size_t i) { return arr.item(i); }
+
+const ojson& asJson(const ojson& v) { return v; }
+ojson asJson(LightValue v) { return v.toJson(); }
+
+std::string shown(LightValue v) { return shown(v.toJson()); }
+
+bool isOneOf(LightValue name, std::initializer_list<const char*> names) {
+    if (!name.is_string()) return false;
+    for (const char* n : names)
+        if (name.text() == n) return true;
+    return false;
+}
+
 // The member name of obj; where names obj in the failure (made only then).
 template <class Where>
 const ojson& member(const ojson& obj, const char* name, Where&& where) {
@@ -67,10 +106,17 @@ const ojson& member(const ojson& obj, const char* name, Where&& where) {
     if (it == obj.end()) throw RegexError(std::string(where()) + " has no member '" + name + "'");
     return *it;
 }
+template <class Where>
+LightValue member(LightValue obj, const char* name, Where&& where) {
+    LightValue v = obj.find(name);
+    if (!v.valid()) throw RegexError(std::string(where()) + " has no member '" + name + "'");
+    return v;
+}
 
-const ojson* optionalMember(const ojson& obj, const char* name) {
-    auto it = obj.find(name);
-    return it == obj.end() || it->is_null() ? nullptr : &*it;
+template <class V>
+auto optionalMember(const V& obj, const char* name) {
+    auto m = findMember(obj, name);
+    return m && m->is_null() ? decltype(m){} : m;
 }
 
 }  // namespace
@@ -89,23 +135,34 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data_file(const std::st
     return create_exp_from_regex_image_data(regexjson::parse(regexjson::readFile(filename)));
 }
 
-std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonData) {
+std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonData) { return readDrawing(jsonData); }
+
+std::string Nodes_Tree_Antv::create_exp_from_regex_image_text(std::string_view drawingJson) {
+    regexjson::LightDocument drawing(drawingJson);
+    return readDrawing(drawing.root());
+}
+
+template <class V>
+std::string Nodes_Tree_Antv::readDrawing(const V& jsonData) {
     if (!jsonData.is_object()) throw RegexError("the drawing is not a JSON object with the member 'cells'");
-    const ojson& cells = member(jsonData, "cells", [] { return "the drawing"; });
+    const auto& cells = member(jsonData, "cells", [] { return "the drawing"; });
     if (!cells.is_array()) throw RegexError("the member 'cells' of the drawing is not a list");
     if (cells.size() > regexlimits::kMaxCells)
         throw RegexError("the drawing has " + std::to_string(cells.size()) + " cells, more than " +
                          std::to_string(regexlimits::kMaxCells));
-    auto isBox = [](const ojson& shape) {
+    auto isBox = [](const auto& shape) {
         if (!shape.is_string()) return false;
-        const std::string& s = shape.get_ref<const std::string&>();
+        std::string_view s = textOf(shape);
         return s.size() >= 15 && s.compare(0, 10, "flow-chart") == 0 &&
                (s == "flow-chart-rect" || s == "flow-chart-title-rect" || s == "flow-chart-title-param-rect");
     };
+    const std::size_t count = cells.size();
     std::size_t boxes = 0, arrows = 0;
-    for (const ojson& cell : cells) {
-        auto shape = cell.is_object() ? cell.find("shape") : cell.end();
-        if (shape == cell.end()) continue;  // reported in order below
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& cell = itemOf(cells, i);
+        if (!cell.is_object()) continue;  // reported in order below
+        auto shape = findMember(cell, "shape");
+        if (!shape) continue;
         boxes += isBox(*shape);
         arrows += isOneOf(*shape, {"edge"});
     }
@@ -114,10 +171,12 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonD
     if (arrows > regexlimits::kMaxArrows)
         throw RegexError("the drawing has " + std::to_string(arrows) + " arrows, more than " +
                          std::to_string(regexlimits::kMaxArrows));
+    allRegexNodes.reserve(allRegexNodes.size() + boxes + boxes / 4 + 8);  // the boxes, their texts and chains
 
-    for (const ojson& cell : cells) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& cell = itemOf(cells, i);
         if (!cell.is_object()) throw RegexError("a cell of the drawing is not an object: " + shown(cell));
-        const ojson& shape = member(cell, "shape", [] { return "a cell"; });
+        const auto& shape = member(cell, "shape", [] { return "a cell"; });
         if (isBox(shape))
             readBoxCell(cell);
         else if (isOneOf(shape, {"edge"}))
@@ -128,48 +187,49 @@ std::string Nodes_Tree_Antv::create_exp_from_regex_image_data(const ojson& jsonD
     return *pre_travel_generate_expression(the_tree);
 }
 
-void Nodes_Tree_Antv::readBoxCell(const ojson& cell) {
-    const ojson& id = member(cell, "id", [] { return "a box cell"; });
+template <class V>
+void Nodes_Tree_Antv::readBoxCell(const V& cell) {
+    const auto& id = member(cell, "id", [] { return "a box cell"; });
     if (!id.is_string()) throw RegexError("the id of a box cell is not text: " + shown(id));
-    auto where = [&id](const char* in = "") { return "the box " + id.get<std::string>() + in; };
-    const ojson& attrs = member(cell, "attrs", [&] { return where(); });
+    auto where = [&id](const char* in = "") { return "the box " + std::string(textOf(id)) + in; };
+    const auto& attrs = member(cell, "attrs", [&] { return where(); });
     if (!attrs.is_object()) throw RegexError("the member 'attrs' of " + where() + " is not an object");
-    const ojson& regex = member(attrs, "regex", [&] { return where(" (in 'attrs')"); });
+    const auto& regex = member(attrs, "regex", [&] { return where(" (in 'attrs')"); });
     if (!regex.is_object()) throw RegexError("the member 'regex' of " + where() + " is not an object");
-    const ojson& type = member(regex, "type", [&] { return where(" (in 'regex')"); });
+    const auto& type = member(regex, "type", [&] { return where(" (in 'regex')"); });
     static const ojson noParams = ojson::object();
-    const ojson* params = &noParams;
-    if (auto it = attrs.find("params"); it != attrs.end()) {
-        if (!it->is_object()) throw RegexError("the parameters ('params') of " + where() + " are not an object");
-        params = &*it;
-    }
+    auto params = findMember(attrs, "params");
+    if (params && !params->is_object())
+        throw RegexError("the parameters ('params') of " + where() + " are not an object");
     std::optional<std::string> parent;
-    if (const ojson* p = optionalMember(cell, "parent")) {
+    if (auto p = optionalMember(cell, "parent")) {
         if (!p->is_string()) throw RegexError("the parent of " + where() + " is not text: " + shown(*p));
-        parent = p->get<std::string>();
+        parent = stringOf(*p);
     }
-    const ojson& textBox = member(attrs, "text", [&] { return where(" (in 'attrs')"); });
+    const auto& textBox = member(attrs, "text", [&] { return where(" (in 'attrs')"); });
     if (!textBox.is_object()) throw RegexError("the member 'text' of " + where() + " is not an object");
     static const ojson noText;  // null
-    const ojson* text = optionalMember(textBox, "text");
+    auto text = optionalMember(textBox, "text");
     if (text && !text->is_string()) throw RegexError("the text of " + where() + " is not text: " + shown(*text));
-    if (!text) text = &noText;
-    if (RegexNode* node = create_node(id.get_ref<const std::string&>(), type, *params, parent, *text))
-        create_child_string_content_node(node, *text);
+    decltype(auto) textJson = text ? asJson(*text) : noText;
+    decltype(auto) paramsJson = params && params->size() ? asJson(*params) : noParams;
+    if (RegexNode* node = create_node(stringOf(id), asJson(type), paramsJson, parent, textJson))
+        create_child_string_content_node(node, textJson);
 }
 
-void Nodes_Tree_Antv::readEdgeCell(const ojson& cell) {
-    const ojson& source = member(cell, "source", [] { return "an arrow cell"; });
+template <class V>
+void Nodes_Tree_Antv::readEdgeCell(const V& cell) {
+    const auto& source = member(cell, "source", [] { return "an arrow cell"; });
     if (!source.is_object()) throw RegexError("the source of an arrow cell is not an object: " + shown(source));
-    auto sourceCell = source.find("cell");
-    if (sourceCell == source.end()) return;  // a loose arrow end
-    const ojson& target = member(cell, "target", [] { return "an arrow cell"; });
+    auto sourceCell = findMember(source, "cell");
+    if (!sourceCell) return;  // a loose arrow end
+    const auto& target = member(cell, "target", [] { return "an arrow cell"; });
     if (!target.is_object()) throw RegexError("the target of an arrow cell is not an object: " + shown(target));
-    auto targetCell = target.find("cell");
-    if (targetCell == target.end()) return;
+    auto targetCell = findMember(target, "cell");
+    if (!targetCell) return;
     if (!sourceCell->is_string() || !targetCell->is_string())
         throw RegexError("an arrow names a cell by a value that is not text: " + shown(cell));
-    record_edge_relation(sourceCell->get<std::string>(), targetCell->get<std::string>());
+    record_edge_relation(stringOf(*sourceCell), stringOf(*targetCell));
 }
 
 namespace {
@@ -243,7 +303,8 @@ void Nodes_Tree_Antv::record_edge_relation(const std::string& source, const std:
 
 RegexNode* Nodes_Tree_Antv::create_nodes_with_relation(const SLinkedList& relation) {
     auto registered = [&](const SLinkNode* link) {
-        const std::string id = link->node_id.value_or("");
+        static const std::string none;
+        const std::string& id = link->node_id ? *link->node_id : none;
         RegexNode* n = allRegexNodes.get(id);
         if (!n) throw RegexError("an arrow names '" + id + "', which is no box of the drawing");
         return n;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     std::size_t size() const { return order_.size(); }
     bool empty() const { return order_.empty(); }
     void clear();
+    // Room for n nodes.
+    void reserve(std::size_t n);
 
 private:
     std::vector<RegexNode*> order_;
@@ -50,6 +53,10 @@ public:
     std::string create_exp_from_regex_image_data_file(const std::string& filename = kDefaultGraphFile);
     // Converts a parsed drawing and answers its expression text.
     std::string create_exp_from_regex_image_data(const ojson& jsonData);
+    // Converts a drawing's JSON text: the same reading and failures as
+    // regexjson::parse then create_exp_from_regex_image_data, without building
+    // the parsed drawing's values.
+    std::string create_exp_from_regex_image_text(std::string_view drawingJson);
 
     // The node of one box by its type name, registered under nid; null for a
     // type that makes no node.
@@ -70,8 +77,14 @@ public:
     std::unique_ptr<SlinkedMap> RegexNodesRelation;
 
 private:
-    void readBoxCell(const ojson& cell);
-    void readEdgeCell(const ojson& cell);
+    // The reading over either kind of parsed drawing (ordered_json or
+    // regexjson::LightValue).
+    template <class V>
+    std::string readDrawing(const V& jsonData);
+    template <class V>
+    void readBoxCell(const V& cell);
+    template <class V>
+    void readEdgeCell(const V& cell);
 
     std::ostream* out_;
 };

@@ -43,6 +43,7 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
+        out.reserve(s_.size() / 6 + 8);  // tokens of the expressions the tree walk writes run to some six bytes
         bool lineStart = false;  // at the start of a line outside brackets
         bool indented = false;
         while (pos_ < s_.size()) {

@@ -68,6 +68,42 @@ SLinkedList* SlinkedMap::find(const std::string& list_id) {
     return it == index_.end() ? nullptr : &*it->second;
 }
 
+namespace {
+
+const std::optional<std::string>& endId(const SLinkNode* link) {
+    static const std::optional<std::string> none;
+    return link ? link->node_id : none;
+}
+
+}  // namespace
+
+void SlinkedMap::note(Ends& ends, const std::optional<std::string>& id, SLinkedList* chain) {
+    if (id && indexed_) ends[*id].push_back(chain);
+}
+
+void SlinkedMap::forget(Ends& ends, const std::optional<std::string>& id, const SLinkedList* chain) {
+    if (!id || !indexed_) return;
+    auto it = ends.find(*id);
+    if (it == ends.end()) return;
+    std::erase(it->second, chain);
+    if (it->second.empty()) ends.erase(it);
+}
+
+SLinkedList* SlinkedMap::lastWithEnd(const Ends& ends, const std::string& id, bool head) {
+    if (!indexed_) {
+        SLinkedList* last = nullptr;
+        for (SLinkedList& chain : nodeMap)
+            if (head ? chain.IsTheHead(id) : chain.IsTheTail(id)) last = &chain;
+        return last;
+    }
+    auto it = ends.find(id);
+    if (it == ends.end()) return nullptr;
+    SLinkedList* last = nullptr;
+    for (SLinkedList* chain : it->second)
+        if (!last || chain->order_ > last->order_) last = chain;
+    return last;
+}
+
 void SlinkedMap::AddNewList(const std::string& source_node_id, const std::string& target_node_id) {
     nodeMap.emplace_back();
     auto it = std::prev(nodeMap.end());
@@ -76,17 +112,25 @@ void SlinkedMap::AddNewList(const std::string& source_node_id, const std::string
         nodeMap.pop_back();
         throw RegexError("two chains drew the same id " + it->list_id);
     }
+    it->order_ = ++chainsMade_;
     it->NewList(source_node_id);
     it->AtEnding(target_node_id);
+    if (!indexed_ && nodeMap.size() > kLooked) {
+        // from here on, the chains' ends by id
+        indexed_ = true;
+        for (SLinkedList& chain : nodeMap) {
+            note(heads_, endId(chain.head_node), &chain);
+            note(tails_, endId(chain.tail_node), &chain);
+        }
+        return;
+    }
+    note(heads_, endId(it->head_node), &*it);
+    note(tails_, endId(it->tail_node), &*it);
 }
 
 void SlinkedMap::AppendRelation(const std::string& source_node_id, const std::string& target_node_id) {
-    SLinkedList* tailChain = nullptr;  // the last chain that ends with the source
-    SLinkedList* headChain = nullptr;  // the last chain that starts with the target
-    for (SLinkedList& chain : nodeMap) {
-        if (chain.IsTheTail(source_node_id)) tailChain = &chain;
-        if (chain.IsTheHead(target_node_id)) headChain = &chain;
-    }
+    SLinkedList* tailChain = lastWithEnd(tails_, source_node_id, false);  // the last chain that ends with the source
+    SLinkedList* headChain = lastWithEnd(heads_, target_node_id, true);   // the last chain that starts with the target
     if (tailChain && headChain) {
         // The chains to join are looked up by membership, which need not be the
         // two chains found above (a box inside one chain and at the end of
@@ -95,9 +139,13 @@ void SlinkedMap::AppendRelation(const std::string& source_node_id, const std::st
         std::optional<std::string> targetList = getListID_by_NodeID(target_node_id);
         mergeTwoList(*sourceList, *targetList);
     } else if (tailChain) {
+        forget(tails_, endId(tailChain->tail_node), tailChain);
         tailChain->AtEnding(target_node_id);
+        note(tails_, endId(tailChain->tail_node), tailChain);
     } else if (headChain) {
+        forget(heads_, endId(headChain->head_node), headChain);
         headChain->AtBegining(source_node_id);
+        note(heads_, endId(headChain->head_node), headChain);
     } else {
         AddNewList(source_node_id, target_node_id);
     }
@@ -112,6 +160,21 @@ bool SlinkedMap::mergeTwoList(const std::string& source_list_id, const std::stri
     std::size_t n = 0;
     for (const SLinkedList& chain : nodeMap) n += chain.allNodesId.size();
 
+    // The source's ends move as links are appended, however the appending ends.
+    struct Renote {
+        SlinkedMap& map;
+        SLinkedList* chain;
+        Renote(SlinkedMap& m, SLinkedList* c) : map(m), chain(c) {
+            map.forget(map.heads_, endId(chain->head_node), chain);
+            map.forget(map.tails_, endId(chain->tail_node), chain);
+        }
+        ~Renote() {
+            if (!chain) return;  // merged away
+            map.note(map.heads_, endId(chain->head_node), chain);
+            map.note(map.tails_, endId(chain->tail_node), chain);
+        }
+    } renote(*this, source);
+
     std::size_t walked = 0;
     for (const SLinkNode* link = target->head_node; link;) {
         if (n + walked >= regexlimits::kMaxLinks)
@@ -125,6 +188,9 @@ bool SlinkedMap::mergeTwoList(const std::string& source_list_id, const std::stri
             return false;
         }
     }
+    if (target == source) renote.chain = nullptr;
+    forget(heads_, endId(target->head_node), target);
+    forget(tails_, endId(target->tail_node), target);
     auto it = index_.find(target_list_id);
     nodeMap.erase(it->second);
     index_.erase(it);

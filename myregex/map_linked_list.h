@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iostream>
 #include <list>
@@ -59,9 +60,11 @@ public:
     void listprint(std::ostream& out = std::cout) const;
 
 private:
+    friend class SlinkedMap;
     SLinkNode* makeLink(const std::string& newdata);
 
     std::deque<SLinkNode> links_;
+    std::uint64_t order_ = 0;  // the map's number for the chain: later chains have larger ones
     // allNodesId as a set, once the chain is long enough to need one
     std::unique_ptr<std::unordered_set<std::string>> members_;
 };
@@ -99,7 +102,20 @@ public:
 
 private:
     SLinkedList* find(const std::string& list_id);
+    // Once the map holds more than kLooked chains, the chains by the id of
+    // their first (or last) link, kept up to date by every change the map
+    // makes, so that an arrow finds the chains it extends without a look
+    // through all of them.
+    static constexpr std::size_t kLooked = 16;
+    using Ends = std::unordered_map<std::string, std::vector<SLinkedList*>>;
+    void note(Ends& ends, const std::optional<std::string>& id, SLinkedList* chain);
+    void forget(Ends& ends, const std::optional<std::string>& id, const SLinkedList* chain);
+    // The last chain in map order whose head (or tail) is id.
+    SLinkedList* lastWithEnd(const Ends& ends, const std::string& id, bool head);
 
     std::ostream* out_;
     std::unordered_map<std::string, std::list<SLinkedList>::iterator> index_;
+    Ends heads_, tails_;
+    bool indexed_ = false;
+    std::uint64_t chainsMade_ = 0;
 };

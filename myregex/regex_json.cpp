@@ -14,18 +14,31 @@ namespace {
 // The deepest nesting of arrays and objects, strings skipped; stops counting
 // once past the limit.
 bool nestsTooDeep(std::string_view text) {
+    // The characters that matter outside strings, and inside them.
+    static const auto marks = [] {
+        struct Marks {
+            bool outside[256] = {}, inside[256] = {};
+        } m;
+        for (unsigned char c : {'"', '[', '{', ']', '}'}) m.outside[c] = true;
+        m.inside[static_cast<unsigned char>('"')] = m.inside[static_cast<unsigned char>('\\')] = true;
+        return m;
+    }();
     std::size_t depth = 0;
     bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool* stop = inString ? marks.inside : marks.outside;
+        while (i < n && !stop[static_cast<unsigned char>(text[i])]) ++i;
+        if (i == n) break;
         char c = text[i];
         if (inString) {
             if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            else inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > regexlimits::kMaxJsonDepth) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
+        } else if (depth > 0) {
             --depth;
         }
     }
@@ -34,10 +47,17 @@ bool nestsTooDeep(std::string_view text) {
 
 }  // namespace
 
+void throwNestsTooDeep() {
+    throw RegexError("the JSON document nests arrays and objects deeper than " +
+                     std::to_string(regexlimits::kMaxJsonDepth) + " levels");
+}
+
+void checkNesting(std::string_view text) {
+    if (nestsTooDeep(text)) throwNestsTooDeep();
+}
+
 nlohmann::ordered_json parse(std::string_view text) {
-    if (nestsTooDeep(text))
-        throw RegexError("the JSON document nests arrays and objects deeper than " +
-                         std::to_string(regexlimits::kMaxJsonDepth) + " levels");
+    checkNesting(text);
     return readDocument(text);
 }
 

@@ -14,6 +14,10 @@ namespace regexjson {
 // regexlimits::kMaxJsonDepth, which is checked before parsing.
 nlohmann::ordered_json parse(std::string_view text);
 
+// The nesting check of parse alone, and its failure.
+void checkNesting(std::string_view text);
+[[noreturn]] void throwNestsTooDeep();
+
 // The reading itself, without the nesting check (the reader recurses once per
 // level). Throws RegexError with the line and column at fault.
 nlohmann::ordered_json readDocument(std::string_view text);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -52,20 +53,33 @@ bool isBlank(std::string_view s) {
     return true;
 }
 
+// Header names compare without regard to case (ASCII letters only).
+bool sameName(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
 // A request's headers for its console line; the values of the headers that
 // carry credentials are masked.
 std::string headersLine(const httplib::Request& req) {
     nlohmann::ordered_json h = nlohmann::ordered_json::object();
     for (const auto& [name, value] : req.headers) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-        std::string lower;
-        for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        h[name] = (lower == "cookie" || lower == "authorization" || lower == "proxy-authorization") ? "***" : value;
+        h[name] = (sameName(name, "cookie") || sameName(name, "authorization") || sameName(name, "proxy-authorization"))
+                      ? "***"
+                      : value;
     }
     return regexjson::dumpLine(h);
 }
 
 const char* kJsonType = "application/json";
+// The start of the last console line of a request, the answer's.
+constexpr std::string_view kAnswerLine = "返回结果: ";
 
 }  // namespace
 
@@ -136,11 +150,13 @@ RegexServer::~RegexServer() { stop(); }
 
 void RegexServer::writeLines(const std::string& lines) {
     std::lock_guard<std::mutex> lock(consoleMutex_);
+    std::string line;
     std::size_t from = 0;
     while (from < lines.size()) {
         std::size_t to = lines.find('\n', from);
         if (to == std::string::npos) to = lines.size();
-        console_(lines.substr(from, to - from));
+        line.assign(lines, from, to - from);
+        console_(line);
         from = to + 1;
     }
     if (flushStdout_) std::cout.flush();
@@ -217,6 +233,12 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     // sending, gets the answer) but not kept.
     std::string body;
     std::uint64_t received = 0;
+    // room for the announced body at once (the length was checked against the
+    // server's own limit before this handler runs)
+    const std::string length = req.get_header_value("Content-Length");
+    std::uint64_t announced = 0;
+    std::from_chars(length.data(), length.data() + length.size(), announced);
+    if (announced <= kMaxBody) body.reserve(announced);
     content([&](const char* data, std::size_t n) {
         received += n;
         if (received <= kMaxBody) body.append(data, n);
@@ -227,7 +249,14 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     nlohmann::ordered_json answer = get_regex(headersLine(req), body, lines, received);
     writeLines(lines);
     res.status = 200;
-    res.set_content(regexjson::dumpLine(answer), kJsonType);
+    // The answer's line closes the console lines: its text is the body.
+    const std::string_view lastLine = std::string_view(lines).substr(lines.rfind('\n', lines.size() - 2) + 1);
+    if (lastLine.starts_with(kAnswerLine) && lastLine.ends_with('\n')) {
+        const std::string_view text = lastLine.substr(kAnswerLine.size(), lastLine.size() - kAnswerLine.size() - 1);
+        res.set_content(text.data(), text.size(), kJsonType);
+    } else {
+        res.set_content(regexjson::dumpLine(answer), kJsonType);
+    }
     // A large drawing leaves tens of MB free in this thread's malloc arena,
     // which the allocator would otherwise keep for good.
     if (received > kTrimAfter) {
@@ -238,7 +267,9 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
 
 nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const std::string& body, std::string& lines,
                                               std::uint64_t receivedLength) {
-    lines = std::string(65, '-') + "\n" + "请求信息: " + headers + "\n";
+    lines.clear();
+    lines.reserve(256 + headers.size() + std::min<std::size_t>(body.size(), kMaxBody) / 4);
+    lines.append(65, '-').append("\n请求信息: ").append(headers).append("\n");
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     std::ostringstream diagnostics;  // the builder's own lines (a loop of arrows)
     try {
@@ -246,9 +277,8 @@ nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const 
         if (length > kMaxBody)
             throw RegexError("the drawing is " + std::to_string(length) + " bytes, more than the " +
                              std::to_string(kMaxBody >> 20) + " MiB a drawing may have");
-        nlohmann::ordered_json drawing = regexjson::parse(body);
         Nodes_Tree_Antv tree(diagnostics);
-        std::string expression = tree.create_exp_from_regex_image_data(drawing);
+        std::string expression = tree.create_exp_from_regex_image_text(body);
         lines += diagnostics.str();
         diagnostics.str("");
         lines += "生成正则: " + expression + "\n";
@@ -268,7 +298,7 @@ nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const 
         answer["result"] = "bad";
         answer["value"] = message;
     }
-    lines += "返回结果: " + regexjson::dumpLine(answer) + "\n";
+    lines.append(kAnswerLine).append(regexjson::dumpLine(answer)).append("\n");
     return answer;
 }
 

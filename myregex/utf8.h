@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace utf8 {
 // byte at fault.
 inline bool valid(std::string_view s, std::size_t* at = nullptr) {
     for (std::size_t i = 0; i < s.size();) {
+        // eight ASCII characters at a time
+        std::uint64_t eight;
+        if (i + 8 <= s.size() && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
         auto b = static_cast<unsigned char>(s[i]);
         std::size_t len;
         std::uint32_t cp;

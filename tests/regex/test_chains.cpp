@@ -47,13 +47,25 @@ TEST(Chains, EdgesGatherIntoChains) {
          {{"x", "s", "y", "h", "i"}, {"z", "s"}},
          ""},
     };
-    for (const ChainCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ostringstream out;
-        SlinkedMap map(out);
-        for (const auto& [s, t] : c.edges) map.AppendRelation(s, t);
-        EXPECT_EQ(chainsOf(map), c.chains);
-        EXPECT_EQ(out.str(), c.printed);
+    // Each case alone, and again behind twenty chains of their own (a map of
+    // many chains finds the chain ends by id rather than by a look through
+    // all of them; the loop guard counts every link, so its case stays alone).
+    for (int fillers : {0, 20}) {
+        for (const ChainCase& c : cases) {
+            if (fillers && !c.printed.empty()) continue;
+            SCOPED_TRACE(std::string(c.name) + (fillers ? ", behind many chains" : ""));
+            std::ostringstream out;
+            SlinkedMap map(out);
+            std::vector<Chain> expected;
+            for (int i = 0; i < fillers; ++i) {
+                map.AppendRelation("f" + std::to_string(i), "g" + std::to_string(i));
+                expected.push_back({"f" + std::to_string(i), "g" + std::to_string(i)});
+            }
+            for (const auto& [s, t] : c.edges) map.AppendRelation(s, t);
+            expected.insert(expected.end(), c.chains.begin(), c.chains.end());
+            EXPECT_EQ(chainsOf(map), expected);
+            EXPECT_EQ(out.str(), c.printed);
+        }
     }
 }
 

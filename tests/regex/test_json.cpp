@@ -1,6 +1,8 @@
 // The builder's JSON reader gives the values nlohmann's parser gives (member
 // order, numbers, escapes, a repeated member's last value) and refuses what it
-// refuses.
+// refuses; its flat reading for the service gives the same values and
+// failures.
+#include "myregex/json_light.h"
 #include "regex_fixture.h"
 
 namespace {
@@ -22,6 +24,10 @@ TEST(JsonReader, ReadsAsNlohmannDoes) {
         EXPECT_EQ(ours, theirs);
         EXPECT_EQ(ours.dump(), theirs.dump());
         EXPECT_EQ(ours.type(), theirs.type());
+        // the service's flat reading of the same text
+        regexjson::LightDocument light(text);
+        EXPECT_EQ(light.root().toJson().dump(), ours.dump());
+        EXPECT_EQ(light.root().toJson().type(), ours.type());
     }
 }
 
@@ -34,6 +40,7 @@ TEST(JsonReader, RefusesWhatIsNotJson) {
         EXPECT_THROW(ojson::parse(text), ojson::exception);
         std::string message = rxtest::failureOf([&] { regexjson::parse(text); });
         EXPECT_EQ(message.rfind("JSON parse error", 0), 0u) << message;
+        EXPECT_EQ(rxtest::failureOf([&] { regexjson::LightDocument light(text); }), message);
     }
 }
 
