@@ -63,7 +63,7 @@ std::string readCall(const std::string& path, const std::string& sep, bool heade
                       "auto_detect = false, strict_mode = true, null_padding = false, columns = {";
     p.push_back(path);
     p.push_back(sep);
-    p.push_back(header);
+    p.emplace_back(std::in_place_type<bool>, header);
     for (size_t i = 0; i < columns; ++i) sql += (i ? ", 'c" : "'c") + std::to_string(i) + "': 'VARCHAR'";
     return sql + "})";
 }
