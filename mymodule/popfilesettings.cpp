@@ -9,8 +9,9 @@
 namespace {
 
 // The parser choice "pyarrow" is served by the program's own parallel reader
-// over DuckDB, which is always built in.
-bool pyarrowAvailable() { return true; }
+// over DuckDB. It becomes the default once it reads faster than the C parser;
+// until then a plain OK keeps the faster C parser.
+bool pyarrowAvailable() { return false; }
 
 }  // namespace
 
