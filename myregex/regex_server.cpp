@@ -233,12 +233,12 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
     // sending, gets the answer) but not kept.
     std::string body;
     std::uint64_t received = 0;
-    // room for the announced body at once (the length was checked against the
-    // server's own limit before this handler runs)
+    // room for a small announced body at once (a large one grows as it
+    // comes, so that a false length holds no room)
     const std::string length = req.get_header_value("Content-Length");
     std::uint64_t announced = 0;
     std::from_chars(length.data(), length.data() + length.size(), announced);
-    if (announced <= kMaxBody) body.reserve(announced);
+    if (announced <= kTrimAfter) body.reserve(announced);
     content([&](const char* data, std::size_t n) {
         received += n;
         if (received <= kMaxBody) body.append(data, n);
