@@ -146,7 +146,11 @@ TEST(VaexWindow, PictureOfALargeFileAtItsMiddle) {
     const char* dir = std::getenv("ZERAV_SHOT_DIR");
     const char* big = std::getenv("ZERAV_VENGINE_BIG");
     if (!dir || !big) GTEST_SKIP() << "set ZERAV_SHOT_DIR and ZERAV_VENGINE_BIG to take the picture";
-    AppWindow w({0, "V", false, {{"memory_limit", std::getenv("ZERAV_VENGINE_LIMIT") ? std::getenv("ZERAV_VENGINE_LIMIT") : "1GB"}}});
+    AppWindow w({0, "V"});
+    // the database opens with the first file: the limit holds from there
+    DuckSettings limit;
+    limit.memory_limit = std::getenv("ZERAV_VENGINE_LIMIT") ? std::getenv("ZERAV_VENGINE_LIMIT") : "1GB";
+    CsvVaex::configure(limit);
     Boxes boxes;
     Pickers pickers;
     pickers.answers = {{big}};
