@@ -162,3 +162,15 @@ TEST_F(VaexTest, OperationsStillToComeSayWhichAndFailForThatFrame) {
     EXPECT_EQ(kind(r), "Exception");
     EXPECT_EQ(status(r).rfind("f错误，信息:\nSortbyValue", 0), 0u) << status(r);
 }
+
+TEST_F(VaexTest, CatalogueToolAddsANumberColumn) {
+    putRange("f", 5);
+    py::dict p;
+    p["c_str"] = "temp_n=np.array(range(len(df)));df.add_column('_NO_',temp_n)";
+    p["key_replace"] = "df";
+    p["run_type"] = "auto";
+    p["to_filename_extend"] = "增加序号";
+    OperationResult r = eng().runCommand("f", p);
+    EXPECT_EQ(kind(r), "OK_Command") << status(r);
+    EXPECT_EQ(pyhost::repr(eng().getColumns("f")), "['i', 'sq', '_NO_']");
+}
