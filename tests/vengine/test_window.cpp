@@ -106,13 +106,19 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     py::object taken = controller().mycsv->GetDataFrameFromDicts(csv + "(Command)");
     EXPECT_EQ(pyhost::repr(taken["编号"].attr("tolist")()), "[10, 11, 12, 13, 14, 15, 16, 17, 18, 19]");
 
-    // a typed expression over a column becomes a column of the frame
+    // a catalogue tool of this engine (its form answered), then a typed
+    // expression over a column, which becomes a column of the frame
     w.pick(1);
+    w.press(w.buttonLabelled("开表操作"));
+    auto toolForm = onDialog("参数设置-增加序号", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+    w.press(w.buttonLabelled("增加序号"));
+    ASSERT_TRUE(toolForm->seen);
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "_NO_"}));
     w.typeCommand("df['金额'] + 1");
     w.press(g.command_button);
-    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "Expression_Result"}));
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "_NO_", "Expression_Result"}));
     EXPECT_NE(newestStatus(w).find("结果存在新列：Expression_Result"), std::string::npos) << newestStatus(w);
-    EXPECT_EQ(pyhost::repr(controller().mycsv->GetDataFrameFromDicts(csv)[py::int_(3)]), "[3, '北京', 30, 31]");
+    EXPECT_EQ(pyhost::repr(controller().mycsv->GetDataFrameFromDicts(csv)[py::int_(3)]), "[3, '北京', 30, 3, 31]");
 
     // several files as one
     const std::string more = w.file("more.csv");
