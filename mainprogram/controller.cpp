@@ -6,6 +6,7 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
+#include "mycore/CsvVaex.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -102,6 +103,14 @@ std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
+    if (gui->core == "V") {
+        // The out-of-core library's database runs with the [OutOfCore] settings.
+        try {
+            CsvVaex::configure(DuckSettings::fromStore(gui->conf));
+        } catch (const std::exception& e) {
+            zlog::warning(std::string("[OutOfCore] 设置无法读取，使用默认值：") + e.what());
+        }
+    }
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
     gui->setFrameSource(mycsv);
@@ -112,7 +121,10 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     hintToUpdate();
 }
 
-CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) {
+    if (letter == "V") return CsvVaex::construct();
+    return CsvPandas::construct();
+}
 
 // ---------------------------------------------------------------- the common result path
 
