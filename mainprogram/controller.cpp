@@ -6,6 +6,7 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
+#include "mycore/CsvXorbits.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -102,6 +103,10 @@ std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
+    // The accelerated engine computes on the dask scheduler named in the
+    // settings, or on this machine's cores when none is named.
+    if (gui->conf.has("Accelerated", "scheduler_address"))
+        CsvXorbits::setRuntime(gui->conf.get("Accelerated", "scheduler_address"));
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
     CsvCore::OpenLimits limits;
@@ -111,7 +116,10 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     hintToUpdate();
 }
 
-CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) {
+    if (letter == "X") return CsvXorbits::construct();
+    return CsvPandas::construct();
+}
 
 // ---------------------------------------------------------------- the common result path
 

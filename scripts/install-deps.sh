@@ -11,6 +11,8 @@ PACKAGES=(
   # the embedded interpreter and the data-frame libraries with their readers and writers
   libpython3.11-dev pybind11-dev python3-pandas python3-numpy python3-openpyxl python3-xlrd
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread
+  # the accelerated engine's runtime: dask with its distributed scheduler
+  python3-dask python3-distributed
   # the check of the program's Python modules
   pyflakes3
   # encoding guess, JSON, HTTP, crypto, HTML parsing, time-based UUIDs
