@@ -15,7 +15,8 @@
 #   - reading separated text: blocks of whole lines parsed in parallel;
 #   - group-by with count, sum, mean, max or min over column keys: partial
 #     aggregates per partition, combined in order;
-#   - a left merge: each partition of the left frame merged with the right one;
+#   - a left merge on a cluster: each partition of the left frame merged with
+#     the right one (on one machine pandas' own merge is faster);
 #   - describe: one column per task.
 # Every other call runs on pandas ("falls back"), and its frame results are
 # frames of the layer again; the first fallback of each operation name is
@@ -618,18 +619,23 @@ def _merge_part(part, right, kwargs):
 
 
 def merge(left, right, how='inner', on=None, **kwargs):
-    """pandas.merge; a left merge of a large frame with a smaller one runs
-    partition by partition of the left frame."""
+    """pandas.merge; on a cluster, a left merge of a large frame with a
+    smaller one runs partition by partition of the left frame. On one machine
+    pandas' own merge was faster (measured), so it is taken there."""
     full = dict(how=how, on=on, **kwargs)
-    if (how == 'left' and not kwargs and on is not None and isinstance(left, pandas.DataFrame)
-            and isinstance(right, pandas.DataFrame) and len(left) >= options.parallel_rows
-            and len(right) * runtime.partitions() <= len(left)):
-        parts = _split(left, runtime.partitions())
-        pieces = runtime.map(_merge_part, parts, right, full)
-        kept = [p for p in pieces if len(p)] or pieces[:1]
-        return _wrap(pandas.concat(kept, ignore_index=True, copy=False))
-    if len(left) >= options.parallel_rows:
-        _note_fallback('merge', 'how=' + str(how))
+    if isinstance(left, pandas.DataFrame) and len(left) >= options.parallel_rows:
+        if how != 'left' or kwargs or on is None or not isinstance(right, pandas.DataFrame):
+            why = 'how=' + str(how)
+        elif runtime.client is None:
+            why = 'one machine'
+        elif len(right) * runtime.partitions() > len(left):
+            why = 'large right frame'
+        else:
+            parts = _split(left, runtime.partitions())
+            pieces = runtime.map(_merge_part, parts, right, full)
+            kept = [p for p in pieces if len(p)] or pieces[:1]
+            return _wrap(pandas.concat(kept, ignore_index=True, copy=False))
+        _note_fallback('merge', why)
     return _wrap(pandas.merge(left, right, **full))
 
 
