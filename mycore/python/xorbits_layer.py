@@ -17,7 +17,7 @@
 #     aggregates per partition, combined in order;
 #   - a left merge on a cluster: each partition of the left frame merged with
 #     the right one (on one machine pandas' own merge is faster);
-#   - describe: one column per task.
+#   - describe on a cluster: one column per task.
 # Every other call runs on pandas ("falls back"), and its frame results are
 # frames of the layer again; the first fallback of each operation name is
 # logged at INFO. Where a parallel road would be slower (small frames, a
@@ -51,6 +51,11 @@ class Options:
         self.group_sample = 200_000
         # Partitions per worker thread.
         self.partitions_per_thread = 1
+        # Blocks of a file read per worker thread: smaller blocks keep less
+        # text in flight at once (the peak memory of a read).
+        self.read_blocks_per_thread = 3
+        # Describe column by column in parallel on one machine too.
+        self.parallel_describe = False
 
 
 options = Options()
@@ -387,6 +392,11 @@ class DataFrame(pandas.DataFrame):
         if len(self) < options.parallel_rows or include is not None or exclude is not None \
                 or datetime_is_numeric or self.columns.has_duplicates:
             return plain(self, **kwargs)
+        if runtime.client is None and not options.parallel_describe:
+            # On one machine the columns described side by side were not
+            # reliably faster than pandas (measured).
+            _note_fallback('describe', 'one machine')
+            return plain(self, **kwargs)
         # The columns pandas describes by default, each described alone: one
         # task per column, put side by side as pandas does.
         data = self.select_dtypes(include=[numpy.number])
@@ -555,7 +565,7 @@ def _parallel_read_csv(path, header, encoding, sep):
     if not isinstance(first.index, pandas.RangeIndex) or first.columns.has_duplicates and header is not None:
         return None
     names = list(first.columns)
-    bounds = _block_bounds(path, size, runtime.partitions())
+    bounds = _block_bounds(path, size, runtime.nthreads * options.read_blocks_per_thread)
     specs = []
     later_encoding = 'utf-8' if codec == 'utf_8_sig' else encoding
     for i in range(len(bounds) - 1):

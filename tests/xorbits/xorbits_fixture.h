@@ -31,7 +31,7 @@ protected:
         scope_["pd"] = py::module_::import("pandas");
         scope_["np"] = py::module_::import("numpy");
         scope_["xo"] = py::module_::import("xorbits");
-        pyExec("xo.options.parallel_rows = 4\nxo.options.parallel_bytes = 1\nxo.options.group_share = 0.9");
+        pyExec("xo.options.parallel_rows = 4\nxo.options.parallel_bytes = 1\nxo.options.group_share = 0.9\nxo.options.parallel_describe = True");
     }
     void TearDown() override {
         pyExec("xo.options.__init__()");
