@@ -7,6 +7,7 @@
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/CsvVaex.h"
+#include "mycore/CsvXorbits.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -111,6 +112,10 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
             zlog::warning(std::string("[OutOfCore] 设置无法读取，使用默认值：") + e.what());
         }
     }
+    // The accelerated engine computes on the dask scheduler named in the
+    // settings, or on this machine's cores when none is named.
+    if (gui->conf.has("Accelerated", "scheduler_address"))
+        CsvXorbits::setRuntime(gui->conf.get("Accelerated", "scheduler_address"));
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
     gui->setFrameSource(mycsv);
@@ -123,6 +128,7 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
 
 CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) {
     if (letter == "V") return CsvVaex::construct();
+    if (letter == "X") return CsvXorbits::construct();
     return CsvPandas::construct();
 }
 
