@@ -21,7 +21,7 @@
 
 #include "mycore/CsvCore.h"
 #include "mycore/DuckSettings.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 
 class CsvVaex : public CsvCore, public Singleton<CsvVaex> {
     friend class Singleton<CsvVaex>;
