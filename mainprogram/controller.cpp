@@ -6,6 +6,8 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvPandas.h"
+#include "mycore/CsvVaex.h"
+#include "mycore/CsvXorbits.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -102,6 +104,18 @@ std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
+    if (gui->core == "V") {
+        // The out-of-core library's database runs with the [OutOfCore] settings.
+        try {
+            CsvVaex::configure(DuckSettings::fromStore(gui->conf));
+        } catch (const std::exception& e) {
+            zlog::warning(std::string("[OutOfCore] 设置无法读取，使用默认值：") + e.what());
+        }
+    }
+    // The accelerated engine computes on the dask scheduler named in the
+    // settings, or on this machine's cores when none is named.
+    if (gui->conf.has("Accelerated", "scheduler_address"))
+        CsvXorbits::setRuntime(gui->conf.get("Accelerated", "scheduler_address"));
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
     gui->setFrameSource(mycsv);
@@ -112,7 +126,11 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     hintToUpdate();
 }
 
-CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) {
+    if (letter == "V") return CsvVaex::construct();
+    if (letter == "X") return CsvXorbits::construct();
+    return CsvPandas::construct();
+}
 
 // ---------------------------------------------------------------- the common result path
 

@@ -13,6 +13,8 @@ PACKAGES=(
   python3-xlwt python3-tables python3-lxml python3-jinja2 python3-matplotlib python3-dbfread
   # Feather files (version 1) and SPSS files (GNU PSPP's pspp and pspp-convert)
   python3-feather-format pspp
+  # the accelerated engine's runtime: dask with its distributed scheduler
+  python3-dask python3-distributed
   # the check of the program's Python modules
   pyflakes3
   # encoding guess, JSON, HTTP, crypto, HTML parsing, time-based UUIDs

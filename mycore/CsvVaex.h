@@ -1,0 +1,105 @@
+// The out-of-core engine (engine letter "V"): every open frame is a frame of
+// the out-of-core library ("vaex" in the interpreter, DuckFrameModule.h), kept
+// in a registry of this engine's own, so that files larger than memory open
+// and page without being read into memory. Results that the library hands
+// back as pandas frames are kept as such.
+//
+// One instance: CsvVaex::construct() makes it and runs setUp the first time
+// only; later calls answer the same object. The engine must be constructed
+// while the interpreter runs; it is dropped when the interpreter ends.
+//
+// Where the operations live:
+//   CsvVaex.cpp          set-up, the accessors, CloseCsv, select_data, and the
+//                        operations this engine does not offer yet
+//   CsvVaex_open.cpp     OpenDataFiles, OpenConcatDataFiles and OpenCsv
+//   CsvVaex_show.cpp     the default and full display and paging
+//   CsvVaex_command.cpp  runCommand and the row and column take-outs
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mycore/CsvCore.h"
+#include "mycore/DuckSettings.h"
+#include "myutil/singleton.h"
+
+class CsvVaex : public CsvCore, public Singleton<CsvVaex> {
+    friend class Singleton<CsvVaex>;
+
+public:
+    // Binds the libraries in the engine's global table. Runs once.
+    void setUp();
+    // How the library's database may use the machine (threads, memory limit,
+    // spill folder). Settings that cannot be applied are logged and the
+    // defaults stay.
+    static void configure(const DuckSettings& settings);
+
+    // The out-of-core library is built into the program: answers its printed name.
+    std::string check_import_core() override;
+    // The printed form of a frame as a table of texts: one row per printed
+    // line, the line cut at runs of white space.
+    py::object select_data(const py::object& df) override;
+
+    // Reads one file (or several, for the several-files types, as one frame)
+    // by file_type. Answers "OK" (info: the frame's name) or "Exception".
+    OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
+    // Several files as one frame, stored under the first path.
+    OperationResult OpenConcatDataFiles(const std::vector<std::string>& filenames,
+                                        const py::dict& params_dict) override;
+    // Separated text with the map's header, on_bad_lines, encoding (or
+    // "auto_select"), segment, engine and convert (the kept converted copy).
+    OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+
+    // The library's display limits: 30 rows x 20 columns, 50 x 30.
+    OperationResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult PandasAllShow(const std::string& filename, const py::dict& params_dict) override;
+    // One page of rows by position (info: the page, a frame of the library).
+    OperationResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
+
+    // The column types (a Series of type names by column name), or None.
+    py::object getDtypes(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+    // The column names in order; [] on failure.
+    py::list getColumns(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+    // {column: value} of the row at position params_dict["row_number"], or None.
+    py::object getLineValue(const std::string& filename, const py::dict& params_dict) override;
+
+    OperationResult runCommand(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+
+    // Not offered yet by this engine: each answers "Exception" naming the
+    // operation.
+    OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
+                                  const py::dict& params_dict) override;
+    OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+                                        const py::dict& params_dict) override;
+    OperationResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult RenameColumns(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    OperationResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    OperationResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult Select(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
+    OperationResult EditRow(const std::string& filename, const py::dict& params_dict) override;
+
+    // The column that receives a column-shaped command value of each kind.
+    static constexpr const char* kSeriesResult = "Series_Result";
+    static constexpr const char* kExpressionResult = "Expression_Result";
+
+protected:
+    CsvVaex();
+
+    py::object vaex() const { return module_globals_["vaex"]; }
+    py::object pd() const { return module_globals_["pd"]; }
+    // True for a frame of the out-of-core library.
+    static bool isLibraryFrame(const py::handle& value);
+};

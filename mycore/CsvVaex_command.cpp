@@ -1,0 +1,181 @@
+// Typed commands on out-of-core frames, and the row and column take-outs
+// that are built as commands.
+//
+// The text is run with two tables: the engine's global table (np, pd, vaex,
+// DBF, logging, mydetect, get_text; shared by all runs) and a table of local
+// names made afresh for each run (self, filename, params_dict, c_str_,
+// key_replace_, run_type_, to_filename, result_type, the_new_column_name, and
+// temp/c_str_exec_/e where they apply).
+#include "mycore/CsvVaex.h"
+
+#include "myutil/cancel.h"
+#include "myutil/log.h"
+
+namespace {
+
+// The five outcomes of a run.
+constexpr const char* kShowInNewFile = "ShowInNewFile";
+constexpr const char* kShowInStatusWindow = "ShowInStatusWindow";
+constexpr const char* kNoReturn = "ShowInStatusWindow_NoReturn";
+constexpr const char* kExecReturn = "ShowInStatusWindow_ExecReturn";
+constexpr const char* kNoSupportTypeError = "NoSupportTypeError";
+
+bool blank(const std::string& s) { return py::len(py::str(s).attr("strip")()) == 0; }
+
+py::dict evalCommand(const std::string& c_str) {
+    py::dict p;
+    p["c_str"] = c_str;
+    p["key_replace"] = "df";
+    p["run_type"] = "eval";
+    return p;
+}
+
+}  // namespace
+
+OperationResult CsvVaex::runCommand(const std::string& filename, const py::dict& params_dict) {
+    // Required keys, read before anything runs: a missing one (or one that is
+    // not a text) is the caller's error.
+    const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
+    const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
+    const std::string run_type = py::object(params_dict["run_type"]).cast<std::string>();
+    const std::string to_filename =
+        params_dict.contains("to_filename_extend")
+            ? filename + "(" + py::object(params_dict["to_filename_extend"]).cast<std::string>() + ")"
+            : filename + "(Command)";
+
+    // The placeholder stands for the source frame; it is replaced where it is a
+    // whole name only (df['pdf'] keeps its column name, pdf stays pdf).
+    const std::string c_str_ = replacePlaceholder(c_str, key_replace);
+    zlog::info("Vaex runComand 构建的命令为：" + c_str_);
+
+    std::string result_type = kShowInNewFile;
+    std::string the_new_column_name;
+
+    const std::string T1 = statusWord("runCommand_result", "执行命令操作成功，命令为：");
+    const std::string T2 = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
+    const std::string T5 = statusWord("runCommand_result_3", "命令:");
+    const std::string head_of_failure = filename + statusWord("runCommand_result_5", "错误:") + "\n" + T5 + "\n" +
+                                        c_str_ + "\n" + statusWord("runCommand_result_6", "信息:") + "\n";
+
+    try {
+        py::dict globals = engineGlobals();
+        auto locals = [&] {
+            py::dict l;
+            l["self"] = pySelf();
+            l["filename"] = filename;
+            l["params_dict"] = params_dict;
+            l["c_str_"] = c_str_;
+            l["key_replace_"] = key_replace;
+            l["run_type_"] = run_type;
+            l["to_filename"] = to_filename;
+            l["result_type"] = result_type;
+            l["the_new_column_name"] = the_new_column_name;
+            return l;
+        };
+        py::object DataFrame = pd().attr("DataFrame");
+        py::object Series = pd().attr("Series");
+        py::object Expression = vaex().attr("expression").attr("Expression");
+        py::object value = py::none();
+
+        // A column-shaped value becomes a column of the source frame: the
+        // value as it was computed is stored (the command does not run twice).
+        auto storeColumn = [&](const char* column) {
+            the_new_column_name = column;
+            const std::string c_str_exec_ = replacePlaceholder(std::string("df['") + column + "']=temp", key_replace);
+            py::dict l = locals();
+            l["temp"] = value;
+            l["c_str_exec_"] = c_str_exec_;
+            cancel::commitPoint();
+            pyhost::run(c_str_exec_, "exec", globals, l);
+            result_type = kExecReturn;
+        };
+
+        if (run_type == "auto" || run_type == "extract") {
+            try {
+                value = pyhost::run(c_str_, "eval", globals, locals());
+                if (py::isinstance(value, DataFrame) || isLibraryFrame(value)) {
+                    store(to_filename, value);
+                    result_type = kShowInNewFile;
+                } else if (py::isinstance(value, Series)) {
+                    storeColumn(kSeriesResult);
+                } else if (py::isinstance(value, Expression)) {
+                    storeColumn(kExpressionResult);
+                } else {
+                    result_type = kShowInStatusWindow;
+                }
+            } catch (py::error_already_set& e) {
+                // Not an expression: run as statements ("auto" only).
+                if (run_type != "auto" || !e.matches(PyExc_SyntaxError)) throw;
+                py::dict l = locals();
+                l["e"] = e.value();
+                pyhost::run(c_str_, "exec", globals, l);
+                cancel::commitPoint();
+                result_type = kNoReturn;
+            }
+        } else if (run_type == "eval") {
+            value = pyhost::run(c_str_, "eval", globals, locals());
+            if (py::isinstance(value, DataFrame) || isLibraryFrame(value)) {
+                store(to_filename, value);
+                result_type = kShowInNewFile;
+            } else if (py::isinstance(value, Series)) {
+                store(to_filename, value.attr("to_frame")());
+                result_type = kShowInNewFile;
+            } else {
+                result_type = kShowInStatusWindow;
+            }
+        } else if (run_type == "exec") {
+            pyhost::run(c_str_, "exec", globals, locals());
+            cancel::commitPoint();
+            result_type = kNoReturn;
+        } else {
+            result_type = kNoSupportTypeError;
+        }
+
+        OperationResult r;
+        if (result_type == kShowInNewFile) {
+            r[opresult::kResult] = opresult::kOK;
+            r[opresult::kStatus] = T1 + c_str_ + "\n";
+            r[opresult::kInfo] = to_filename;
+            r[opresult::kNewname] = to_filename;
+        } else if (result_type == kShowInStatusWindow) {
+            r[opresult::kResult] = opresult::kOKStatus;
+            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + T5 +
+                                   "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
+                                   pyhost::str(value) + "\n";
+        } else if (result_type == kNoReturn) {
+            r[opresult::kResult] = opresult::kOKCommand;
+            r[opresult::kStatus] = T1 + c_str_ + "\n" + T2 + "\n";
+            r[opresult::kInfo] = filename;
+        } else if (result_type == kExecReturn) {
+            r[opresult::kResult] = opresult::kOKCommand;
+            r[opresult::kStatus] = T1 + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+                                   the_new_column_name + "\n" + T2 + "\n";
+            r[opresult::kInfo] = filename;
+        } else {
+            r[opresult::kResult] = opresult::kException;
+            r[opresult::kStatus] = head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
+        }
+        return r;
+    } catch (const std::exception& e) {
+        // Whatever the command did, SystemExit and KeyboardInterrupt included.
+        return opresult::exception(head_of_failure + errorText(e) + "\n");
+    } catch (...) {
+        return opresult::exception(head_of_failure + "unknown error\n");
+    }
+}
+
+OperationResult CsvVaex::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+    const std::string rows = py::object(params_dict["rows"]).cast<std::string>();
+    // Positions: "10:20" takes the rows at positions 10 to 19.
+    return runCommand(filename, evalCommand("df[" + (blank(rows) ? std::string(":") : rows) + "]"));
+}
+
+OperationResult CsvVaex::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+    py::object columns = params_dict["columns"];
+    if (py::len(columns) == 0) return runCommand(filename, evalCommand("df.get_column_names()"));
+    // The names stand in the command as a list literal (texts in quotes),
+    // which the placeholder replacement leaves alone.
+    py::list names;
+    for (py::handle c : columns) names.append(py::str(c));
+    return runCommand(filename, evalCommand("df[" + pyhost::repr(names) + "]"));
+}

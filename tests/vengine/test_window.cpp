@@ -1,0 +1,175 @@
+// The window under the engine letter "V" through its real widgets: open a
+// CSV file with the open dialog's defaults, page through it, switch between
+// the default and the full display, take rows out with the row selector, run
+// a catalogue tool and a typed command, open several files as one.
+//
+// With ZERAV_SHOT_DIR and ZERAV_VENGINE_BIG (a large CSV file) set, a picture
+// of the window with that file open at its middle page is taken as well.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "controller/controller_fixture.h"
+#include "mycore/CsvVaex.h"
+#include "mycore/DuckFrameModule.h"
+#include "mymodule/SlideScrollText.h"
+
+using namespace ctltest;
+
+namespace {
+
+std::shared_ptr<Expect> acceptSettings() {
+    return onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+}
+
+// The newest status of the selected frame, as the status window shows it.
+std::string newestStatus(AppWindow& w) {
+    std::string s = w.statusText();
+    if (s.rfind(">>>", 0) == 0) s = s.substr(3);
+    size_t end = s.find("\n\n>>>");
+    return end == std::string::npos ? s.substr(0, s.find_last_not_of('\n') + 1) : s.substr(0, end);
+}
+
+std::string rowsCsv(int n) {
+    std::string t = "编号,城市,金额\n";
+    for (int i = 0; i < n; ++i) t += std::to_string(i) + "," + (i % 2 ? "北京" : "上海") + "," + std::to_string(i * 10) + "\n";
+    return t;
+}
+
+void shoot(AppWindow& w, const std::string& file) {
+    tcl().update();
+    const std::string top = tcl().call({"winfo", "toplevel", w.gui().listboxfilenames});
+    const std::string g = tcl().call({"wm", "geometry", top});
+    tcl().call({"exec", "/usr/bin/import", "-window", "root", "-crop", g, file});
+}
+
+}  // namespace
+
+TEST(VaexWindow, OpensPagesAndDisplays) {
+    AppWindow w({0, "V"});
+    Boxes boxes;
+    Pickers pickers;
+    myGUI& g = w.gui();
+    ASSERT_NE(dynamic_cast<CsvVaex*>(controller().mycsv), nullptr);
+    // the paging position is the engine's, shared by every frame: from the start
+    controller().mycsv->row_number_current = 0;
+    controller().mycsv->row_show_numbers = 20;
+    const std::string csv = w.file("data.csv");
+    testutil::writeFile(csv, rowsCsv(100));
+
+    pickers.answers = {{csv}};
+    auto dialog = acceptSettings();
+    w.press(g.top_open_button);
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w.rows(), std::vector<std::string>{"data.csv"});
+    EXPECT_EQ(newestStatus(w), "打开文件操作成功，文件名为：" + csv);
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额"}));
+    // the frame is the library's, printed within its limits
+    EXPECT_TRUE(duckmodule::unwrap(controller().mycsv->GetDataFrameFromDicts(csv)));
+    EXPECT_NE(w.dataText().find("北京"), std::string::npos) << w.dataText();
+
+    w.press(w.buttonLabelled("默认查看"));
+    EXPECT_EQ(newestStatus(w), "恢复为默认查看行方式。");
+    EXPECT_EQ(g.open_Text->show_type(), "Text");
+
+    w.press(w.buttonLabelled(">>"));
+    EXPECT_EQ(newestStatus(w), "分页查看行操作成功，显示行号范围是：20:40");
+    std::string shown = w.dataText();
+    EXPECT_NE(shown.find("200"), std::string::npos) << shown;  // row 20's amount
+    EXPECT_EQ(shown.find("190"), std::string::npos) << shown;
+    w.press(w.buttonLabelled("<<"));
+    EXPECT_EQ(newestStatus(w), "分页查看行操作成功，显示行号范围是：0:20");
+
+    // the page form: from row 90, ten rows
+    auto form = onDialog("参数设置-分页显示", [](const std::string& top) {
+        auto entries = widgets(top, "Entry");
+        ASSERT_GE(entries.size(), 2u);
+        setText(entries[0], "90");
+        setText(entries[1], "10");
+        tcl().call({button(top, "确定"), "invoke"});
+    });
+    w.press(w.buttonLabelled("分页查看"));
+    ASSERT_TRUE(form->seen);
+    EXPECT_EQ(newestStatus(w), "分页查看行操作成功，显示行号范围是：90:100");
+    EXPECT_NE(w.dataText().find("990"), std::string::npos) << w.dataText();
+
+    w.press(w.buttonLabelled("全局查看"));
+    EXPECT_EQ(newestStatus(w), "设置为查看所有数据方式。");
+    EXPECT_EQ(g.open_Text->show_type(), "Table");
+
+    // the row selector: positions 10 to 19 into a new frame
+    w.typeRows("10:20");
+    w.press(w.buttonLabelled("提取选定行："));
+    EXPECT_EQ(w.rows().front(), "data.csv(Command)");
+    py::object taken = controller().mycsv->GetDataFrameFromDicts(csv + "(Command)");
+    EXPECT_EQ(pyhost::repr(taken["编号"].attr("tolist")()), "[10, 11, 12, 13, 14, 15, 16, 17, 18, 19]");
+
+    // a catalogue tool of this engine (its form answered), then a typed
+    // expression over a column, which becomes a column of the frame
+    w.pick(1);
+    w.press(w.buttonLabelled("开表操作"));
+    auto toolForm = onDialog("参数设置-增加序号", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+    w.press(w.buttonLabelled("增加序号"));
+    ASSERT_TRUE(toolForm->seen);
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "_NO_"}));
+    w.typeCommand("df['金额'] + 1");
+    w.press(g.command_button);
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "_NO_", "Expression_Result"}));
+    EXPECT_NE(newestStatus(w).find("结果存在新列：Expression_Result"), std::string::npos) << newestStatus(w);
+    EXPECT_EQ(pyhost::repr(controller().mycsv->GetDataFrameFromDicts(csv)[py::int_(3)]), "[3, '北京', 30, 3, 31]");
+
+    // several files as one
+    const std::string more = w.file("more.csv");
+    testutil::writeFile(more, "编号,城市,金额\n100,深圳,1000\n");
+    pickers.answers = {{more, csv}};
+    auto again = acceptSettings();
+    w.press(g.top_open_many_button);
+    ASSERT_TRUE(again->seen);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w.rows().front(), "more.csv");
+    EXPECT_EQ(newestStatus(w), "拼接打开文件操作成功，拼接的文件有：['" + more + "', '" + csv + "']\n已经拼接到第一个的文件：" + more);
+    EXPECT_EQ(py::len(controller().mycsv->GetDataFrameFromDicts(more)), 101u);
+}
+
+TEST(VaexWindow, FailuresShowTheirBox) {
+    AppWindow w({0, "V"});
+    Boxes boxes;
+    Pickers pickers;
+    const std::string arrow = w.file("x.arrow");
+    testutil::writeFile(arrow, "no");
+    pickers.answers = {{arrow}};
+    auto dialog = acceptSettings();
+    w.press(w.gui().top_open_button);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].message.find(arrow + "错误，信息:\n"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].message.find("pyarrow"), std::string::npos);
+    EXPECT_TRUE(w.rows().empty());
+}
+
+TEST(VaexWindow, PictureOfALargeFileAtItsMiddle) {
+    const char* dir = std::getenv("ZERAV_SHOT_DIR");
+    const char* big = std::getenv("ZERAV_VENGINE_BIG");
+    if (!dir || !big) GTEST_SKIP() << "set ZERAV_SHOT_DIR and ZERAV_VENGINE_BIG to take the picture";
+    AppWindow w({0, "V"});
+    // the database opens with the first file: the limit holds from there
+    DuckSettings limit;
+    limit.memory_limit = std::getenv("ZERAV_VENGINE_LIMIT") ? std::getenv("ZERAV_VENGINE_LIMIT") : "1GB";
+    CsvVaex::configure(limit);
+    Boxes boxes;
+    Pickers pickers;
+    pickers.answers = {{big}};
+    auto dialog = acceptSettings();
+    w.press(w.gui().top_open_button);
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].message;
+    const long long rows = static_cast<long long>(py::len(controller().mycsv->GetDataFrameFromDicts(big)));
+    auto form = onDialog("参数设置-分页显示", [rows](const std::string& top) {
+        setText(widgets(top, "Entry").at(0), std::to_string(rows / 2));
+        tcl().call({button(top, "确定"), "invoke"});
+    });
+    w.press(w.buttonLabelled("分页查看"));
+    ASSERT_TRUE(form->seen);
+    std::filesystem::create_directories(dir);
+    shoot(w, std::string(dir) + "/vengine-middle-page.png");
+}
