@@ -51,10 +51,10 @@ OperationResult CsvVaex::runCommand(const std::string& filename, const py::dict&
     std::string result_type = kShowInNewFile;
     std::string the_new_column_name;
 
-    const std::string T1 = statusWord("runCommand_result", "执行命令操作成功，命令为：");
-    const std::string T2 = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
-    const std::string T5 = statusWord("runCommand_result_3", "命令:");
-    const std::string head_of_failure = filename + statusWord("runCommand_result_5", "错误:") + "\n" + T5 + "\n" +
+    const std::string commandDone = statusWord("runCommand_result", "执行命令操作成功，命令为：");
+    const std::string sourceNote = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
+    const std::string commandLabel = statusWord("runCommand_result_3", "命令:");
+    const std::string head_of_failure = filename + statusWord("runCommand_result_5", "错误:") + "\n" + commandLabel + "\n" +
                                         c_str_ + "\n" + statusWord("runCommand_result_6", "信息:") + "\n";
 
     try {
@@ -134,22 +134,22 @@ OperationResult CsvVaex::runCommand(const std::string& filename, const py::dict&
         OperationResult r;
         if (result_type == kShowInNewFile) {
             r[opresult::kResult] = opresult::kOK;
-            r[opresult::kStatus] = T1 + c_str_ + "\n";
+            r[opresult::kStatus] = commandDone + c_str_ + "\n";
             r[opresult::kInfo] = to_filename;
             r[opresult::kNewname] = to_filename;
         } else if (result_type == kShowInStatusWindow) {
             r[opresult::kResult] = opresult::kOKStatus;
-            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + T5 +
+            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
                                    "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
                                    pyhost::str(value) + "\n";
         } else if (result_type == kNoReturn) {
             r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = T1 + c_str_ + "\n" + T2 + "\n";
+            r[opresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
             r[opresult::kInfo] = filename;
         } else if (result_type == kExecReturn) {
             r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = T1 + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
-                                   the_new_column_name + "\n" + T2 + "\n";
+            r[opresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+                                   the_new_column_name + "\n" + sourceNote + "\n";
             r[opresult::kInfo] = filename;
         } else {
             r[opresult::kResult] = opresult::kException;
