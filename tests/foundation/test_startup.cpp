@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "common/guitest.h"
@@ -259,18 +260,31 @@ TEST(StartUp, LosingTheDisplayEndsTheProgramWithoutAFatalError) {
     TempDir d;
     std::filesystem::copy_file(testutil::sourceDir() + "/config.ini", d.file("config.ini"));
     std::filesystem::copy(testutil::sourceDir() + "/mydata", d.file("mydata"), std::filesystem::copy_options::recursive);
-    OwnDisplay x;
-    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-    const pid_t pid = startProgramIn(d.str(), x.name());
-    // until the main window shows (the interpreter and pandas load first)
+    // A fresh X server that has only just reported its display can refuse the
+    // first client on a machine loaded with other test servers: that start is
+    // tried again on a new server (the display going away is what is tested).
+    std::unique_ptr<OwnDisplay> x;
+    pid_t pid = -1;
     bool shown = false;
-    for (int i = 0; i < 300 && !shown; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = x.hasWindowTitled("Data.zerav");
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        x = std::make_unique<OwnDisplay>();
+        ASSERT_FALSE(x->name().empty()) << "Xvfb did not start";
+        pid = startProgramIn(d.str(), x->name());
+        // until the main window shows (the interpreter and pandas load first)
+        bool ended = false;
+        for (int i = 0; i < 300 && !shown && !ended; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shown = x->hasWindowTitled("Data.zerav");
+            ended = !shown && waitpid(pid, nullptr, WNOHANG) == pid;
+        }
+        if (shown) break;
+        const std::string err = testutil::readFile(d.file("stderr.txt"));
+        if (!ended) waitForProgram(pid, d.str(), 1000);
+        ASSERT_NE(err.find("couldn't connect to display"), std::string::npos) << err;
     }
     ASSERT_TRUE(shown) << testutil::readFile(d.file("stderr.txt"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // waiting in its event loop
-    x.stop();
+    x->stop();
     ProgramRun r = waitForProgram(pid, d.str(), 20000);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("X connection"), std::string::npos) << r.err;
