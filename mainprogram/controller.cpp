@@ -5,7 +5,7 @@
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
-#include "mycore/CsvPandas.h"
+#include "mycore/engines.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -37,7 +37,7 @@ void GuiPandasDataCreator::registerMethods() {
     add("OpenConcatFiles", &GuiPandasDataCreator::OpenConcatFiles);
     add("CloseFile", &GuiPandasDataCreator::CloseFile);
     add("CloseAllFiles", &GuiPandasDataCreator::CloseAllFiles);
-    add("ModifyFileName", &GuiPandasDataCreator::ModifyFileName);
+    addMethod("ModifyFileName", [this](const Selection& s) { s.renamed = ModifyFileName(s.frame, s.to_name); });
     add("SaveFile", &GuiPandasDataCreator::SaveFile);
     add("AdvancedSaveFile", &GuiPandasDataCreator::AdvancedSaveFile);
     add("SplitFile", &GuiPandasDataCreator::SplitFile);
@@ -111,7 +111,7 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     hintToUpdate();
 }
 
-CsvCore& GuiPandasDataCreator::createEngine(const std::string& /*letter*/) { return CsvPandas::construct(); }
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) { return engines::create(letter); }
 
 // ---------------------------------------------------------------- the common result path
 
@@ -120,24 +120,28 @@ void GuiPandasDataCreator::UpdateData(const std::string& name, const OperationRe
     if (std::find(names.begin(), names.end(), name) == names.end()) {
         // The frame was closed while the command waited for its dialog: there
         // is no row to show the result in, and no entry is made for it.
-        zlog::warning("结果所属的文件已关闭：" + name + "，结果为：" + opresult::kind(r));
+        zlog::warning("结果所属的文件已关闭：" + name + "，结果为：" + kindText(r.kind));
         return;
     }
-    const std::string kind = opresult::kind(r);
-    const bool content = kind == opresult::kOK || kind == opresult::kOKCommand || kind == opresult::kOKOpenFiles;
-    if (content && opresult::has(r, opresult::kInfo))
-        mydata->refreshFileInfoDicts(name, "open_info", opresult::get(r, opresult::kInfo));
-    mydata->refreshFileInfoDicts(name, "open_status", opresult::get(r, opresult::kStatus));
+    const bool content =
+        r.kind == ResultKind::OK || r.kind == ResultKind::OK_Command || r.kind == ResultKind::OK_OpenFiles;
+    if (content && r.hasInfo()) {
+        if (const auto* frame = std::get_if<FrameHandle>(&r.info))
+            mydata->refreshFileInfoDicts(name, "open_info", *frame);
+        else
+            mydata->refreshFileInfoDicts(name, "open_info", r.infoName());
+    }
+    mydata->refreshFileInfoDicts(name, "open_status", r.status);
 
-    mygui->refreshColumnsContents(name, mycsv->getColumns(name, py::dict()));
+    mygui->refreshColumnsContents(name, mycsv->columnLabels(name));
     mygui->refreshfilelists(mydata->getFilenameList());
     mygui->refreashfilelistselected(name);
     mygui->refreshWindow(name, mydata->getFileInfoFromDicts(name));
 }
 
 void GuiPandasDataCreator::routeNewFrame(const std::string& name, const OperationResult& r) {
-    if (opresult::kind(r) == opresult::kOK && opresult::has(r, opresult::kNewname)) {
-        const std::string newname = opresult::text(r, opresult::kNewname);
+    if (r.kind == ResultKind::OK && r.newname) {
+        const std::string newname = *r.newname;
         mydata->savetoFilenameList(newname);
         UpdateData(newname, r);
     } else {
@@ -161,9 +165,9 @@ OperationResult GuiPandasDataCreator::engineCall(const std::string& name, const 
     if (stopped) *stopped = false;
     // An operation that answered other than "Exception" completed (or stored
     // its results) before the stop could take effect: its answer stands.
-    if (!out.stopped || (out.value && opresult::kind(*out.value) != opresult::kException)) return std::move(*out.value);
+    if (!out.stopped || (out.value && out.value->kind != ResultKind::Exception)) return std::move(*out.value);
     if (stopped) *stopped = true;
-    std::string text = out.value ? opresult::status(*out.value) : name + "\n";
+    std::string text = out.value ? out.value->status : name + "\n";
     if (!text.empty() && text.back() != '\n') text += "\n";
     text += getLanguageWord("Status_Result", "operation_stopped", "操作已按要求停止。") + "\n";
     zlog::info("操作已停止：" + name);
@@ -189,7 +193,7 @@ std::vector<std::string> GuiPandasDataCreator::openFrameNames() const {
     return mygui ? mygui->openFrameNames() : std::vector<std::string>{};
 }
 
-std::optional<std::vector<py::object>> GuiPandasDataCreator::frameColumns(const std::string& name) const {
+std::optional<ColumnLabels> GuiPandasDataCreator::frameColumns(const std::string& name) const {
     if (!mygui) return std::nullopt;
     return mygui->frameColumns(name);
 }

@@ -129,8 +129,6 @@ myGUI::~myGUI() {
     }
     if (!pyhost::running()) {
         for (auto& [k, v] : open_Text_Contents) v.release();
-        for (auto& [k, v] : open_Columns_Contents_Order)
-            for (auto& o : v) o.release();
         tos.release();
     }
 }

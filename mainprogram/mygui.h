@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mainprogram/controller.h"
+#include "mycore/ParamMap.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
@@ -24,7 +25,7 @@ class ListboxMenu;
 // One argument handed with a command name to the dispatcher: a text (frame
 // name, Rows text, command text, run type, new name), the Column list, or a
 // catalogue tool entry (the catalogue's own object).
-using DispatchArg = std::variant<std::string, py::list, ordered_json*>;
+using DispatchArg = std::variant<std::string, ColumnLabels, ordered_json*>;
 
 class myGUI : public PopOwner {
 public:
@@ -89,9 +90,9 @@ public:
     void ToolsButtonsClick(const std::string& funname, ordered_json& params_dict);
 
     // ---- per-frame display state
-    void refreshColumnsContents(const std::string& filename, const py::list& columns);
+    void refreshColumnsContents(const std::string& filename, const ColumnLabels& columns);
     // file_info: the registry's entry for the frame (keys open_info, open_status).
-    void refreshWindow(const std::string& filename, const py::dict& file_info);
+    void refreshWindow(const std::string& filename, const ParamMap& file_info);
     void refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t);
     void refreshAllText(const std::string& filename);
     void refreshColumns(const std::string& filename);
@@ -99,7 +100,7 @@ public:
     void removeWindowContent(const std::string& filename);
     void clearWindowContent();
     std::string getSelectedRows(const std::string& filename = "") const;
-    py::list getSelectedColumns(const std::string& filename = "") const;
+    ColumnLabels getSelectedColumns(const std::string& filename = "") const;
 
     // ---- file list
     // Makes li the window's name list (the registry's own list: kept, not copied).
@@ -120,14 +121,14 @@ public:
     std::string engineLetter() const override { return core; }
     int languageIndex() const override { return ui_language; }
     std::vector<std::string> openFrameNames() const override { return *FilenamesinListbox; }
-    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
+    std::optional<ColumnLabels> frameColumns(const std::string& name) const override;
 
     // ---- members
     // Per-frame state and the file list. FilenamesinListbox is, from the first
     // refresh on, the registry's own name list.
     std::vector<std::string>* FilenamesinListbox = &ownFilenames_;
     std::vector<int> SelectedFilenamesinListbox;
-    std::map<std::string, std::vector<py::object>> open_Columns_Contents_Order;
+    std::map<std::string, ColumnLabels> open_Columns_Contents_Order;
     std::map<std::string, py::object> open_Text_Contents;
     std::map<std::string, std::vector<std::string>> open_Status_Contents;
 

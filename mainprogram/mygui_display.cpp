@@ -5,22 +5,22 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
 // ---------------------------------------------------------------- per-frame display state
 
-void myGUI::refreshColumnsContents(const std::string& filename, const py::list& columns) {
-    std::vector<py::object> cols;
-    cols.reserve(columns.size());
-    for (const auto& c : columns) cols.push_back(py::reinterpret_borrow<py::object>(c));
-    open_Columns_Contents_Order[filename] = std::move(cols);
+void myGUI::refreshColumnsContents(const std::string& filename, const ColumnLabels& columns) {
+    open_Columns_Contents_Order[filename] = columns;
 }
 
-void myGUI::refreshWindow(const std::string& filename, const py::dict& file_info) {
-    if (file_info.contains("open_info")) refreshTextContent(filename, "OpenText", file_info["open_info"]);
-    if (file_info.contains("open_status")) refreshTextContent(filename, "OpenStatus", file_info["open_status"]);
+void myGUI::refreshWindow(const std::string& filename, const ParamMap& file_info) {
+    if (const ParamValue* info = file_info.find("open_info"))
+        refreshTextContent(filename, "OpenText", pyvalues::pyValue(*info));
+    if (const ParamValue* status = file_info.find("open_status"))
+        refreshTextContent(filename, "OpenStatus", pyvalues::pyValue(*status));
     refreshAllText(filename);
 }
 
@@ -89,9 +89,9 @@ void myGUI::clearWindowContent() {
 
 std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::call({rows_set, "get"})); }
 
-py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
+ColumnLabels myGUI::getSelectedColumns(const std::string&) const { return pyvalues::labels(chooserSelectedColumns()); }
 
-std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& name) const {
+std::optional<ColumnLabels> myGUI::frameColumns(const std::string& name) const {
     auto it = open_Columns_Contents_Order.find(name);
     if (it == open_Columns_Contents_Order.end()) return std::nullopt;
     return it->second;

@@ -6,6 +6,7 @@
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
 #include "mycore/CsvCore.h"
+#include "mycore/PyValues.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -45,12 +46,12 @@ py::list myGUI::chooserSelectedColumns() const {
 
 py::object myGUI::engineFrame(const std::string& name) const {
     if (!interface || !interface->mycsv) return py::none();
-    return interface->mycsv->GetDataFrameFromDicts(name);
+    return pyvalues::object(interface->mycsv->frameOf(name));
 }
 
 py::list myGUI::engineColumns(const std::string& name) const {
     if (!interface || !interface->mycsv) return py::list();
-    return interface->mycsv->getColumns(name, py::dict());
+    return pyvalues::list(interface->mycsv->columnLabels(name));
 }
 
 void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {

@@ -9,7 +9,7 @@
 // empty texts).
 #include <stdexcept>
 
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "myutil/cancel.h"
 #include "myutil/re_switch.h"
 
@@ -75,33 +75,33 @@ void runPatternTool(const py::dict& registry, const std::string& filename, const
 
 }  // namespace
 
-OperationResult CsvCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
     PatternRequest req = readRequest(params_dict, false);
     return guarded(filename, [&] {
         runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("super_filter_result", "超级筛选成功，结果存取在列：") +
                                   pyhost::str(req.result_name) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
     PatternRequest req = readRequest(params_dict, false);
     return guarded(filename, [&] {
         runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("super_get_result", "超级抽取成功，结果存取在列：") +
                                   pyhost::str(req.result_name) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
     PatternRequest req = readRequest(params_dict, true);
     return guarded(filename, [&] {
         runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("super_replace_result", "超级替换操作成功，结果保存在本表新列中，列名为：") +
                                   pyhost::str(req.result_name) + "\n",
                               filename);
