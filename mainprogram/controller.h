@@ -15,7 +15,7 @@
 #include "mycore/OperationResult.h"
 #include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 
 class myGUI;
 class filedatas;
@@ -194,14 +194,6 @@ private:
     std::map<std::string, CommandMethod> methods_;
     bool registered_ = false;
 };
-
-// The extension word of a path: what follows the last dot of its last
-// component, lower-cased; "" when that component has no dot after its leading
-// dots (".profile", "sales"). "Sales.XLSX" gives "xlsx", "a.tar.gz" "gz".
-std::string extensionWord(const std::string& path);
-// The path without its last dot and extension word (the whole path when it
-// has no extension word).
-std::string pathStem(const std::string& path);
 
 // Opens a web address in the desktop's browser (no shell involved).
 void openInBrowser(const std::string& url);

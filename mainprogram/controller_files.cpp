@@ -1,4 +1,6 @@
 // File commands: open, close, rename, save, split.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "mainprogram/controller.h"
@@ -9,23 +11,10 @@
 #include "mymodule/mergepopwindow.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
+#include "myutil/pathname.h"
+#include "myutil/pytext.h"
 
 namespace {
-
-std::string lastComponent(const std::string& path) {
-    auto p = path.find_last_of('/');
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-// Position of the extension's dot in path, or npos.
-size_t extensionDot(const std::string& path) {
-    const size_t start = path.size() - lastComponent(path).size();
-    size_t first = start;
-    while (first < path.size() && path[first] == '.') ++first;  // leading dots do not count
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < first) return std::string::npos;
-    return dot;
-}
 
 py::tuple pathsTuple(const std::vector<std::string>& paths) {
     py::list l;
@@ -41,20 +30,7 @@ filedialog::Options pickerOptions() {
     return o;
 }
 
-std::string lowered(const py::handle& text) { return pyhost::str(py::str(text).attr("lower")()); }
-
 }  // namespace
-
-std::string extensionWord(const std::string& path) {
-    size_t dot = extensionDot(path);
-    if (dot == std::string::npos) return "";
-    return lowered(py::str(path.substr(dot + 1)));
-}
-
-std::string pathStem(const std::string& path) {
-    size_t dot = extensionDot(path);
-    return dot == std::string::npos ? path : path.substr(0, dot);
-}
 
 // ---------------------------------------------------------------- opening
 
@@ -80,10 +56,10 @@ void GuiPandasDataCreator::OpenFiles() {
             // The automatic type is the extension's, but a pickle runs code when
             // it is loaded: for one the engine gets the automatic choice itself,
             // and refuses it (choosing the type "pkl" opens it).
-            const std::string ext = extensionWord(path);
+            const std::string ext = pathname::extensionWord(path);
             if (ext != "pkl" && ext != "pickle") params.file_type = ext;
         } else {
-            params.file_type = lowered(py::str(type));
+            params.file_type = pytext::lower(type);
         }
 
         bool stopped = false;
@@ -160,6 +136,8 @@ void GuiPandasDataCreator::CloseFile(const Selection& s) {
                              getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
         return;
     closeOne(name);
+    // A closed frame's memory goes back to the system, not only to the allocator.
+    malloc_trim(0);
 }
 
 void GuiPandasDataCreator::CloseAllFiles(const Selection&) {
@@ -169,6 +147,7 @@ void GuiPandasDataCreator::CloseAllFiles(const Selection&) {
     // newest first, over a copy: the live list loses each closed name
     const std::vector<std::string> names = mydata->getFilenameList();
     for (const auto& name : names) closeOne(name);
+    malloc_trim(0);
 }
 
 bool GuiPandasDataCreator::ModifyFileName(const std::string& name, const std::string& to_name) {
@@ -198,7 +177,7 @@ void GuiPandasDataCreator::SaveFile(const Selection& s) {
     const std::string path = filedialog::asksaveasfilename(pickerOptions());
     if (path.empty()) return;
     SaveRequest params;
-    params.file_type = extensionWord(path);
+    params.file_type = pathname::extensionWord(path);
     routeInPlace(name, engineCall(name, [&] { return mycsv->SaveDataFiles(name, path, params); }));
 }
 
@@ -212,7 +191,7 @@ void GuiPandasDataCreator::AdvancedSaveFile(const Selection& s) {
     if (!params) return;
 
     // the type comes from the dialog; an extension typed with the name is dropped
-    const std::string stem = pathStem(filedialog::asksaveasfilename(pickerOptions()));
+    const std::string stem = pathname::stem(filedialog::asksaveasfilename(pickerOptions()));
     if (stem.empty()) return;
 
     zlog::info("保存文件参数为：" + printed(params->params()));

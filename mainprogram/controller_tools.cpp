@@ -124,7 +124,7 @@ void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
     // the catalogue's own entry: only read
     const ordered_json& entry = *s.tool;
 
-    // 1. the label, by the interface language's name, else the entry's key
+    // The label, by the interface language's name, else the entry's key.
     std::string label;
     const auto names = entry.find("Name");
     if (names != entry.end() && names->is_object() && names->contains(mygui->ui_language_name) &&
@@ -133,14 +133,14 @@ void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
     else
         label = textOf(entry.at("Key_Name"));
 
-    // 2. the working copies
+    // The working copies.
     const std::string templ = textOf(entry.at("Command"));
     std::string command = templ;
     const std::string type = textOf(entry.at("Type"));
     ordered_json params = entry.at("Params");
     const ordered_json& note = entry.at("Note");
 
-    // 3. the run type under this engine
+    // The run type under this engine.
     const ordered_json& runTypes = entry.at("Excute_type");
     if (!runTypes.is_object() || !runTypes.contains(mygui->core)) {
         routeInPlace(name, opresult::exception(
@@ -151,7 +151,7 @@ void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
     }
     const std::string runType = textOf(runTypes[mygui->core]);
 
-    // 4. the placeholders
+    // The placeholders.
     if (type == "Column" && columns.empty()) {
         refuse(name, getLanguageWord("Status", "column_tools_hint", "请选择需要操作的列名！"));
         return;
@@ -159,14 +159,14 @@ void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
     const std::string columnText = printed(columns);
     toolcommand::fillPlaceholders(command, params, type, columnText, rows);
 
-    // 5-7. the parameters
+    // The parameters, from the user.
     auto form = basePopWindow::create<toolsParamsSetting>(*this, command, params, note);
     form->wait();
     const std::string ptext = pyhost::str(form->info);
     zlog::info("ToolsCommand参数组装为字符串：" + ptext);
     if (!form->answered()) return;
 
-    // 8-10. the command run
+    // The command run.
     // from the template again: the span is never looked for in column text
     command = toolcommand::finish(templ, ptext, type, columnText, rows);
     zlog::info("ToolsCommand执行命令为：" + command);

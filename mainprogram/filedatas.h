@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "mycore/ParamMap.h"
-
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 
 class filedatas : public Singleton<filedatas> {
     friend class Singleton<filedatas>;

@@ -12,47 +12,10 @@
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
+#include "myutil/pytext.h"
 #include "myutil/tk.h"
 
 namespace {
-
-// Python's str.strip(): white space of every kind at both ends.
-bool isSpaceAt(const std::string& s, size_t pos, size_t* len) {
-    unsigned char c = static_cast<unsigned char>(s[pos]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x1f)) {
-        *len = 1;
-        return true;
-    }
-    static const char* const kWide[] = {"\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81",
-                                        "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85",
-                                        "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89",
-                                        "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf",
-                                        "\xe2\x81\x9f", "\xe3\x80\x80"};
-    for (const char* w : kWide) {
-        size_t n = std::char_traits<char>::length(w);
-        if (s.compare(pos, n, w) == 0) {
-            *len = n;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string pyStrip(const std::string& s) {
-    size_t b = 0, len = 0;
-    while (b < s.size() && isSpaceAt(s, b, &len)) b += len;
-    size_t e = s.size();
-    while (e > b) {
-        // step back one UTF-8 character
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (isSpaceAt(s, start, &len) && start + len == e)
-            e = start;
-        else
-            break;
-    }
-    return s.substr(b, e - b);
-}
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -68,7 +31,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 // A width field as Python's int() reads it: blanks around it allowed.
 int toInt(const std::string& text, const std::string& what) {
-    std::string t = pyStrip(text);
+    std::string t = pytext::strip(text);
     size_t used = 0;
     int v = 0;
     try {
@@ -94,7 +57,7 @@ myGUI::myGUI(std::string root_, std::map<std::string, bool> myguiparams)
         auto names = split(conf.get("Language", "language"), '|');
         if (ui_language < 0 || static_cast<size_t>(ui_language) >= names.size())
             throw std::out_of_range("[Language] language has no name for language " + std::to_string(ui_language));
-        ui_language_name = pyStrip(names[static_cast<size_t>(ui_language)]);
+        ui_language_name = pytext::strip(names[static_cast<size_t>(ui_language)]);
     }
     basic_button_width = intField("GUI", "basic_button_width");
     tools_map_button_width = intField("GUI", "tools_map_button_width");
@@ -166,7 +129,7 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
                 out += text[i];
             }
         }
-        return pyStrip(out);
+        return pytext::strip(out);
     } catch (py::error_already_set& e) {
         zlog::info("读取语言内容出现异常:" + pyhost::errorMessage(e));
     } catch (const std::exception& e) {
@@ -175,7 +138,6 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
     return default_word;
 }
 
-std::string myGUI::strip(const std::string& s) { return pyStrip(s); }
 
 std::string myGUI::centredGeometry(int screenW, int screenH, int width, int height) {
     // (screen - size) / 2, the fraction dropped towards zero

@@ -111,10 +111,6 @@ public:
     void FilenamesListBoxClick();
     void FilenamesListRightButtonMenu(int x_root, int y_root);
     void ModifyFileNameProcess(const std::string& name, const std::string& to_name);
-    // The last part of a frame name read as a Windows path.
-    static std::string baseName(const std::string& name);
-    // White space of every kind removed at both ends (as the interpreter's strip).
-    static std::string strip(const std::string& s);
 
     // What the frame-picking dialogs (concatenate, merge, pivot table) read
     // of their owner: the open frames in file-list order and their columns.
@@ -216,6 +212,16 @@ private:
     py::object engineFrame(const std::string& name) const;
     py::list engineColumns(const std::string& name) const;
     void popupFileListMenu(const std::string& name, int x_root, int y_root);
+
+    // The status window shows a frame's history, newest first. What it shows
+    // is noted, so that a refresh inserts only the entries added since.
+    void showStatusHistory(const std::string& filename);
+    struct StatusShown {
+        std::string widget, frame;
+        size_t count = 0;
+        std::string newest, oldest;
+    };
+    std::optional<StatusShown> statusShown_;
 
     std::vector<std::string> ownFilenames_;
     // the file list's menu last posted

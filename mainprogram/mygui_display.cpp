@@ -7,6 +7,8 @@
 #include "mainprogram/mygui.h"
 #include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
+#include "myutil/pathname.h"
+#include "myutil/pytext.h"
 #include "myutil/log.h"
 #include "myutil/tk.h"
 
@@ -39,7 +41,7 @@ void myGUI::refreshAllText(const std::string& filename) {
     auto& tcl = tk::Interp::get();
     const bool recorded = open_Columns_Contents_Order.count(filename) != 0;
 
-    // 1. the data window
+    // first the data window
     if (recorded) {
         py::object frame = py::none();
         auto c = open_Text_Contents.find(filename);
@@ -54,19 +56,55 @@ void myGUI::refreshAllText(const std::string& filename) {
         zlog::info("refreshAllText:数据没找到，清空Content窗口");
     }
 
-    // 2. the status window, newest first
-    tcl.call({open_Status, "configure", "-state", "normal"});
-    tcl.call({open_Status, "delete", "1.0", "end"});
+    // then the status window, newest first
     if (recorded) {
-        auto h = open_Status_Contents.find(filename);
-        if (h != open_Status_Contents.end())
-            for (const auto& s : h->second) tcl.call({open_Status, "insert", "insert", ">>>" + strip(s) + "\n\n"});
+        showStatusHistory(filename);
     } else {
+        statusShown_.reset();
+        tcl.call({open_Status, "configure", "-state", "normal"});
+        tcl.call({open_Status, "delete", "1.0", "end"});
         zlog::info("refreshAllText:数据没找到，清空Status窗口");
     }
 
-    // 3. the column chooser, from the engine's column list
+    // last the column chooser, from the engine's column list
     refreshColumns(filename);
+}
+
+void myGUI::showStatusHistory(const std::string& filename) {
+    auto& tcl = tk::Interp::get();
+    static const std::vector<std::string> noHistory;
+    auto h = open_Status_Contents.find(filename);
+    const std::vector<std::string>& history = h != open_Status_Contents.end() ? h->second : noHistory;
+    auto entry = [](const std::string& s) { return ">>>" + pytext::strip(s) + "\n\n"; };
+
+    tcl.call({open_Status, "configure", "-state", "normal"});
+    // Only new entries at the front since the last refresh of this frame, and
+    // the window untouched since (no typing, no other text): they alone are
+    // inserted, at the top. Anything else redraws the whole history.
+    const StatusShown* was = statusShown_ ? &*statusShown_ : nullptr;
+    const bool onlyNewer = was && was->widget == open_Status && was->frame == filename &&
+                           history.size() >= was->count &&
+                           (was->count == 0 || (history[history.size() - was->count] == was->newest &&
+                                                history.back() == was->oldest)) &&
+                           tcl.call({open_Status, "edit", "modified"}) == "0";
+    if (onlyNewer) {
+        const size_t added = history.size() - was->count;
+        if (added > 0) {
+            std::string text;
+            for (size_t i = 0; i < added; ++i) text += entry(history[i]);
+            tcl.call({open_Status, "tag", "remove", "sel", "1.0", "end"});
+            tcl.call({open_Status, "insert", "1.0", text});
+        }
+        // where a whole redraw leaves the cursor and the view
+        tcl.call({open_Status, "mark", "set", "insert", "end-1c"});
+        tcl.call({open_Status, "yview", "moveto", 0});
+    } else {
+        tcl.call({open_Status, "delete", "1.0", "end"});
+        for (const auto& s : history) tcl.call({open_Status, "insert", "insert", entry(s)});
+    }
+    tcl.call({open_Status, "edit", "modified", 0});
+    statusShown_ = StatusShown{open_Status, filename, history.size(), history.empty() ? "" : history.front(),
+                               history.empty() ? "" : history.back()};
 }
 
 void myGUI::refreshColumns(const std::string& filename) { chooserSetColumns(engineColumns(filename)); }
@@ -80,6 +118,7 @@ void myGUI::removeWindowContent(const std::string& filename) {
     open_Columns_Contents_Order.erase(filename);
     open_Text_Contents.erase(filename);
     open_Status_Contents.erase(filename);
+    statusShown_.reset();
 }
 
 void myGUI::clearWindowContent() {
@@ -87,7 +126,7 @@ void myGUI::clearWindowContent() {
     refreshAllText("");
 }
 
-std::string myGUI::getSelectedRows(const std::string&) const { return strip(tk::call({rows_set, "get"})); }
+std::string myGUI::getSelectedRows(const std::string&) const { return pytext::strip(tk::call({rows_set, "get"})); }
 
 ColumnLabels myGUI::getSelectedColumns(const std::string&) const { return pyvalues::labels(chooserSelectedColumns()); }
 
@@ -99,23 +138,12 @@ std::optional<ColumnLabels> myGUI::frameColumns(const std::string& name) const {
 
 // ---------------------------------------------------------------- file list
 
-std::string myGUI::baseName(const std::string& name) {
-    size_t start = 0;
-    // a drive letter and its colon belong to the folder part
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        start = 2;
-    size_t sep = name.find_last_of("/\\");
-    if (sep != std::string::npos && sep + 1 > start) start = sep + 1;
-    return name.substr(start);
-}
-
 void myGUI::refreshfilelists(std::vector<std::string>& li) {
     FilenamesinListbox = &li;
     auto& tcl = tk::Interp::get();
     tcl.call({listboxfilenames, "delete", 0, "end"});
     for (const auto& n : *FilenamesinListbox)
-        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(baseName(n))});
+        tcl.call({listboxfilenames, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::WindowsPath))});
 }
 
 void myGUI::refreashfilelistselected(const std::string& filename) {
@@ -152,7 +180,7 @@ void myGUI::FilenamesListRightButtonMenu(int x_root, int y_root) {
 }
 
 void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to_name) {
-    if (strip(to_name).empty()) return;
+    if (pytext::isBlank(to_name)) return;
     std::optional<bool> done = CreatorInterface("ModifyFileName", {name, to_name});
     if (!done.value_or(false) || name == to_name) return;
     // The frame now answers to its new name: its history goes with it, and
@@ -170,6 +198,7 @@ void myGUI::ModifyFileNameProcess(const std::string& name, const std::string& to
     open_Columns_Contents_Order.erase(name);
     open_Text_Contents.erase(name);
     open_Status_Contents.erase(name);
+    statusShown_.reset();
     auto sel = getSelectedFilenames();
     if (!sel.empty() && sel.front() == to_name) refreshAllText(to_name);
 }

@@ -8,6 +8,7 @@
 #include "mycore/CsvCore.h"
 #include "mycore/PyValues.h"
 #include "myutil/log.h"
+#include "myutil/pathname.h"
 #include "myutil/tk.h"
 
 void myGUI::makeDataView() {
@@ -61,7 +62,7 @@ void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {
         *this, listboxfilenames,
         // the full last part of the name: a long one shows shortened in the list
         ListboxMenu::Params{[this](const std::string& n, const std::string& to) { ModifyFileNameProcess(n, to); }, name,
-                            baseName(name)},
+                            pathname::baseName(name, pathname::Separators::WindowsPath)},
         std::vector<tk::Arg>{"-tearoff", 0});
     fileListMenu_->post(x_root, y_root);
 }

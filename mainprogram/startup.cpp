@@ -8,6 +8,7 @@
 
 #include "mainprogram/controller.h"
 #include "mainprogram/filedatas.h"
+#include "mainprogram/hosts.h"
 #include "mainprogram/logger.h"
 #include "mainprogram/mygui.h"
 #include "mycore/mySetting.h"
@@ -67,27 +68,28 @@ int runProgram() {
     int code = 0;
     try {
         pyhost::start();  // the data-frame library is loaded whatever the engine
+        hosts::connect();
 
-        // 1. build settings handed on
+        // the build settings handed on
         MainFunctions mainfuns;
         mainfuns.lasttime = parseLocalTime(mySettingConfig::last_time, mySettingConfig::last_time_format);
         mainfuns.showADButton = mySettingConfig::is_show_ad_buttons;
-        // 2. the log
+        // then the log
         logger();
-        // 3. the Tk root window
+        // then the Tk root window
         tk::Interp& tcl = tk::Interp::init(true);
-        // 4-5. the main window
+        // then the main window
         gui = std::make_unique<myGUI>(".", std::map<std::string, bool>{{"showADButton", mySettingConfig::is_show_ad_buttons}});
         gui->setWindows();
-        // 6. the controller, which creates the engine
+        // then the controller, which creates the engine
         GuiPandasDataCreator::construct(mainfuns).setgui(gui.get());
-        // 7.
+        // then the main window's interface
         gui->setInterface();
-        // 8. the local regex service, when the build has it
+        // then the local regex service, when the build has it
         if (mySettingConfig::regex_Local_Server) regexService = startRegexService(gui->regex_port);
-        // 9. a close request opens the support window or the exit confirmation
+        // a close request opens the support window or the exit confirmation
         on_closing(*gui);
-        // 10.
+        // and the event loop, until the window closes
         tcl.mainloop();
     } catch (const std::exception& e) {
         pyhost::reportToStderr(e, "start-up");

@@ -1,7 +1,8 @@
 // Pattern filter, extract and replace on a column: one regular expression over
 // every cell of a column, one text per row into a result column of the same
 // frame. The three operations differ only in their success text and in the
-// key SuperReplace requires up front; the mode in the map decides the work.
+// key SuperReplace requires up front (a row of PatternOperation each); the
+// mode in the map decides the work.
 //
 // The result column is assigned only after the last cell is done, so any
 // failure leaves the frame as it was. A mode that is none of the five is
@@ -25,14 +26,15 @@ struct PatternRequest {
     py::object regex;
 };
 
-// Step 1, before the guarded part: a missing key is the caller's error.
-PatternRequest readRequest(const py::dict& params, bool replace) {
+// The keys every operation requires before its guarded part (a missing one is
+// the caller's error).
+PatternRequest readRequest(const py::dict& params, bool needsReplacement) {
     PatternRequest r;
     r.result_name = requireKey(params, "result_name");
     r.column_name = requireKey(params, "column_name");
     r.re_function = requireKey(params, "re_function");
     r.regex = requireKey(params, "regex");
-    if (replace) requireKey(params, "regex_replace");
+    if (needsReplacement) requireKey(params, "regex_replace");
     return r;
 }
 
@@ -51,7 +53,7 @@ py::object columnOf(const py::object& df, const py::object& label) {
     return col;
 }
 
-// Steps 2 to 5; throws on any failure, leaving the frame unchanged.
+// The work itself; throws on any failure, leaving the frame unchanged.
 void runPatternTool(const py::dict& registry, const std::string& filename, const py::dict& params,
                     const PatternRequest& req) {
     reSwitch sw(textOf(req.re_function, "the pattern mode"), textOf(req.regex, "the pattern"), params);
@@ -75,35 +77,42 @@ void runPatternTool(const py::dict& registry, const std::string& filename, const
 
 }  // namespace
 
-PyResult PyCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
-    PatternRequest req = readRequest(params_dict, false);
+// What tells the three operations apart: their success text and the keys they
+// require up front. One row each.
+struct PyCore::PatternOperation {
+    const char* statusKey;
+    const char* statusDefault;
+    bool needsReplacement;  // "regex_replace" is required before the work starts
+
+    static const PatternOperation filter, get, replace;
+};
+
+const PyCore::PatternOperation PyCore::PatternOperation::filter{"super_filter_result",
+                                                                  "超级筛选成功，结果存取在列：", false};
+const PyCore::PatternOperation PyCore::PatternOperation::get{"super_get_result", "超级抽取成功，结果存取在列：",
+                                                               false};
+const PyCore::PatternOperation PyCore::PatternOperation::replace{
+    "super_replace_result", "超级替换操作成功，结果保存在本表新列中，列名为：", true};
+
+PyResult PyCore::runPatternOperation(const std::string& filename, const py::dict& params_dict,
+                                             const PatternOperation& op) {
+    PatternRequest req = readRequest(params_dict, op.needsReplacement);
     return guarded(filename, [&] {
         runPatternTool(dataframe_dicts, filename, params_dict, req);
         return pyresult::make(pyresult::kOK,
-                              statusWord("super_filter_result", "超级筛选成功，结果存取在列：") +
-                                  pyhost::str(req.result_name) + "\n",
+                              statusWord(op.statusKey, op.statusDefault) + pyhost::str(req.result_name) + "\n",
                               filename);
     });
+}
+
+PyResult PyCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
+    return runPatternOperation(filename, params_dict, PatternOperation::filter);
 }
 
 PyResult PyCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
-    PatternRequest req = readRequest(params_dict, false);
-    return guarded(filename, [&] {
-        runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return pyresult::make(pyresult::kOK,
-                              statusWord("super_get_result", "超级抽取成功，结果存取在列：") +
-                                  pyhost::str(req.result_name) + "\n",
-                              filename);
-    });
+    return runPatternOperation(filename, params_dict, PatternOperation::get);
 }
 
 PyResult PyCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
-    PatternRequest req = readRequest(params_dict, true);
-    return guarded(filename, [&] {
-        runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return pyresult::make(pyresult::kOK,
-                              statusWord("super_replace_result", "超级替换操作成功，结果保存在本表新列中，列名为：") +
-                                  pyhost::str(req.result_name) + "\n",
-                              filename);
-    });
+    return runPatternOperation(filename, params_dict, PatternOperation::replace);
 }

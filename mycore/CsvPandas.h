@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "mycore/PyCore.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 
 class CsvPandas : public PyCore, public Singleton<CsvPandas> {
     friend class Singleton<CsvPandas>;

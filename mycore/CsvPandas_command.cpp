@@ -39,12 +39,13 @@ PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& para
     std::string result_type = kShowInNewFile;
     std::string the_new_column_name;
 
-    const std::string T1 = statusWord("runCommand_result", "执行命令操作成功，命令为：");
-    const std::string T2 = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
-    const std::string T5 = statusWord("runCommand_result_3", "命令:");
-    const std::string T7 = statusWord("runCommand_result_5", "错误:");
-    const std::string T8 = statusWord("runCommand_result_6", "信息:");
-    const std::string head_of_failure = filename + T7 + "\n" + T5 + "\n" + c_str_ + "\n" + T8 + "\n";
+    const std::string commandDone = statusWord("runCommand_result", "执行命令操作成功，命令为：");
+    const std::string sourceNote = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
+    const std::string commandLabel = statusWord("runCommand_result_3", "命令:");
+    const std::string errorLabel = statusWord("runCommand_result_5", "错误:");
+    const std::string messageLabel = statusWord("runCommand_result_6", "信息:");
+    const std::string head_of_failure =
+        filename + errorLabel + "\n" + commandLabel + "\n" + c_str_ + "\n" + messageLabel + "\n";
 
     try {
         py::dict globals = engineGlobals();
@@ -119,22 +120,22 @@ PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& para
         PyResult r;
         if (result_type == kShowInNewFile) {
             r[pyresult::kResult] = pyresult::kOK;
-            r[pyresult::kStatus] = T1 + c_str_ + "\n";
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n";
             r[pyresult::kInfo] = to_filename;
             r[pyresult::kNewname] = to_filename;
         } else if (result_type == kShowInStatusWindow) {
             r[pyresult::kResult] = pyresult::kOKStatus;
-            r[pyresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + T5 +
+            r[pyresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
                                    "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
                                    pyhost::str(value) + "\n";
         } else if (result_type == kNoReturn) {
             r[pyresult::kResult] = pyresult::kOKCommand;
-            r[pyresult::kStatus] = T1 + c_str_ + "\n" + T2 + "\n";
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
             r[pyresult::kInfo] = filename;
         } else if (result_type == kExecReturn) {
             r[pyresult::kResult] = pyresult::kOKCommand;
-            r[pyresult::kStatus] = T1 + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
-                                   kSeriesResult + "\n" + T2 + "\n";
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+                                   kSeriesResult + "\n" + sourceNote + "\n";
             r[pyresult::kInfo] = filename;
         } else {
             r[pyresult::kResult] = pyresult::kException;

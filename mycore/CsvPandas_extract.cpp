@@ -2,12 +2,9 @@
 // statistics. None of them changes the source frame.
 #include "mycore/CsvPandas.h"
 #include "mycore/CsvPandas_opsupport.h"
+#include "myutil/pytext.h"
 
 namespace {
-
-// Empty or white space only, by the interpreter's notion of white space
-// (an ideographic space typed by an input method counts).
-bool blank(const std::string& s) { return py::len(py::str(s).attr("strip")()) == 0; }
 
 py::dict evalCommand(const std::string& c_str) {
     py::dict p;
@@ -23,7 +20,9 @@ PyResult CsvPandas::PandasRowsSelectedOut(const std::string& filename, const py:
     const std::string rows = py::object(params_dict["rows"]).cast<std::string>();
     // The Rows text is a label selector for loc; "df" inside it stands for the
     // frame as in a typed command.
-    const std::string selector = blank(rows) ? ":" : rows;
+    // A blank text (white space of any kind, an ideographic space typed by an
+    // input method too) selects every row.
+    const std::string selector = pytext::isBlank(rows) ? ":" : rows;
     return runCommand(filename, evalCommand("df.loc[" + selector + "]"));
 }
 

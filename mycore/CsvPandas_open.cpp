@@ -24,11 +24,14 @@
 #include <vector>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/clipboard.h"
+#include "mycore/filetypes.h"
 #include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
 #include "myutil/log.h"
-#include "myutil/tk.h"
+#include "myutil/pathname.h"
+#include "myutil/pytext.h"
 
 namespace {
 
@@ -113,14 +116,6 @@ void closeQuietly(const py::object& o) {
     }
 }
 
-std::string lastExtension(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos) return "";
-    return py::str(base.substr(dot + 1)).attr("lower")().cast<std::string>();
-}
-
 bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
     for (const char* w : words)
         if (s == w) return true;
@@ -170,216 +165,44 @@ long long firstLongLine(const std::string& filename, std::uint64_t limit) {
     return found;
 }
 
-// The type codes of readers other than the separated-text one (which also
-// takes every code not listed).
-constexpr std::initializer_list<const char*> kOtherTypes = {
-    "xlsx", "xls",    "dbf",  "json", "html",     "xml", "h5",  "hdf5",  "hdf",   "feather", "parquet", "dta",
-    "sav",  "pkl",    "sas7bdat", "xpt", "sas", "spss", "table", "gbq", "fwf", "orc",     "sqlite3", "sqlite", "sql"};
-
 }  // namespace
 
-// ---------------------------------------------------------------- reading by type
+// ---------------------------------------------------------------- readers
+
+std::string filetypes::ReadSource::word(const std::string& key, const std::string& def) const {
+    return engine.mygui ? engine.mygui->getLanguageWord("Status_Result", key, def) : def;
+}
 
 namespace {
 
-// A reader's failure named as such ("The file cannot be read as a JSON file:
-// ..."); failures to find or decode the file keep their own kind and text.
-template <class Read>
-py::object readAs(const char* kind, Read&& read) {
-    try {
-        return read();
-    } catch (py::error_already_set& e) {
-        if (e.matches(PyExc_OSError) || isDecodingFailure(e)) throw;
-        throw OpenFailure(std::string("The file cannot be read as ") + kind + ": " + pyhost::errorMessage(e));
-    }
-}
+using filetypes::NamedFrames;
+using filetypes::ReadSource;
 
-// One attempt at opening one file with one set of settings; every failure
-// propagates to OpenDataFiles.
-class Opener {
-public:
-    Opener(CsvPandas& engine, const std::string& filename, const py::dict& settings)
-        : eng_(engine), filename_(filename), settings_(settings), pd_(engine.engineGlobals()["pd"]) {}
+// ---- checks some readers make before reading
 
-    PyResult open(std::string file_type);
-
-private:
-    std::string word(const std::string& key, const std::string& def) const {
-        return eng_.mygui ? eng_.mygui->getLanguageWord("Status_Result", key, def) : def;
-    }
-    std::string openedText(const std::string& key) const {
-        return word("opencsv_result_1", "打开文件操作成功，文件名为：") + key + "\n";
-    }
-    PyResult storeFrame(py::object value);
-    PyResult storeFrames(const std::vector<std::pair<std::string, py::object>>& frames);
-    PyResult openWorkbook();
-    PyResult openDatabase();
-    // The bounds of opening (PyCore::OpenLimits), checked before a reader runs.
-    void checkLineLengths();
-    void checkWorkbookSize();
-    void checkDbfHeader(const py::object& table) const;
-    static std::string clipboardText();
-
-    CsvPandas& eng_;
-    const std::string& filename_;
-    py::dict settings_;
-    py::object pd_;
-};
-
-PyResult Opener::open(std::string file_type) {
-    const bool clipboard = file_type == kClipboard;
-    if (file_type == kAutoFileType) {
-        file_type = lastExtension(filename_);
-        // A pickle runs code when it is loaded: it is opened only when chosen.
-        if (oneOf(file_type, {"pkl", "pickle"}))
-            throw OpenFailure("A pickle file can run code when it is opened, so it is not opened by the automatic "
-                              "file type: choose the type pkl to open it.");
-    }
-    // Separated text under a path already open is not read again: the text
-    // reader answers so at once.
-    const bool text = !clipboard && !oneOf(file_type, kOtherTypes);
-    if (text && eng_.dataframe_dicts.contains(py::str(filename_))) return eng_.OpenCsv(filename_, settings_);
-    if (!clipboard) checkReadable(filename_);
-    if (text || oneOf(file_type, {"table", "fwf"})) checkLineLengths();
-
-    // Automatic encoding: the detected name (or none) is used from here on.
-    py::object enc = settings_["encoding"];
-    const bool detected = py::isinstance<py::str>(enc) && enc.cast<std::string>() == kAutoEncoding;
-    if (!clipboard && detected) {
-        enc = mydetect::detect_by_chardet(filename_);
-        settings_["encoding"] = enc;
-    }
-    // Readers of text that take an encoding read UTF-8 when none is known.
-    py::object textEnc = enc.is_none() ? py::object(py::str("utf-8")) : enc;
-    const std::string& f = filename_;
-
-    if (file_type == "csv") return eng_.OpenCsv(f, settings_);
-    if (oneOf(file_type, {"xlsx", "xls"})) return openWorkbook();
-    if (oneOf(file_type, {"sqlite3", "sqlite", "sql"})) return openDatabase();
-
-    if (file_type == "dbf") {
-        return storeFrame(readAs("a DBF table", [&] {
-            py::object table = py::module_::import("dbfread").attr("DBF")(f, py::arg("encoding") = enc);
-            checkDbfHeader(table);
-            return pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
-        }));
-    }
-    if (file_type == "json")
-        return storeFrame(readAs("a JSON file", [&] { return pd_.attr("read_json")(f, py::arg("encoding") = textEnc); }));
-    if (file_type == "html")
-        // lxml only: the library would otherwise turn to parsers missing here, and
-        // a file without tables would be reported as a missing library.
-        return storeFrame(readAs("an HTML file", [&] {
-            return py::object(pd_.attr("read_html")(f, py::arg("encoding") = textEnc, py::arg("flavor") = "lxml")[py::int_(0)]);
-        }));
-    if (file_type == "xml")
-        return storeFrame(readAs("an XML file", [&] { return pd_.attr("read_xml")(f, py::arg("encoding") = textEnc); }));
-    if (clipboard) {
-        const std::string text = clipboardText();
-        return storeFrame(readAs("a table (the clipboard's text)",
-                                 [&] { return helper("read_clipboard_text")(pd_, text, settings_["segment"]); }));
-    }
-    if (oneOf(file_type, {"h5", "hdf5", "hdf"}))
-        return storeFrame(readAs("an HDF5 file", [&] { return helper("read_hdf5")(pd_, f); }));
-    if (file_type == "feather") {
-        requireLibrary("pyarrow", "pyarrow", "Reading Feather files");
-        return storeFrame(pd_.attr("read_feather")(f));
-    }
-    if (file_type == "parquet") {
-        requireLibrary("pyarrow", "pyarrow", "Reading Parquet files");
-        return storeFrame(pd_.attr("read_parquet")(f, py::arg("engine") = "pyarrow"));
-    }
-    if (file_type == "dta") return storeFrame(readAs("a Stata file", [&] { return pd_.attr("read_stata")(f); }));
-    if (oneOf(file_type, {"sav", "spss"})) {
-        requireLibrary("pyreadstat", "pyreadstat", "Reading SPSS files");
-        return storeFrame(pd_.attr("read_spss")(f));
-    }
-    if (file_type == "pkl") return storeFrame(readAs("a pickle file", [&] { return pd_.attr("read_pickle")(f); }));
-    if (oneOf(file_type, {"sas7bdat", "xpt", "sas"})) {
-        // Text as text, not bytes: a SAS data set names its own encoding, which
-        // is better than a guess from binary data; a transport file does not.
-        return storeFrame(readAs("a SAS file", [&] {
-            py::object format = helper("sas_format")(f);
-            py::object sasEnc = textEnc;
-            if (detected && format.cast<std::string>() == "sas7bdat") sasEnc = py::str("infer");
-            return pd_.attr("read_sas")(f, py::arg("format") = format, py::arg("encoding") = sasEnc);
-        }));
-    }
-    if (file_type == "table")
-        return storeFrame(
-            readAs("tab-separated text", [&] { return pd_.attr("read_table")(f, py::arg("encoding") = textEnc); }));
-    if (file_type == "gbq") {
-        requireLibrary("pandas_gbq", "pandas-gbq", "Reading from Google BigQuery");
-        return storeFrame(pd_.attr("read_gbq")(f));
-    }
-    if (file_type == "fwf")
-        return storeFrame(
-            readAs("fixed-width text", [&] { return pd_.attr("read_fwf")(f, py::arg("encoding") = textEnc); }));
-    if (file_type == "orc") {
-        requireLibrary("pyarrow", "pyarrow", "Reading ORC files");
-        return storeFrame(pd_.attr("read_orc")(f));
-    }
-    return eng_.OpenCsv(f, settings_);
-}
-
-// One frame under the path: a series becomes a one-column frame; anything
-// else is no table.
-PyResult Opener::storeFrame(py::object value) {
-    if (py::isinstance(value, pd_.attr("Series"))) value = value.attr("to_frame")();
-    if (!py::isinstance(value, pd_.attr("DataFrame")))
-        throw OpenFailure("The file holds a " + pyhost::str(py::type::handle_of(value).attr("__name__")) +
-                          ", not a table.");
-    try {
-        py::module_::import("sys").attr("stdout").attr("write")(
-            py::str(filename_ + " " + pyhost::repr(value.attr("shape")) + "\n"));
-    } catch (const std::exception&) {
-        // a trace line that cannot be written does not stop the open
-    }
-    eng_.store(filename_, value);
-    return pyresult::make(pyresult::kOK, openedText(filename_), filename_);
-}
-
-// Several frames, stored together once all of them are read.
-PyResult Opener::storeFrames(const std::vector<std::pair<std::string, py::object>>& frames) {
-    py::dict status, info;
-    py::list names;
-    for (const auto& [key, df] : frames) {
-        eng_.store(key, df);
-        status[py::str(key)] = openedText(key);
-        info[py::str(key)] = df;
-        names.append(key);
-    }
-    PyResult r;
-    r[pyresult::kResult] = pyresult::kOKOpenFiles;
-    r[pyresult::kStatus] = status;
-    r[pyresult::kInfo] = info;
-    r[pyresult::kOpenFilenames] = names;
-    return r;
-}
-
-void Opener::checkLineLengths() {
-    const std::uint64_t limit = eng_.openLimits().textLine;
+void checkLineLengths(const ReadSource& s) {
+    const std::uint64_t limit = s.engine.openLimits().textLine;
     struct stat st {};
-    if (::stat(filename_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= limit) return;
-    if (const long long line = firstLongLine(filename_, limit))
-        throw OpenFailure(word("open_line_too_long",
-                               "文件中有一行过长，不予打开（上限可在config.ini的[Limits] text_line_mb中调整）。行号、上限：") +
+    if (::stat(s.filename.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= limit) return;
+    if (const long long line = firstLongLine(s.filename, limit))
+        throw OpenFailure(s.word("open_line_too_long",
+                                 "文件中有一行过长，不予打开（上限可在config.ini的[Limits] text_line_mb中调整）。行号、上限：") +
                           std::to_string(line) + ", " + megabytes(static_cast<double>(limit)));
 }
 
-void Opener::checkWorkbookSize() {
-    py::object members = helper("workbook_members")(filename_);
+void checkWorkbookSize(const ReadSource& s) {
+    py::object members = helper("workbook_members")(s.filename);
     if (members.is_none()) return;  // no zip archive: an .xls workbook, or no workbook at all
     py::object total = members[py::int_(0)];
     py::list odd = members[py::int_(1)];
     if (!odd.empty())
-        throw OpenFailure(word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
+        throw OpenFailure(s.word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
                           pyhost::repr(odd));
-    const std::uint64_t limit = eng_.openLimits().workbookUnpacked;
+    const std::uint64_t limit = s.engine.openLimits().workbookUnpacked;
     if (total > py::int_(limit))
         throw OpenFailure(
-            word("open_workbook_too_large",
-                 "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
+            s.word("open_workbook_too_large",
+                   "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
             megabytes(py::float_(total).cast<double>()) + ", " + megabytes(static_cast<double>(limit)));
 }
 
@@ -389,7 +212,8 @@ void Opener::checkWorkbookSize() {
 // file's size means records are missing or were never counted. Such a file
 // is refused. After the records there may be the end mark (0x1A) and, after
 // it, anything.
-void Opener::checkDbfHeader(const py::object& table) const {
+void checkDbfHeader(const ReadSource& s, const py::object& table) {
+    const std::string& filename = s.filename;
     py::object header = table.attr("header");
     const long long headerlen = header.attr("headerlen").cast<long long>();
     const long long recordlen = header.attr("recordlen").cast<long long>();
@@ -400,34 +224,121 @@ void Opener::checkDbfHeader(const py::object& table) const {
         fieldBytes += field.attr("length").cast<long long>();
     }
     struct stat st {};
-    if (::stat(filename_.c_str(), &st) != 0) raiseOsError(errno, filename_);
+    if (::stat(filename.c_str(), &st) != 0) raiseOsError(errno, filename);
     const long long size = st.st_size;
     const long long end = headerlen + numrecords * recordlen;
     bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
     if (fits && size > end) {
         // the byte after the counted records must be the end mark
         unsigned char mark = 0;
-        int fd = ::open(filename_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) raiseOsError(errno, filename_);
+        int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) raiseOsError(errno, filename);
         const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
         ::close(fd);
         fits = n == 1 && mark == 0x1A;
     }
     if (!fits)
-        throw OpenFailure(word("opendbf_header_wrong",
-                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
+        throw OpenFailure(s.word("opendbf_header_wrong",
+                                 "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
                           std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
                           std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
                           std::to_string(fieldBytes) + ", " + std::to_string(size));
 }
 
-PyResult Opener::openWorkbook() {
+std::string clipboardText() {
+    if (!clipboard::available()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
+    std::string text;
+    if (!clipboard::host()->readText(text)) throw OpenFailure("The clipboard holds no text (" + text + ").");
+    return text;
+}
+
+// ---- readers of one frame
+
+py::object readDbf(const ReadSource& s) {
+    py::object table = py::module_::import("dbfread").attr("DBF")(s.filename, py::arg("encoding") = s.encoding);
+    checkDbfHeader(s, table);
+    return s.pd.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
+}
+
+py::object readJson(const ReadSource& s) {
+    return s.pd.attr("read_json")(s.filename, py::arg("encoding") = s.textEncoding);
+}
+
+// lxml only: the library would otherwise turn to parsers missing here, and a
+// file without tables would be reported as a missing library.
+py::object readHtml(const ReadSource& s) {
+    return s.pd.attr("read_html")(s.filename, py::arg("encoding") = s.textEncoding,
+                                  py::arg("flavor") = "lxml")[py::int_(0)];
+}
+
+py::object readXml(const ReadSource& s) {
+    return s.pd.attr("read_xml")(s.filename, py::arg("encoding") = s.textEncoding);
+}
+
+py::object readClipboard(const ReadSource& s) {
+    const std::string text = clipboardText();
+    return helper("read_clipboard_text")(s.pd, text, s.settings["segment"]);
+}
+
+py::object readHdf5(const ReadSource& s) { return helper("read_hdf5")(s.pd, s.filename); }
+
+py::object readFeather(const ReadSource& s) {
+    requireLibrary("pyarrow", "pyarrow", "Reading Feather files");
+    return s.pd.attr("read_feather")(s.filename);
+}
+
+py::object readParquet(const ReadSource& s) {
+    requireLibrary("pyarrow", "pyarrow", "Reading Parquet files");
+    return s.pd.attr("read_parquet")(s.filename, py::arg("engine") = "pyarrow");
+}
+
+py::object readStata(const ReadSource& s) { return s.pd.attr("read_stata")(s.filename); }
+
+py::object readSpss(const ReadSource& s) {
+    requireLibrary("pyreadstat", "pyreadstat", "Reading SPSS files");
+    return s.pd.attr("read_spss")(s.filename);
+}
+
+py::object readPickle(const ReadSource& s) { return s.pd.attr("read_pickle")(s.filename); }
+
+// Text as text, not bytes: a SAS data set names its own encoding, which is
+// better than a guess from binary data; a transport file does not.
+py::object readSas(const ReadSource& s) {
+    py::object format = helper("sas_format")(s.filename);
+    py::object sasEnc = s.textEncoding;
+    if (s.encodingDetected && format.cast<std::string>() == "sas7bdat") sasEnc = py::str("infer");
+    return s.pd.attr("read_sas")(s.filename, py::arg("format") = format, py::arg("encoding") = sasEnc);
+}
+
+py::object readTable(const ReadSource& s) {
+    return s.pd.attr("read_table")(s.filename, py::arg("encoding") = s.textEncoding);
+}
+
+py::object readGbq(const ReadSource& s) {
+    requireLibrary("pandas_gbq", "pandas-gbq", "Reading from Google BigQuery");
+    return s.pd.attr("read_gbq")(s.filename);
+}
+
+py::object readFwf(const ReadSource& s) {
+    return s.pd.attr("read_fwf")(s.filename, py::arg("encoding") = s.textEncoding);
+}
+
+py::object readOrc(const ReadSource& s) {
+    requireLibrary("pyarrow", "pyarrow", "Reading ORC files");
+    return s.pd.attr("read_orc")(s.filename);
+}
+
+// ---- readers of several frames
+
+// Every readable sheet of a workbook, each under path---sheet.
+NamedFrames readWorkbook(const ReadSource& s) {
+    const std::string& filename = s.filename;
     // Before any reader looks into the archive.
-    checkWorkbookSize();
+    checkWorkbookSize(s);
     // The reader follows the file's format, whatever its name says.
     py::object format;
     try {
-        format = py::module_::import("pandas.io.excel._base").attr("inspect_excel_format")(filename_);
+        format = py::module_::import("pandas.io.excel._base").attr("inspect_excel_format")(filename);
     } catch (const py::error_already_set& e) {
         throw OpenFailure("The file cannot be read as an Excel workbook: " + pyhost::errorMessage(e));
     }
@@ -444,17 +355,17 @@ PyResult Opener::openWorkbook() {
 
     py::object book;
     try {
-        book = pd_.attr("ExcelFile")(filename_, py::arg("engine") = engine);
+        book = s.pd.attr("ExcelFile")(filename, py::arg("engine") = engine);
     } catch (const py::error_already_set& e) {
         throw OpenFailure("The file cannot be read as an Excel workbook: " + pyhost::errorMessage(e));
     }
-    py::object header = settings_["header"];
-    std::vector<std::pair<std::string, py::object>> frames;
+    py::object header = s.settings["header"];
+    NamedFrames frames;
     std::string firstError;
     try {
         py::list sheets = book.attr("sheet_names");
         for (py::handle sheet : sheets) {
-            const std::string key = filename_ + "---" + pyhost::str(sheet);
+            const std::string key = filename + "---" + pyhost::str(sheet);
             try {
                 frames.emplace_back(key, book.attr("parse")(py::arg("sheet_name") = sheet, py::arg("header") = header));
             } catch (const std::exception& e) {
@@ -472,16 +383,18 @@ PyResult Opener::openWorkbook() {
     if (frames.empty())
         throw OpenFailure("No sheet of the workbook could be read" +
                           (firstError.empty() ? std::string(".") : " (" + firstError + ")."));
-    return storeFrames(frames);
+    return frames;
 }
 
-PyResult Opener::openDatabase() {
-    py::object read_sql_query = pd_.attr("read_sql_query");
+// Every table of a SQLite database, each under path---table.
+NamedFrames readDatabase(const ReadSource& s) {
+    const std::string& filename = s.filename;
+    py::object read_sql_query = s.pd.attr("read_sql_query");
     // Read-only: opening never creates or changes the file.
     const std::string uri =
-        "file:" + py::module_::import("urllib.parse").attr("quote")(filename_).cast<std::string>() + "?mode=ro";
+        "file:" + py::module_::import("urllib.parse").attr("quote")(filename).cast<std::string>() + "?mode=ro";
     py::object con = py::module_::import("sqlite3").attr("connect")(uri, py::arg("uri") = true);
-    std::vector<std::pair<std::string, py::object>> frames;
+    NamedFrames frames;
     try {
         py::list names;
         try {
@@ -500,7 +413,7 @@ PyResult Opener::openDatabase() {
             // quotes, a double quote inside it doubled.
             std::string quoted;
             for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-            frames.emplace_back(filename_ + "---" + table,
+            frames.emplace_back(filename + "---" + table,
                                 read_sql_query(py::str("SELECT * FROM \"" + quoted + "\""), con));
         }
     } catch (...) {
@@ -508,26 +421,160 @@ PyResult Opener::openDatabase() {
         throw;
     }
     closeQuietly(con);
-    return storeFrames(frames);
+    return frames;
 }
 
-std::string Opener::clipboardText() {
-    if (!tk::Interp::exists()) throw OpenFailure("The clipboard cannot be read: the window system is not running.");
-    // Tk is used on its own thread only (the open may run on the interpreter's worker).
-    std::string text;
-    bool got = false;
-    tk::Interp::runOnTkThread([&] {
-        tk::Interp& tcl = tk::Interp::get();
-        // When another program has taken the clipboard since Tk last looked, Tk
-        // learns it from a window event: let those arrive first.
-        while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT)) {
-        }
-        // As UTF-8 text first: the plain form carries Latin-1 only, and another
-        // program's Chinese text would arrive as question marks.
-        got = tcl.tryCall({"clipboard", "get", "-type", "UTF8_STRING"}, &text) || tcl.tryCall({"clipboard", "get"}, &text);
-    });
-    if (!got) throw OpenFailure("The clipboard holds no text (" + text + ").");
-    return text;
+// ---------------------------------------------------------------- the reader table
+
+// One row per file type. A type code no row names is read as separated text.
+struct Reader {
+    std::vector<std::string> codes;
+    // How its failures are named ("The file cannot be read as a JSON file:
+    // ..."); none: they keep their own text (the reader states them itself).
+    const char* kind;
+    // Exactly one of the two: one frame under the file's path, or several
+    // frames under names of their own.
+    py::object (*frame)(const ReadSource&);
+    NamedFrames (*frames)(const ReadSource&);
+    // Lines longer than the text-line limit are refused before reading.
+    bool checksLineLengths = false;
+    // Reads the clipboard's text, not a file.
+    bool fromClipboard = false;
+};
+
+const std::vector<Reader>& readers() {
+    static const std::vector<Reader> table = {
+        {{"xlsx", "xls"}, nullptr, nullptr, readWorkbook},
+        {{"sqlite3", "sqlite", "sql"}, nullptr, nullptr, readDatabase},
+        {{"dbf"}, "a DBF table", readDbf, nullptr},
+        {{"json"}, "a JSON file", readJson, nullptr},
+        {{"html"}, "an HTML file", readHtml, nullptr},
+        {{"xml"}, "an XML file", readXml, nullptr},
+        {{kClipboard}, "a table (the clipboard's text)", readClipboard, nullptr, false, true},
+        {{"h5", "hdf5", "hdf"}, "an HDF5 file", readHdf5, nullptr},
+        {{"feather"}, nullptr, readFeather, nullptr},
+        {{"parquet"}, nullptr, readParquet, nullptr},
+        {{"dta"}, "a Stata file", readStata, nullptr},
+        {{"sav", "spss"}, nullptr, readSpss, nullptr},
+        {{"pkl"}, "a pickle file", readPickle, nullptr},
+        {{"sas7bdat", "xpt", "sas"}, "a SAS file", readSas, nullptr},
+        {{"table"}, "tab-separated text", readTable, nullptr, true},
+        {{"gbq"}, nullptr, readGbq, nullptr},
+        {{"fwf"}, "fixed-width text", readFwf, nullptr, true},
+        {{"orc"}, nullptr, readOrc, nullptr},
+    };
+    return table;
+}
+
+// The row for a type code; none for separated text ("csv" and every code no
+// row names).
+const Reader* readerFor(const std::string& code) {
+    for (const Reader& r : readers())
+        for (const std::string& c : r.codes)
+            if (c == code) return &r;
+    return nullptr;
+}
+
+// A reader's failure named as such ("The file cannot be read as a JSON file:
+// ..."); failures to find or decode the file keep their own kind and text.
+template <class Read>
+auto readAs(const char* kind, Read&& read) -> decltype(read()) {
+    if (!kind) return read();
+    try {
+        return read();
+    } catch (py::error_already_set& e) {
+        if (e.matches(PyExc_OSError) || isDecodingFailure(e)) throw;
+        throw OpenFailure(std::string("The file cannot be read as ") + kind + ": " + pyhost::errorMessage(e));
+    }
+}
+
+// One attempt at opening one file with one set of settings; every failure
+// propagates to OpenDataFiles.
+class Opener {
+public:
+    Opener(CsvPandas& engine, const std::string& filename, const py::dict& settings)
+        : eng_(engine), filename_(filename), settings_(settings), pd_(engine.engineGlobals()["pd"]) {}
+
+    PyResult open(std::string file_type);
+
+private:
+    std::string openedText(const ReadSource& s, const std::string& key) const {
+        return s.word("opencsv_result_1", "打开文件操作成功，文件名为：") + key + "\n";
+    }
+    PyResult storeFrame(const ReadSource& s, py::object value);
+    PyResult storeFrames(const ReadSource& s, const NamedFrames& frames);
+
+    CsvPandas& eng_;
+    const std::string& filename_;
+    py::dict settings_;
+    py::object pd_;
+};
+
+PyResult Opener::open(std::string file_type) {
+    if (file_type == kAutoFileType) {
+        file_type = pathname::extensionWord(filename_, pathname::LeadingDots::Count);
+        // A pickle runs code when it is loaded: it is opened only when chosen.
+        if (oneOf(file_type, {"pkl", "pickle"}))
+            throw OpenFailure("A pickle file can run code when it is opened, so it is not opened by the automatic "
+                              "file type: choose the type pkl to open it.");
+    }
+    const Reader* reader = readerFor(file_type);
+    const bool clipboard = reader && reader->fromClipboard;
+    // Separated text under a path already open is not read again: the text
+    // reader answers so at once.
+    if (!reader && eng_.dataframe_dicts.contains(py::str(filename_))) return eng_.OpenCsv(filename_, settings_);
+    ReadSource source{eng_, filename_, settings_, pd_, settings_["encoding"], py::none()};
+    if (!clipboard) checkReadable(filename_);
+    if (!reader || reader->checksLineLengths) checkLineLengths(source);
+
+    // Automatic encoding: the detected name (or none) is used from here on.
+    source.encodingDetected = py::isinstance<py::str>(source.encoding) &&
+                              source.encoding.cast<std::string>() == kAutoEncoding;
+    if (!clipboard && source.encodingDetected) {
+        source.encoding = mydetect::detect_by_chardet(filename_);
+        settings_["encoding"] = source.encoding;
+    }
+    // Readers of text that take an encoding read UTF-8 when none is known.
+    source.textEncoding = source.encoding.is_none() ? py::object(py::str("utf-8")) : source.encoding;
+
+    if (!reader) return eng_.OpenCsv(filename_, settings_);
+    if (reader->frames) return storeFrames(source, readAs(reader->kind, [&] { return reader->frames(source); }));
+    return storeFrame(source, readAs(reader->kind, [&] { return reader->frame(source); }));
+}
+
+// One frame under the path: a series becomes a one-column frame; anything
+// else is no table.
+PyResult Opener::storeFrame(const ReadSource& s, py::object value) {
+    if (py::isinstance(value, pd_.attr("Series"))) value = value.attr("to_frame")();
+    if (!py::isinstance(value, pd_.attr("DataFrame")))
+        throw OpenFailure("The file holds a " + pyhost::str(py::type::handle_of(value).attr("__name__")) +
+                          ", not a table.");
+    try {
+        py::module_::import("sys").attr("stdout").attr("write")(
+            py::str(filename_ + " " + pyhost::repr(value.attr("shape")) + "\n"));
+    } catch (const std::exception&) {
+        // a trace line that cannot be written does not stop the open
+    }
+    eng_.store(filename_, value);
+    return pyresult::make(pyresult::kOK, openedText(s, filename_), filename_);
+}
+
+// Several frames, stored together once all of them are read.
+PyResult Opener::storeFrames(const ReadSource& s, const NamedFrames& frames) {
+    py::dict status, info;
+    py::list names;
+    for (const auto& [key, df] : frames) {
+        eng_.store(key, df);
+        status[py::str(key)] = openedText(s, key);
+        info[py::str(key)] = df;
+        names.append(key);
+    }
+    PyResult r;
+    r[pyresult::kResult] = pyresult::kOKOpenFiles;
+    r[pyresult::kStatus] = status;
+    r[pyresult::kInfo] = info;
+    r[pyresult::kOpenFilenames] = names;
+    return r;
 }
 
 }  // namespace
@@ -541,7 +588,7 @@ PyResult CsvPandas::OpenDataFiles(const std::string& filename, const py::dict& p
     for (const char* key : {"header", "on_bad_lines", "encoding", "segment", "engine"})
         (void)py::object(params_dict[key]);
     if (!py::isinstance<py::str>(type_value)) throw py::type_error("file_type must be a text");
-    const std::string file_type = type_value.attr("strip")().attr("lower")().cast<std::string>();
+    const std::string file_type = pytext::lower(pytext::strip(type_value.cast<std::string>()));
 
     // Each file starts from the settings as chosen: the work is done on a copy.
     py::dict settings = params_dict.attr("copy")();

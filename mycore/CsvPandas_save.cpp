@@ -13,14 +13,18 @@
 #include <stdexcept>
 
 #include "mycore/CsvPandas.h"
+#include "mycore/clipboard.h"
 #include "mycore/filestage.h"
+#include "mycore/filetypes.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
-#include "myutil/tk.h"
+#include "myutil/pytext.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kWorkbookCellText = "工作表无法保存的第一个值（行、列、值）：";
 
 py::object helper(const char* name) {
     return pyhost::helperModule("save_helpers").attr(name);
@@ -55,6 +59,146 @@ void writeCsv(const py::object& df, const std::string& tmp, const std::string& t
     if (!lineterminator.is_none()) kw["lineterminator"] = lineterminator;
     kw["compression"] = compressionOf(target);
     helper("encode_guard")(df, encoding, whereText, df.attr("to_csv"), tmp, **kw);
+}
+
+// ---------------------------------------------------------------- writers
+
+using filetypes::WriteTarget;
+
+void writeClipboard(const WriteTarget& t) {
+    const std::string text = helper("clipboard_text")(t.df, t.segment, truth(t.index)).cast<std::string>();
+    if (!clipboard::available()) throw std::runtime_error("the clipboard cannot be reached: no window system");
+    cancel::commitPoint();
+    clipboard::host()->writeText(text);
+}
+
+void writeDatabase(const WriteTarget& t) {
+    helper("sqlite_write")(t.df, helper("sqlite_table_name")(t.frameName), t.target, t.tmp, t.existed);
+}
+
+// Other keys of an existing file stay: the frame is added to a copy.
+void writeHdf5(const WriteTarget& t) { helper("to_hdf_file")(t.pd, t.df, t.tmp, t.existed, t.target); }
+
+// A workbook in the row's format (ext "xls" or "xlsx").
+void writeWorkbook(const WriteTarget& t, const char* ext) {
+    writeExcel(t.df, t.tmp, ext, t.header, t.index, t.word("savecsv_excel_cell", kWorkbookCellText));
+}
+
+void writeXlsx(const WriteTarget& t) { writeWorkbook(t, "xlsx"); }
+
+void writeXls(const WriteTarget& t) { writeWorkbook(t, "xls"); }
+
+void writePickle(const WriteTarget& t) {
+    t.df.attr("to_pickle")(t.tmp, py::arg("compression") = compressionOf(t.target));
+}
+
+void writeJson(const WriteTarget& t) {
+    t.df.attr("to_json")(t.tmp, py::arg("index") = truth(t.index), py::arg("compression") = compressionOf(t.target));
+}
+
+void writeHtml(const WriteTarget& t) {
+    t.df.attr("to_html")(t.tmp, py::arg("header") = truth(t.header), py::arg("index") = truth(t.index));
+}
+
+void writeXml(const WriteTarget& t) {
+    t.df.attr("to_xml")(t.tmp, py::arg("index") = truth(t.index), py::arg("encoding") = t.encoding,
+                        py::arg("compression") = compressionOf(t.target));
+}
+
+void writeLatex(const WriteTarget& t) {
+    helper("to_latex_file")(t.df, t.tmp, truth(t.header), truth(t.index), t.encoding, t.encodingCellText);
+}
+
+void writeFeather(const WriteTarget& t) { t.df.attr("to_feather")(t.tmp); }
+
+void writeParquet(const WriteTarget& t) { t.df.attr("to_parquet")(t.tmp, py::arg("index") = truth(t.index)); }
+
+void writeOrc(const WriteTarget& t) { t.df.attr("to_orc")(t.tmp); }
+
+void writeStata(const WriteTarget& t) {
+    t.df.attr("to_stata")(t.tmp, py::arg("compression") = compressionOf(t.target));
+}
+
+// Comma-separated text: "csv" and every type code no row names.
+void writeText(const WriteTarget& t) {
+    writeCsv(t.df, t.tmp, t.target, t.encoding, t.header, t.index, t.lineterminator, t.encodingCellText);
+}
+
+// ---------------------------------------------------------------- the writer table
+
+// How a row's target is written.
+enum class Staging {
+    // Not a file (the clipboard).
+    Direct,
+    // A new file beside the target, renamed over it when complete.
+    NewFile,
+    // A copy of the target (when it exists) that the writer adds to.
+    Copy,
+    // A new database file: the database keeps its journal (or its log) beside
+    // the file it writes, and on a full disk it stays there when the write
+    // fails. The writer is told whether the target existed.
+    Database,
+};
+
+// One row per file type. A type code no row names is written as
+// comma-separated text.
+struct Writer {
+    std::vector<std::string> codes;
+    void (*write)(const WriteTarget&);
+    Staging staging = Staging::NewFile;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> table = {
+        {{"剪贴板"}, writeClipboard, Staging::Direct},
+        {{"sqlite3", "sqlite", "sql"}, writeDatabase, Staging::Database},
+        {{"h5", "hdf5", "hdf"}, writeHdf5, Staging::Copy},
+        {{"xlsx"}, writeXlsx},
+        {{"xls"}, writeXls},
+        {{"pkl"}, writePickle},
+        {{"json"}, writeJson},
+        {{"html"}, writeHtml},
+        {{"xml"}, writeXml},
+        {{"latex"}, writeLatex},
+        {{"feather"}, writeFeather},
+        {{"parquet"}, writeParquet},
+        {{"orc"}, writeOrc},
+        {{"dta"}, writeStata},
+    };
+    return table;
+}
+
+const Writer& writerFor(const std::string& code) {
+    static const Writer text{{"csv"}, writeText};
+    for (const Writer& w : writers())
+        for (const std::string& c : w.codes)
+            if (c == code) return w;
+    return text;
+}
+
+// Writes t.df to t.target with the row's writer, staged as the row says; the
+// target is replaced only when the whole write succeeded.
+void writeStaged(const Writer& writer, WriteTarget t) {
+    filestage::Batch batch;
+    switch (writer.staging) {
+        case Staging::Direct:
+            writer.write(t);
+            return;
+        case Staging::NewFile:
+            t.tmp = batch.add(t.target);
+            break;
+        case Staging::Copy:
+            t.tmp = batch.addCopy(t.target, &t.existed);
+            break;
+        case Staging::Database: {
+            t.tmp = batch.add(t.target, {"-journal", "-wal", "-shm"});
+            std::error_code ec;
+            t.existed = fs::exists(t.target, ec);
+            break;
+        }
+    }
+    writer.write(t);
+    batch.commit();
 }
 
 // The file-name part made from a key value: characters that separate folders
@@ -119,69 +263,22 @@ PyResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string
     py::object segment = params_dict["segment"];
     py::object lineterminator = params_dict["lineterminator"];
     if (!py::isinstance<py::str>(file_type)) throw py::type_error("file_type must be a text");
-    const std::string type = file_type.attr("strip")().attr("lower")().cast<std::string>();
+    const std::string type = pytext::lower(pytext::strip(file_type.cast<std::string>()));
 
-    const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
+    WriteTarget target;
+    target.target = to_filename;
+    target.frameName = filename;
+    target.header = header;
+    target.index = index;
+    target.encoding = encoding;
+    target.segment = segment;
+    target.lineterminator = lineterminator;
+    target.encodingCellText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
+    target.word = [this](const std::string& key, const std::string& def) { return statusWord(key, def); };
     return guarded(filename, [&] {
-        py::object df = frame(filename);
-        if (type == "剪贴板") {
-            const std::string text = helper("clipboard_text")(df, segment, truth(index)).cast<std::string>();
-            if (!tk::Interp::exists()) throw std::runtime_error("the clipboard cannot be reached: no window system");
-            // Tk is used on its own thread only (the save may run on the interpreter's worker).
-            cancel::commitPoint();
-            tk::Interp::runOnTkThread([&text] {
-                tk::Interp& tcl = tk::Interp::get();
-                tcl.call({"clipboard", "clear"});
-                tcl.call({"clipboard", "append", "--", text});
-            });
-        } else if (type == "sqlite3" || type == "sqlite" || type == "sql") {
-            filestage::Batch batch;
-            // The database keeps its journal (or its log) beside the file it
-            // writes: on a full disk it stays there when the write fails.
-            const std::string tmp = batch.add(to_filename, {"-journal", "-wal", "-shm"});
-            std::error_code ec;
-            const bool existed = fs::exists(to_filename, ec);
-            helper("sqlite_write")(df, helper("sqlite_table_name")(filename), to_filename, tmp, existed);
-            batch.commit();
-        } else {
-            filestage::Batch batch;
-            if (type == "h5" || type == "hdf5" || type == "hdf") {
-                // Other keys of an existing file stay: the frame is added to a copy.
-                bool existed = false;
-                const std::string tmp = batch.addCopy(to_filename, &existed);
-                helper("to_hdf_file")(pd(), df, tmp, existed, to_filename);
-            } else {
-                const std::string tmp = batch.add(to_filename);
-                if (type == "xlsx" || type == "xls") {
-                    writeExcel(df, tmp, type, header, index,
-                               statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）："));
-                } else if (type == "pkl") {
-                    df.attr("to_pickle")(tmp, py::arg("compression") = compressionOf(to_filename));
-                } else if (type == "json") {
-                    df.attr("to_json")(tmp, py::arg("index") = truth(index),
-                                       py::arg("compression") = compressionOf(to_filename));
-                } else if (type == "html") {
-                    df.attr("to_html")(tmp, py::arg("header") = truth(header), py::arg("index") = truth(index));
-                } else if (type == "xml") {
-                    df.attr("to_xml")(tmp, py::arg("index") = truth(index), py::arg("encoding") = encoding,
-                                      py::arg("compression") = compressionOf(to_filename));
-                } else if (type == "latex") {
-                    helper("to_latex_file")(df, tmp, truth(header), truth(index), encoding, whereText);
-                } else if (type == "feather") {
-                    df.attr("to_feather")(tmp);
-                } else if (type == "parquet") {
-                    df.attr("to_parquet")(tmp, py::arg("index") = truth(index));
-                } else if (type == "orc") {
-                    df.attr("to_orc")(tmp);
-                } else if (type == "dta") {
-                    df.attr("to_stata")(tmp, py::arg("compression") = compressionOf(to_filename));
-                } else {
-                    // "csv" and every other word: comma-separated text.
-                    writeCsv(df, tmp, to_filename, encoding, header, index, lineterminator, whereText);
-                }
-            }
-            batch.commit();
-        }
+        target.df = frame(filename);
+        target.pd = pd();
+        writeStaged(writerFor(type), target);
         return pyresult::make(pyresult::kOK,
                               statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + "\n",
                               filename);
@@ -199,7 +296,7 @@ PyResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::
     const std::string cut_key = py::object(params_dict["cut_key"]).cast<std::string>();
 
     const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
-    const std::string excelWhereText = statusWord("savecsv_excel_cell", "工作表无法保存的第一个值（行、列、值）：");
+    const std::string excelWhereText = statusWord("savecsv_excel_cell", kWorkbookCellText);
     return guarded(filename, [&]() -> PyResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
                    " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " + cut_key);

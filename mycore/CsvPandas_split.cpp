@@ -26,6 +26,7 @@
 #include "mycore/filestage.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
+#include "myutil/pathname.h"
 
 namespace fs = std::filesystem;
 
@@ -122,13 +123,13 @@ PyResult CsvPandas::SplitFile(const std::string& filename, const py::dict& param
         // The pieces go beside the source: folder + "/" + stem + "_split_" + k + ".csv",
         // the stem being the file's name with every ".csv" removed.
 #ifdef _WIN32
-        const std::size_t cut = filename.find_last_of("\\/");
+        std::string stem = pathname::baseName(filename, pathname::Separators::SlashOrBackslash);
 #else
-        const std::size_t cut = filename.find_last_of('/');
+        std::string stem = pathname::baseName(filename);
 #endif
         // A bare file name lies in the working folder.
-        const std::string folder = cut == std::string::npos ? "." : filename.substr(0, cut);
-        std::string stem = cut == std::string::npos ? filename : filename.substr(cut + 1);
+        const std::string folder =
+            stem.size() == filename.size() ? "." : filename.substr(0, filename.size() - stem.size() - 1);
         for (std::size_t at; (at = stem.find(".csv")) != std::string::npos;) stem.erase(at, 4);
         const std::string stemPrefix = stem + "_split_";
         const std::string prefix = folder + "/" + stemPrefix;

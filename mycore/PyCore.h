@@ -198,5 +198,11 @@ protected:
     py::dict module_globals_;
 
 private:
+    // The pattern filter, extract and replace share one body; a row of their
+    // table (CsvCore_patterns.cpp) tells them apart.
+    struct PatternOperation;
+    PyResult runPatternOperation(const std::string& filename, const py::dict& params_dict,
+                                 const PatternOperation& op);
+
     py::object self_;
 };

@@ -1,6 +1,8 @@
 #include "mymodule/enginecall.h"
 
 #include <Python.h>
+#include <tcl.h>
+#include <tk.h>
 
 #include <cstdio>
 #include <memory>

@@ -6,6 +6,7 @@
 
 #include "myutil/displaytext.h"
 #include "myutil/log.h"
+#include "myutil/pytext.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ std::optional<py::object> saveFileSetting::changeNumSet(const std::string& s) co
     if (auto n = popwin::toInt(s)) return n;
     // The box's own entries that are not numbers, and an empty box, mean one file.
     if (s == word(kPW, "savefile_disable", "不启用") || s == word(kPW, "savefile_number_1", "手动填写数字") ||
-        popwin::strip(s).empty())
+        pytext::isBlank(s))
         return py::int_(1);
     return std::nullopt;
 }

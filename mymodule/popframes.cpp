@@ -4,6 +4,7 @@
 
 #include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
+#include "myutil/pathname.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ FramesDialog::FramesDialog(Key k, PopOwner& owner, const char* titleKey, const c
 
 void FramesDialog::fillFrames(const std::string& listbox) const {
     for (const auto& n : FilenamesinRoot)
-        tcl().call({listbox, "insert", "end", displaytext::shorten(popwin::lastPart(n))});
+        tcl().call({listbox, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::SlashOrBackslash))});
 }
 
 void FramesDialog::fillKeys(const std::string& listbox, const std::vector<py::object>& keys) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "myutil/displaytext.h"
+#include "myutil/pytext.h"
 
 namespace {
 
@@ -12,12 +13,10 @@ const char* const kPW = "Pop_Window";
 // The command shown for reference is cut to this many characters.
 const size_t kCommandChars = 200;
 
-std::string lower(const std::string& s) { return py::str(s).attr("lower")().cast<std::string>(); }
-
 // The interpreter's reading of a text as a literal; nothing when it is none.
 std::optional<py::object> literal(const std::string& text) {
     try {
-        return py::module_::import("ast").attr("literal_eval")(popwin::strip(text));
+        return py::module_::import("ast").attr("literal_eval")(pytext::strip(text));
     } catch (const py::error_already_set&) {
         return std::nullopt;
     }
@@ -25,7 +24,7 @@ std::optional<py::object> literal(const std::string& text) {
 
 bool isExpression(const std::string& text) {
     try {
-        py::module_::import("builtins").attr("compile")(popwin::strip(text), "<string>", "eval");
+        py::module_::import("builtins").attr("compile")(pytext::strip(text), "<string>", "eval");
         return true;
     } catch (const py::error_already_set&) {
         return false;
@@ -47,7 +46,7 @@ std::string quoted(const std::string& t) {
 }
 
 bool boolTrue(const std::string& t) {
-    const std::string l = lower(t);
+    const std::string l = pytext::lower(t);
     return l == "1" || l == "true";
 }
 
@@ -180,7 +179,7 @@ std::string toolsParamsSetting::entryText(const std::string& entry) const { retu
 std::string toolsParamsSetting::typeOf(const std::string& name) const {
     const auto& param = p[name];
     if (!param.is_object() || !param.contains("value_type") || !param["value_type"].is_string()) return "";
-    return lower(param["value_type"].get<std::string>());
+    return pytext::lower(param["value_type"].get<std::string>());
 }
 
 py::object toolsParamsSetting::return_form(const std::string& form) {
@@ -188,7 +187,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
         py::dict out;
         for (const auto& [name, entry] : value) {
             const std::string text = entryText(entry);
-            if (popwin::strip(lower(text)).empty()) continue;
+            if (pytext::isBlank(text)) continue;
             const std::string type = typeOf(name);
             py::str key(name);
             if (type == "int") {
@@ -203,19 +202,19 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
                 }
             } else if (type == "bool") {
                 out[key] = py::bool_(boolTrue(text));
-            } else if (type == "string&none" && popwin::strip(lower(text)) == "none") {
+            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
                 out[key] = py::none();
             } else {
                 out[key] = py::str(text);
             }
         }
-        return std::move(out);
+        return out;
     }
     if (form == "string") {
         std::string out;
         for (const auto& [name, entry] : value) {
             const std::string text = entryText(entry);
-            if (popwin::strip(lower(text)).empty()) continue;
+            if (pytext::isBlank(text)) continue;
             const std::string type = typeOf(name);
             if (type == "int") {
                 auto v = literal(text);
@@ -234,7 +233,7 @@ py::object toolsParamsSetting::return_form(const std::string& form) {
                 out = text;
             } else if (type == "ignore_string") {
                 // not part of the text
-            } else if (type == "string&none" && popwin::strip(lower(text)) == "none") {
+            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
                 // None: the parameter keeps the command's own default
             } else {
                 out += name + "=" + quoted(text) + ",";

@@ -96,11 +96,6 @@ void basePopWindow::warn(const std::string& title, const std::string& message) {
 
 namespace popwin {
 
-std::string lastPart(const std::string& name) {
-    auto p = name.find_last_of("/\\");
-    return p == std::string::npos ? name : name.substr(p + 1);
-}
-
 std::optional<py::object> toInt(const std::string& text) {
     try {
         py::object v = py::module_::import("builtins").attr("int")(py::str(text));
@@ -111,8 +106,6 @@ std::optional<py::object> toInt(const std::string& text) {
         throw;
     }
 }
-
-std::string strip(const std::string& text) { return py::str(text).attr("strip")().cast<std::string>(); }
 
 std::vector<int> selectedPositions(const std::string& listbox) {
     std::vector<int> out;

@@ -112,16 +112,11 @@ private:
 
 namespace popwin {
 
-// The text after the last "/" or "\" of a frame name (the file list's short form).
-std::string lastPart(const std::string& name);
-
 // The interpreter's int() of a text: surrounding white space, a sign, any
 // decimal digits (full-width ones too) and underscores between digits are
 // accepted. Nothing when the text is not a whole number.
 std::optional<py::object> toInt(const std::string& text);
 
-// Python's str.strip() of a text.
-std::string strip(const std::string& text);
 
 // The selected positions of a list box, ascending.
 std::vector<int> selectedPositions(const std::string& listbox);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-#include "mycore/mySetting.h"
 #include "myutil/atomicfile.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/httpget.h"
@@ -101,19 +100,6 @@ bool transferFailed(const FetchResult& f, const std::string& what, DownloadResul
 
 }  // namespace
 
-DownloadOptions defaultDownloadOptions() {
-    DownloadOptions o;
-    o.public_key = mySettingConfig::catalogue_public_key;
-    return o;
-}
-
-UpdateSettings& updateSettings() {
-    static UpdateSettings settings{mySettingConfig::myToolsMapJsonUrl, mySettingConfig::myToolsMapJson,
-                                   mySettingConfig::myRegexMapJsonUrl, mySettingConfig::myRegexMapJson,
-                                   defaultDownloadOptions()};
-    return settings;
-}
-
 bool verifySignature(const std::string& data, const std::string& signatureText, const std::string& publicKey) {
     std::string sig, key;
     if (!decodeBase64(signatureText, &sig) || sig.size() != 64) return false;
@@ -189,15 +175,3 @@ DownloadResult downloadCatalogue(const std::string& versionKey, double current_v
 }
 
 }  // namespace catalogue
-
-bool download_tools_map(double current_version, const std::string& from_url, const std::string& to_filename) {
-    return catalogue::downloadCatalogue("ToolsMap_Version", current_version, from_url, to_filename,
-                                        catalogue::defaultDownloadOptions())
-        .replaced();
-}
-
-bool download_regex_map(double current_version, const std::string& from_url, const std::string& to_filename) {
-    return catalogue::downloadCatalogue("RegexMap_Version", current_version, from_url, to_filename,
-                                        catalogue::defaultDownloadOptions())
-        .replaced();
-}

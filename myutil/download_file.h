@@ -6,8 +6,8 @@
 //   - the signature sits beside the catalogue: its address with ".sig" appended;
 //   - it is the 64-byte Ed25519 signature of the catalogue file exactly as
 //     served, written in base64 (blanks and line breaks around it are ignored);
-//   - the public key is the 32-byte raw Ed25519 key, in base64
-//     (mySettingConfig::catalogue_public_key).
+//   - the public key is the 32-byte raw Ed25519 key, in base64, given by the
+//     caller with the other options.
 // scripts/sign-catalogue.sh makes such a signature with the private key.
 //
 // Only HTTPS is spoken (redirects too), with a connection time-out, a total
@@ -30,9 +30,6 @@ struct DownloadOptions {
     std::string ca_file;               // trusted certificates; empty: the system's
 };
 
-// The build settings' key and limits.
-DownloadOptions defaultDownloadOptions();
-
 enum class Outcome {
     Replaced,          // the local file now holds the newer catalogue
     NotNewer,          // the site's catalogue is not newer than the one in use
@@ -53,16 +50,6 @@ struct DownloadResult {
     bool failed() const { return outcome != Outcome::Replaced && outcome != Outcome::NotNewer; }
 };
 
-// What the catalogue update of the main window fetches, where it writes and
-// with which key and limits. Seeded from the build settings; tests put their
-// own server, key and certificates here.
-struct UpdateSettings {
-    std::string tools_url, tools_file;
-    std::string regex_url, regex_file;
-    DownloadOptions options;
-};
-UpdateSettings& updateSettings();
-
 // Fetches from_url; replaces to_filename when the body is a JSON object whose
 // versionKey holds a number greater than current_version and the signature at
 // from_url + ".sig" verifies. Never throws.
@@ -74,8 +61,3 @@ DownloadResult downloadCatalogue(const std::string& versionKey, double current_v
 bool verifySignature(const std::string& data, const std::string& signatureText, const std::string& publicKey);
 
 }  // namespace catalogue
-
-// True exactly when to_filename was replaced by a newer, verified catalogue;
-// false in every other case, failures included. Never throws.
-bool download_tools_map(double current_version, const std::string& from_url, const std::string& to_filename);
-bool download_regex_map(double current_version, const std::string& from_url, const std::string& to_filename);

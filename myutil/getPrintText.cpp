@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "myutil/pytext.h"
+
 namespace {
 
 // ---- texts between the interpreter and code points ----
@@ -42,8 +44,8 @@ std::string toUtf8(const py::handle& s) {
 
 std::u32string strip(const std::u32string& s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && get_text::isSpace(s[a])) ++a;
-    while (b > a && get_text::isSpace(s[b - 1])) --b;
+    while (a < b && pytext::isSpace(s[a])) ++a;
+    while (b > a && pytext::isSpace(s[b - 1])) --b;
     return s.substr(a, b - a);
 }
 
@@ -176,13 +178,6 @@ py::str GetPrint::getFormatText_(const py::str& text) { return format(text, fals
 // ---------------------------------------------------------------- helpers
 
 namespace get_text {
-
-bool isSpace(char32_t c) {
-    // Unicode general category Zs, or bidirectional class WS, B or S.
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
 
 bool parseBytesLiteral(const std::u32string& t, std::string& out) {
     out.clear();

@@ -81,8 +81,6 @@ private:
 namespace get_text {
 // The unit as a Python module (classes TextArea and GetPrint).
 py::module_ module();
-// True for Python's white space (what str.strip() removes).
-bool isSpace(char32_t c);
 // The bytes of a bytes literal as the interpreter prints one (b'...' or b"..."
 // followed only by blanks, tabs and line breaks); false when text is no such
 // literal.

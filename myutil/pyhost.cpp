@@ -119,6 +119,30 @@ void stop() {
     g_running = false;
 }
 
+void* releaseLock() {
+    if (!g_running || !PyGILState_Check()) return nullptr;
+    return PyEval_SaveThread();
+}
+
+void reacquireLock(void* token) {
+    if (token) PyEval_RestoreThread(static_cast<PyThreadState*>(token));
+}
+
+bool runLocked(const std::function<void()>& fn, std::string* trace) {
+    if (!g_running) {
+        fn();
+        return true;
+    }
+    py::gil_scoped_acquire gil;
+    try {
+        fn();
+    } catch (py::error_already_set& e) {
+        if (trace) *trace = errorTrace(e);
+        return false;
+    }
+    return true;
+}
+
 py::object run(const std::string& text, const std::string& mode, const py::object& globals,
                const py::object& locals) {
     py::object builtins = py::module_::import("builtins");

@@ -27,6 +27,16 @@ bool running();
 void stop();
 void atShutdown(std::function<void()> fn);
 
+// The interpreter's lock, for another host that waits (the window's event
+// loop) or calls back into the program. releaseLock gives it up when this
+// thread holds it and answers the token reacquireLock takes back (nullptr,
+// doing nothing, otherwise). runLocked runs fn holding it: a Python failure is
+// answered as false with its trace in *trace, any other failure passes through.
+// Without a running interpreter there is no lock and fn simply runs.
+void* releaseLock();
+void reacquireLock(void* token);
+bool runLocked(const std::function<void()>& fn, std::string* trace);
+
 // compile(text, "<string>", mode) then eval/exec with the given tables, the
 // way the interpreter's own eval/exec do it (blanks around an expression are
 // stripped for "eval"). mode is "eval" or "exec". Returns the value for "eval",

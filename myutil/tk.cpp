@@ -1,6 +1,7 @@
 #include "myutil/tk.h"
 
-#include <Python.h>
+#include <tcl.h>
+#include <tk.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -11,9 +12,35 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "myutil/pyhost.h"
+#ifndef TCL_SIZE_MAX
+typedef int Tcl_Size;  // Tcl 8.6 counts with int
+#endif
 
 namespace tk {
+
+// ---------------------------------------------------------------- the host's lock
+
+namespace {
+
+HostLock g_lock;
+
+// Gives the host's lock up for the life of a blocking section.
+class Unlocked {
+public:
+    Unlocked() : token_(g_lock.release ? g_lock.release() : nullptr) {}
+    ~Unlocked() {
+        if (token_) g_lock.reacquire(token_);
+    }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    void* token_;
+};
+
+}  // namespace
+
+void setHostLock(const HostLock& lock) { g_lock = lock; }
 
 // ---------------------------------------------------------------- texts
 
@@ -58,6 +85,14 @@ Tcl_Obj* newText(std::string_view text) {
 }  // namespace
 
 // ---------------------------------------------------------------- Obj
+
+Obj::Obj(Tcl_Obj* o) : o_(o) {
+    if (o_) Tcl_IncrRefCount(o_);
+}
+
+Obj::~Obj() {
+    if (o_) Tcl_DecrRefCount(o_);
+}
 
 std::string Obj::str() const {
     if (!o_) return {};
@@ -228,16 +263,11 @@ void queueToTkThread(TkJob* job) {
     Tcl_ThreadAlert(g_tkThread);
 }
 
-// Runs the event loop one step with the interpreter's lock released, so that
-// Python threads can run while the window waits.
+// Runs the event loop one step with the host's lock released, so that the
+// interpreter's threads can run while the window waits.
 void doOneEvent(int flags) {
-    if (pyhost::running() && PyGILState_Check()) {
-        PyThreadState* ts = PyEval_SaveThread();
-        Tcl_DoOneEvent(flags);
-        PyEval_RestoreThread(ts);
-    } else {
-        Tcl_DoOneEvent(flags);
-    }
+    Unlocked unlocked;
+    Tcl_DoOneEvent(flags);
 }
 
 }  // namespace
@@ -374,34 +404,20 @@ bool Interp::tryCall(const std::vector<Arg>& words, std::string* result) {
 }
 
 std::string Interp::callBlocking(const std::vector<Arg>& words) {
-    if (pyhost::running() && PyGILState_Check()) {
-        PyThreadState* ts = PyEval_SaveThread();
-        std::string out;
-        try {
-            out = call(words);
-        } catch (...) {
-            PyEval_RestoreThread(ts);
-            throw;
-        }
-        PyEval_RestoreThread(ts);
-        return out;
-    }
+    Unlocked unlocked;
     return call(words);
 }
 
-int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+int Interp::dispatch(void* cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     auto* box = static_cast<CallbackBox*>(cd);
     Args args;
     args.reserve(objc > 0 ? static_cast<size_t>(objc - 1) : 0);
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
     std::string result;
     try {
-        if (pyhost::running() && box->python) {
-            py::gil_scoped_acquire gil;
-            try {
-                result = box->fn(args);
-            } catch (py::error_already_set& e) {
-                std::string trace = pyhost::errorTrace(e);
+        if (box->python && g_lock.runLocked) {
+            std::string trace;
+            if (!g_lock.runLocked([&] { result = box->fn(args); }, &trace)) {
                 std::fprintf(stderr, "Error in callback %s:\n%s", Tcl_GetString(objv[0]), trace.c_str());
                 std::fflush(stderr);
                 return TCL_OK;
@@ -422,12 +438,12 @@ int Interp::dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return TCL_OK;
 }
 
-void Interp::freeCallback(ClientData cd) {
+void Interp::freeCallback(void* cd) {
     auto* box = static_cast<CallbackBox*>(cd);
-    if (pyhost::running() && box->python && box->fn) {
-        // The function may hold Python values.
-        py::gil_scoped_acquire gil;
-        delete box;
+    if (box->python && box->fn && g_lock.runLocked) {
+        // The function may hold the interpreter's values.
+        std::string trace;
+        g_lock.runLocked([box] { delete box; }, &trace);
     } else {
         delete box;
     }
@@ -455,13 +471,12 @@ void Interp::runOnTkThread(const std::function<void()>& fn) {
     }
     TkJob job;
     job.fn = &fn;
-    PyThreadState* saved = pyhost::running() && PyGILState_Check() ? PyEval_SaveThread() : nullptr;
-    queueToTkThread(&job);
     {
+        Unlocked unlocked;
+        queueToTkThread(&job);
         std::unique_lock<std::mutex> lk(job.m);
         job.cv.wait(lk, [&job] { return job.done; });
     }
-    if (saved) PyEval_RestoreThread(saved);
     if (job.error) std::rethrow_exception(job.error);
 }
 

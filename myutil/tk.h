@@ -4,19 +4,18 @@
 // that catch every failure and report it on standard error.
 #pragma once
 
-#include <tcl.h>
-#include <tk.h>
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#ifndef TCL_SIZE_MAX
-typedef int Tcl_Size;  // Tcl 8.6 counts with int
-#endif
+// Tcl's own types, declared here only: code that calls Tcl's C functions
+// includes <tcl.h> (or <tk.h>) itself.
+struct Tcl_Obj;
+struct Tcl_Interp;
 
 namespace tk {
 
@@ -24,11 +23,11 @@ namespace tk {
 class Obj {
 public:
     Obj() = default;
-    explicit Obj(Tcl_Obj* o) : o_(o) { if (o_) Tcl_IncrRefCount(o_); }
+    explicit Obj(Tcl_Obj* o);
     Obj(const Obj& other) : Obj(other.o_) {}
     Obj(Obj&& other) noexcept : o_(other.o_) { other.o_ = nullptr; }
     Obj& operator=(Obj other) noexcept { std::swap(o_, other.o_); return *this; }
-    ~Obj() { if (o_) Tcl_DecrRefCount(o_); }
+    ~Obj();
 
     Tcl_Obj* get() const { return o_; }
     explicit operator bool() const { return o_ != nullptr; }
@@ -150,14 +149,29 @@ public:
 private:
     Interp() = default;
     void install();
-    static int dispatch(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
-    static void freeCallback(ClientData cd);
+    static int dispatch(void* cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    static void freeCallback(void* cd);
 
     Tcl_Interp* interp_ = nullptr;
     bool withTk_ = false;
     bool ended_ = false;
     std::uint64_t counter_ = 0;
 };
+
+// The lock of the program's embedded interpreter, as the Tk host sees it: it
+// is handed over at start-up. Blocking sections (the event loop's waits,
+// callBlocking, runOnTkThread) give it up while they wait; callbacks made with
+// createCommand or createNamedCommand hold it while they run. Without one, Tk
+// knows no lock.
+struct HostLock {
+    // Gives the lock up when this thread holds it: a token for reacquire, else nullptr.
+    void* (*release)() = nullptr;
+    void (*reacquire)(void* token) = nullptr;
+    // Runs fn holding the lock. A failure of the interpreter is caught and
+    // answered as false with its trace in *trace; any other passes through.
+    bool (*runLocked)(const std::function<void()>& fn, std::string* trace) = nullptr;
+};
+void setHostLock(const HostLock& lock);
 
 // Shorthand for Interp::get().call(...)
 inline std::string call(const std::vector<Arg>& words) { return Interp::get().call(words); }

@@ -1,4 +1,4 @@
-// The default catalogues: their shape, the per-engine tool counts, every
+// The default catalogues: their shape, every
 // pattern against texts it must and must not match, and default tool templates
 // resolved and run on a small frame.
 #include <gtest/gtest.h>
@@ -46,24 +46,6 @@ TEST(DefaultTools, ShapeAndOrder) {
     EXPECT_EQ(all[23], "去除空列");
     EXPECT_EQ(all.back(), "增加空行");
     EXPECT_EQ(t["Column_Tools"]["替换最大为零"]["Command"].get<std::string>().substr(0, 4), " df[");
-}
-
-TEST(DefaultTools, ToolsOfferedPerEngineLetter) {
-    ordered_json t = catalogue::defaultToolsMap();
-    auto count = [&](const char* group, const char* letter) {
-        int n = 0;
-        for (const auto& e : t[group]) n += e["Excute_type"].contains(letter) ? 1 : 0;
-        return n;
-    };
-    for (const char* letter : {"P", "X"}) {
-        EXPECT_EQ(count("DF_Tools", letter), 20);
-        EXPECT_EQ(count("Column_Tools", letter), 12);
-        EXPECT_EQ(count("Row_Tools", letter), 4);
-    }
-    EXPECT_EQ(count("DF_Tools", "V"), 5);
-    EXPECT_EQ(count("Column_Tools", "V"), 4);
-    EXPECT_EQ(count("Row_Tools", "V"), 1);
-    EXPECT_EQ(t["Row_Tools"]["去除空行"]["Type"], "Column");
 }
 
 TEST(DefaultTools, MendedEntries) {

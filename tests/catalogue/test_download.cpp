@@ -9,6 +9,7 @@
 
 #include "catalogue_server.h"
 #include "common/testutil.h"
+#include "mainprogram/catalogue_update.h"
 #include "myutil/download_file.h"
 
 using catalogue::Outcome;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/guitest.h"
 #include "common/testutil.h"
 #include "mainprogram/mygui.h"
 #include "myutil/default_catalogues.h"
@@ -140,6 +141,37 @@ TEST(CatalogueStartUp, ShippedCataloguesLoadIntoTheWindow) {
     EXPECT_EQ(gui.tools_map["DF_Tools"].size(), 23u);
     EXPECT_EQ(gui.regex_map.size(), 93u);
     EXPECT_EQ(gui.regex_map.begin().key(), "RegexMap_Version");
+}
+
+// The shipped tools catalogue as the main window offers it under each engine:
+// the tool panels' buttons after each panel's close button.
+TEST(CatalogueStartUp, ShippedToolsOfferedPerEngine) {
+    ASSERT_TRUE(testutil::ensureTk());
+    struct Case {
+        const char* core;
+        size_t dataframe, column, row;
+        const char* someTool;  // a tool of the frame panel, in Chinese
+    } cases[] = {{"P", 20, 12, 4, "小数显示"}, {"X", 20, 12, 4, "小数显示"}, {"V", 5, 4, 1, nullptr}};
+    auto& tcl = tk::Interp::get();
+    for (const auto& c : cases) {
+        WindowDir w;
+        std::string config = testutil::readFile("config.ini");
+        const std::string line = "core = P,V,X";
+        ASSERT_NE(config.find(line), std::string::npos);
+        config.replace(config.find(line), line.size(), std::string("core = ") + c.core + ",P,V,X");
+        testutil::writeFile("config.ini", config);
+        const std::string root = tcl.newPath(".", "tools");
+        auto gui = testutil::buildMainWindow(testutil::testController(false), root, false);
+        EXPECT_EQ(gui->dataframe_buttons.size(), c.dataframe + 1) << c.core;
+        EXPECT_EQ(gui->column_buttons.size(), c.column + 1) << c.core;
+        EXPECT_EQ(gui->row_buttons.size(), c.row + 1) << c.core;
+        if (c.someTool && gui->dataframe_buttons.size() > 1) {
+            EXPECT_EQ(tcl.call({gui->dataframe_buttons[1], "cget", "-text"}), c.someTool) << c.core;
+        }
+        gui.reset();
+        tcl.tryCall({"destroy", root});
+        tcl.update();
+    }
 }
 
 TEST(CatalogueStartUp, MissingOrMalformedCatalogueStopsTheWindow) {

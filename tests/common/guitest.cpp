@@ -1,10 +1,16 @@
 #include "common/guitest.h"
 
+#include <tcl.h>
+
 #include <climits>
 #include <map>
 
 #include "common/testutil.h"
 #include "myutil/tk.h"
+
+#ifndef TCL_SIZE_MAX
+typedef int Tcl_Size;  // Tcl 8.6 counts with int
+#endif
 
 namespace testutil {
 

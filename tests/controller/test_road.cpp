@@ -13,6 +13,7 @@
 #include "controller_fixture.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
+#include "myutil/pathname.h"
 
 using namespace ctltest;
 
@@ -260,11 +261,13 @@ TEST(Road, CommandTableStatusKindAndListChange) {
         } else {
             w.press(w.buttonLabelled(r.press));
         }
-        if (dialog) EXPECT_TRUE(dialog->seen) << r.what;
+        if (dialog) {
+            EXPECT_TRUE(dialog->seen) << r.what;
+        }
 
         std::vector<std::string> added;
         for (const auto& n : registered())
-            if (!before.count(n)) added.push_back(myGUI::baseName(n));
+            if (!before.count(n)) added.push_back(pathname::baseName(n, pathname::Separators::WindowsPath));
         EXPECT_EQ(added, r.added.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.added}) << r.what;
         EXPECT_EQ(registered().size(), before.size() + added.size()) << r.what;
         // the status lands with the new frame, else with data.csv

@@ -13,6 +13,7 @@
 #include "common/guitest.h"
 #include "common/testutil.h"
 #include "mymodule/mergepopwindow.h"
+#include "myutil/pytext.h"
 #include "myutil/settings.h"
 #include "mycore/PyValues.h"
 #include "myutil/tk.h"
@@ -53,7 +54,7 @@ public:
                 out += text[i];
             }
         }
-        return popwin::strip(out);
+        return pytext::strip(out);
     }
     std::string engineLetter() const override { return letter_; }
     int languageIndex() const override { return lang_; }

@@ -10,24 +10,26 @@
 namespace {
 
 const std::string R = "self.dataframe_dicts[filename]";
-const std::string T1 = "执行命令操作成功，命令为：";
-const std::string T2 = "变化请查看源文件，若无赋值命令，则源文件无变化。";
-const std::string T3 = "结果存在新列：";
-const std::string T4 = "运行成功：";
-const std::string T5 = "命令:";
-const std::string T6 = "执行结果为:";
-const std::string T7 = "错误:";
-const std::string T8 = "信息:";
-const std::string T9 = "不支持的运行类型:";
+const std::string commandDone = "执行命令操作成功，命令为：";
+const std::string sourceNote = "变化请查看源文件，若无赋值命令，则源文件无变化。";
+const std::string newColumnNote = "结果存在新列：";
+const std::string runDone = "运行成功：";
+const std::string commandLabel = "命令:";
+const std::string resultLabel = "执行结果为:";
+const std::string errorLabel = "错误:";
+const std::string messageLabel = "信息:";
+const std::string unsupportedRunType = "不支持的运行类型:";
 
-std::string okNew(const std::string& cmd) { return T1 + cmd + "\n"; }
-std::string okCommand(const std::string& cmd) { return T1 + cmd + "\n" + T2 + "\n"; }
-std::string okSeries(const std::string& cmd) { return T1 + cmd + "\n" + T3 + "Series_Result\n" + T2 + "\n"; }
+std::string okNew(const std::string& cmd) { return commandDone + cmd + "\n"; }
+std::string okCommand(const std::string& cmd) { return commandDone + cmd + "\n" + sourceNote + "\n"; }
+std::string okSeries(const std::string& cmd) {
+    return commandDone + cmd + "\n" + newColumnNote + "Series_Result\n" + sourceNote + "\n";
+}
 std::string okStatus(const std::string& cmd, const std::string& printed, const std::string& name = "a.csv") {
-    return name + "\n" + T4 + "\n" + T5 + "\n" + cmd + "\n" + T6 + "\n" + printed + "\n";
+    return name + "\n" + runDone + "\n" + commandLabel + "\n" + cmd + "\n" + resultLabel + "\n" + printed + "\n";
 }
 std::string failed(const std::string& cmd, const std::string& message, const std::string& name = "a.csv") {
-    return name + T7 + "\n" + T5 + "\n" + cmd + "\n" + T8 + "\n" + message + "\n";
+    return name + errorLabel + "\n" + commandLabel + "\n" + cmd + "\n" + messageLabel + "\n" + message + "\n";
 }
 
 struct Case {
@@ -157,8 +159,9 @@ const Case kCases[] = {
     {"KeyboardInterrupt is answered as a failure", "raise KeyboardInterrupt('stop')", "df", "auto", {}, "Exception",
      failed("raise KeyboardInterrupt('stop')", "stop"), "", "", ""},
     {"unknown run type (case-sensitive)", "df.head()", "df", "AUTO", {}, "Exception",
-     "a.csv" + T7 + "\n" + T5 + "\n" + R + ".head()\n" + T8 + "\n" + T9 + "\n", "", "",
-     "'a.csv(Command)' not in reg"},
+     "a.csv" + errorLabel + "\n" + commandLabel + "\n" + R + ".head()\n" + messageLabel + "\n" + unsupportedRunType +
+         "\n",
+     "", "", "'a.csv(Command)' not in reg"},
     {"missing column: the key in quotes", "df['zz']", "df", "auto", {}, "Exception", failed(R + "['zz']", "'zz'"),
      "", "", ""},
     {"syntax error: line number of the statement", "x = 1\ny = (", "df", "exec", {}, "Exception",

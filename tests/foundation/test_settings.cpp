@@ -263,8 +263,9 @@ TEST_P(LanguageWord, Resolves) {
     std::string got = gui.getLanguageWord(c.sec, c.item, c.def);
     std::string log = err.text();
     EXPECT_EQ(got, c.expected);
-    if (c.logs)
+    if (c.logs) {
         EXPECT_NE(log.find("::INFO::读取语言内容出现异常:"), std::string::npos) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

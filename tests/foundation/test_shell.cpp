@@ -9,7 +9,7 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/logger.h"
 #include "myutil/log.h"
-#include "myutil/pattern.h"
+#include "myutil/singleton.h"
 #include "myutil/pyhost.h"
 #include "myutil/pysources.h"
 

@@ -2,6 +2,7 @@
 // worker: the Tk part is done on the Tk thread, which keeps handling events
 // while it waits.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <atomic>
 #include <thread>

@@ -30,9 +30,9 @@ Recorder::Recorder() {
         std::string shape = shapeOf(m);
         ctl.addMethod(m, [this, m, shape](const Selection& s) {
             if (shape == "none") {
-                calls.push_back({m});
+                calls.push_back({m, {}, {}});
             } else if (shape == "rename") {
-                calls.push_back({m, {s.frame, s.to_name}});
+                calls.push_back({m, {s.frame, s.to_name}, {}});
                 s.renamed = renameAnswer;
             } else if (shape == "command") {
                 calls.push_back({m, {s.frame, s.rows, s.command, s.run_type}, labels(s.columns), true});

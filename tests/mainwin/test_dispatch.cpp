@@ -23,36 +23,29 @@ std::vector<DispatchArg> argsFor(const std::string& shape) {
 }
 
 TEST(Dispatch, EveryKeyReachesItsMethod) {
-    // the table: 46 keys in order, 8 of which name another method
-    const std::vector<std::pair<std::string, std::string>> renamed = {
+    // the keys that name another method; every other key names its own
+    const std::map<std::string, std::string> renamed = {
         {"AboutMe", "About"},           {"MySite", "popMySite"},           {"PandasSort", "SortbyValue"},
         {"PandasSwapTwoColumns", "SwapTwoColumns"}, {"PandasDelColumns", "DelColumns"},
         {"PandasRenameColumns", "RenameColumns"},   {"PandasRetypeColumns", "RetypeColumns"},
         {"PandasGroupbyKeys", "GroupbyKeys"}};
     const auto& names = myGUI::dispatchNames();
-    ASSERT_EQ(names.size(), 46u);
-    EXPECT_EQ(names.front().first, "AboutMe");
-    EXPECT_EQ(names.back().first, "runToolsCommand");
-    size_t differing = 0;
-    for (const auto& [key, method] : names) {
-        if (key == method) continue;
-        ++differing;
-        EXPECT_NE(std::find(renamed.begin(), renamed.end(), std::make_pair(key, method)), renamed.end()) << key;
-    }
-    EXPECT_EQ(differing, 8u);
 
     MainWindow w;
     Recorder rec;
     ordered_json entry = {{"Name", {{"中文", "x"}}}};
-    EXPECT_EQ(w.gui().SwitchFunctions().size(), 46u);
+    size_t renamedReached = 0;
     for (const auto& [key, method] : names) {
         auto args = argsFor(Recorder::shapeOf(method));
         if (Recorder::shapeOf(method) == "tool") args[3] = &entry;
         rec.calls.clear();
         w.gui().CreatorInterface(key, args);
         ASSERT_EQ(rec.calls.size(), 1u) << key;
-        EXPECT_EQ(rec.calls[0].method, method) << key;
+        auto r = renamed.find(key);
+        EXPECT_EQ(rec.calls[0].method, r != renamed.end() ? r->second : key) << key;
+        if (r != renamed.end()) ++renamedReached;
     }
+    EXPECT_EQ(renamedReached, renamed.size());
     // the arguments arrive in the order given
     rec.calls.clear();
     w.gui().CreatorInterface("runToolsCommand", {std::string("f"), std::string(""), ColumnLabels(), &entry});

@@ -40,21 +40,6 @@ void record(myGUI& g, const std::string& name, const std::string& result, const 
     g.refreshWindow(name, reg.getFileInfoFromDicts(name));
 }
 
-TEST(FileList, BaseNames) {
-    struct Case {
-        const char* name;
-        const char* shown;
-    } cases[] = {{"D:/data/sales.xlsx---Sheet1", "sales.xlsx---Sheet1"},
-                 {"D:\\data\\sales.csv(GroupBy)", "sales.csv(GroupBy)"},
-                 {"monthly", "monthly"},
-                 {"C:sales.csv", "sales.csv"},
-                 {"/home/u/数据/人口.csv", "人口.csv"},
-                 {"D:/data/", ""},
-                 {"a/b\\c", "c"},
-                 {"1:2", "1:2"}};
-    for (const auto& c : cases) EXPECT_EQ(myGUI::baseName(c.name), c.shown) << c.name;
-}
-
 TEST(FileList, SharesTheRegistryListNewestFirst) {
     MainWindow w;
     myGUI& g = w.gui();
@@ -302,6 +287,84 @@ TEST(Display, ColumnTicksBelongToTheFrameOnShow) {
     EXPECT_EQ(g.getSelectedRows("whatever"), "10:20");
     w.pick(1);
     EXPECT_EQ(g.getSelectedRows(), "10:20");
+}
+
+// A refresh inserts only the new entries at the top of the status window:
+// what it shows is, at every step, what a whole redraw of the history shows,
+// with the cursor, the view and the selection where a whole redraw leaves them.
+TEST(Display, StatusWindowAfterEachRefreshEqualsAWholeRedraw) {
+    MainWindow w;
+    Recorder rec;
+    myGUI& g = w.gui();
+    auto& reg = filedatas::construct();
+    auto& tcl = tk::Interp::get();
+    auto wholeRedraw = [&](const std::string& name) {
+        tcl.call({g.open_Status, "edit", "modified", 1});  // as if typed into
+        g.refreshAllText(name);
+        return statusText(g);
+    };
+    auto checkAgainstWholeRedraw = [&](const std::string& name, const std::string& step) {
+        const std::string shown = statusText(g);
+        const std::string cursor = tcl.call({g.open_Status, "index", "insert"});
+        EXPECT_EQ(tcl.call({g.open_Status, "tag", "ranges", "sel"}), "") << step;
+        EXPECT_EQ(tcl.call({g.open_Status, "yview"}).rfind("0.0 ", 0), 0u) << step;
+        EXPECT_EQ(shown, wholeRedraw(name)) << step;
+        EXPECT_EQ(cursor, tcl.call({g.open_Status, "index", "insert"})) << step;
+    };
+    reg.savetoFilenameList("D:/data/a.csv");
+    reg.savetoFilenameList("D:/data/b.csv");
+    record(g, "D:/data/b.csv", "OK", frame("{'x': [7]}"), "opened b", {"x"});
+    record(g, "D:/data/a.csv", "OK", frame("{'n': [1, 2]}"), "  opened a\n", {"n"});
+    record(g, "D:/data/a.csv", "OK_Status", py::none(), "basic info\n  two lines  ", {"n"});
+    EXPECT_EQ(statusText(g), ">>>basic info\n  two lines\n\n>>>opened a\n\n");
+    for (int i = 0; i < 30; ++i) {
+        record(g, "D:/data/a.csv", "OK_Status", py::none(), "page " + std::to_string(i), {"n"});
+        checkAgainstWholeRedraw("D:/data/a.csv", "page " + std::to_string(i));
+    }
+    EXPECT_EQ(statusText(g).rfind(">>>page 29\n\n>>>page 28\n\n", 0), 0u);
+
+    // typed into, scrolled, selected, then a new entry: the typing is gone
+    tcl.call({g.open_Status, "insert", "end", "typed by hand"});
+    tcl.call({g.open_Status, "tag", "add", "sel", "2.0", "4.0"});
+    tcl.call({g.open_Status, "yview", "moveto", 1});
+    record(g, "D:/data/a.csv", "OK_Status", py::none(), "after typing", {"n"});
+    EXPECT_EQ(statusText(g).find("typed by hand"), std::string::npos);
+    checkAgainstWholeRedraw("D:/data/a.csv", "after typing");
+    // scrolled and selected only: a new entry still shows the top
+    tcl.call({g.open_Status, "tag", "add", "sel", "2.0", "4.0"});
+    tcl.call({g.open_Status, "yview", "moveto", 1});
+    tcl.call({g.open_Status, "mark", "set", "insert", "3.0"});
+    record(g, "D:/data/a.csv", "OK_Status", py::none(), "after scrolling", {"n"});
+    checkAgainstWholeRedraw("D:/data/a.csv", "after scrolling");
+
+    // another frame and back
+    w.pick(0);
+    EXPECT_EQ(statusText(g), ">>>opened b\n\n");
+    record(g, "D:/data/b.csv", "OK_Status", py::none(), "b again", {"x"});
+    EXPECT_EQ(statusText(g), ">>>b again\n\n>>>opened b\n\n");
+    record(g, "D:/data/a.csv", "OK_Status", py::none(), "back on a", {"n"});
+    checkAgainstWholeRedraw("D:/data/a.csv", "back on a");
+    EXPECT_EQ(statusText(g).rfind(">>>back on a\n\n>>>after scrolling\n\n", 0), 0u);
+
+    // a history put in place as a whole, of the same length plus one
+    std::vector<std::string> other(g.open_Status_Contents["D:/data/a.csv"].size(), "other");
+    g.open_Status_Contents["D:/data/a.csv"] = other;
+    record(g, "D:/data/a.csv", "OK_Status", py::none(), "newest", {"n"});
+    std::string expected = ">>>newest\n\n";
+    for (size_t i = 0; i < other.size(); ++i) expected += ">>>other\n\n";
+    EXPECT_EQ(statusText(g), expected);
+
+    // a rename: the new name's entry first, then the history that follows the frame
+    controller().addMethod("ModifyFileName", [&](const Selection& s) {
+        reg.changetoFilenameList(s.frame, s.to_name);
+        record(g, s.to_name, "OK", frame("{'x': [7]}"), "renamed", {"x"});
+        s.renamed = true;
+    });
+    g.ModifyFileNameProcess("D:/data/b.csv", "D:/data/c.csv");
+    EXPECT_EQ(statusText(g), ">>>renamed\n\n>>>b again\n\n>>>opened b\n\n");
+    record(g, "D:/data/c.csv", "OK_Status", py::none(), "after the rename", {"x"});
+    EXPECT_EQ(statusText(g), ">>>after the rename\n\n>>>renamed\n\n>>>b again\n\n>>>opened b\n\n");
+    checkAgainstWholeRedraw("D:/data/c.csv", "renamed");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "mainwin_fixture.h"
+#include "myutil/pytext.h"
 
 using namespace mainwin_test;
 
@@ -24,7 +25,7 @@ std::string field(const char* section, const char* key, int lang) {
     }();
     std::string v = shipped->get(section, key);
     auto bar = v.find('|');
-    return myGUI::strip(lang == 0 ? v.substr(0, bar) : v.substr(bar + 1));
+    return pytext::strip(lang == 0 ? v.substr(0, bar) : v.substr(bar + 1));
 }
 
 // The text a key shows in the given language: the default in Chinese, the

@@ -5,7 +5,7 @@
 
 #include "common/testutil.h"
 #include "mainwin_fixture.h"
-#include "myutil/download_file.h"
+#include "mainprogram/catalogue_update.h"
 #include "recorder.h"
 
 using namespace mainwin_test;
@@ -49,7 +49,9 @@ TEST(SettingsMenu, EngineEntries) {
             EXPECT_EQ(boxes.shown[0].type, "okcancel");
             EXPECT_EQ(boxes.shown[0].title, "更改内核提醒");
         }
-        if (c.closed) EXPECT_EQ(boxes.shown.back().message, "内核更改成功，请重新打开应用！");
+        if (c.closed) {
+            EXPECT_EQ(boxes.shown.back().message, "内核更改成功，请重新打开应用！");
+        }
     }
 }
 

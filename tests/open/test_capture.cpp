@@ -56,16 +56,6 @@ TEST(Capture, TextStartingWithBThatIsNoLiteral) {
     }
 }
 
-TEST(Capture, WhiteSpaceIsPythons) {
-    py::dict scope;
-    scope["__builtins__"] = py::module_::import("builtins");
-    py::list spaces = pyhost::run("[c for c in range(0x110000) if chr(c).isspace()]", "eval", scope, scope);
-    std::vector<bool> expected(0x110000, false);
-    for (auto c : spaces) expected[c.cast<std::size_t>()] = true;
-    for (char32_t c = 0; c < 0x110000; ++c)
-        if (get_text::isSpace(c) != expected[c]) ADD_FAILURE() << "code point " << static_cast<unsigned>(c);
-}
-
 TEST(Capture, SinksTakeWhatIsPrintedAndStreamsComeBack) {
     py::object out = sys().attr("stdout"), err = sys().attr("stderr");
     {

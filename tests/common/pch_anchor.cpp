@@ -1,0 +1,1 @@
+// Nothing of its own: the unit the test programs' precompiled headers are made for.
