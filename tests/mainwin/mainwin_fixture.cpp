@@ -38,7 +38,7 @@ MainWindow::MainWindow(const Options& o) {
     auto& ctl = controller();
     auto& reg = filedatas::construct();
     reg.filenamelist.clear();
-    reg.file_info_dicts = py::dict();
+    reg.file_info_dicts.clear();
 
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
     config = withSetting(config, "lang", std::to_string(o.lang));
