@@ -5,6 +5,7 @@
 #include "mainprogram/filedatas.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
+#include "mycore/PyValues.h"
 #include "mycore/mySetting.h"
 
 namespace mainwin_test {
@@ -93,7 +94,7 @@ void MainWindow::pick(int row) { testutil::pickFileRow(*gui_, row); }
 void MainWindow::showColumns(const std::vector<std::string>& labels) {
     py::list l;
     for (const auto& s : labels) l.append(s);
-    gui_->chooserSetColumns(l);
+    gui_->chooserSetColumns(pyvalues::labels(l));
 }
 
 void MainWindow::tick(size_t i) {
