@@ -44,7 +44,8 @@
 //
 // Each engine class is a single instance (Singleton<ItsOwnClass>, so that an
 // engine derived from another still gets its own) constructed once by its
-// letter in GuiPandasDataCreator::createEngine (mainprogram/controller.cpp);
+// letter in engines::create (mycore/engines.cpp), its settings handed over in
+// engines::configure;
 // an engine holding interpreter values registers its destroy() with
 // pyhost::atShutdown. Nothing else in the window changes for a new engine.
 //
