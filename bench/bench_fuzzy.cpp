@@ -109,10 +109,10 @@ bool runTable(CsvPandas& eng, py::dict& ns, long n, long pyRows, unsigned thread
     p["col1"] = "值";
     p["col2"] = "候选";
     auto t0 = std::chrono::steady_clock::now();
-    OperationResult r = eng.SuperMapping("bench.csv", p);
+    PyResult r = eng.SuperMapping("bench.csv", p);
     const double ours = seconds(std::chrono::steady_clock::now() - t0);
-    if (opresult::kind(r) != "OK") {
-        std::printf("SuperMapping failed: %s\n", opresult::status(r).c_str());
+    if (pyresult::kind(r) != "OK") {
+        std::printf("SuperMapping failed: %s\n", pyresult::status(r).c_str());
         return false;
     }
     // The native matcher alone, on one thread (and on the given count).

@@ -107,9 +107,9 @@ size_mb = os.path.getsize(path) / 1e6
         std::string lastStatus;
         auto ours = [&] {
             GetPrint quiet;  // the detection line
-            OperationResult r = engine.OpenDataFiles(path, params);
-            lastStatus = opresult::status(r);
-            if (opresult::kind(r) != "OK") {
+            PyResult r = engine.OpenDataFiles(path, params);
+            lastStatus = pyresult::status(r);
+            if (pyresult::kind(r) != "OK") {
                 std::fprintf(stderr, "open failed: %s\n", lastStatus.c_str());
                 std::exit(2);
             }

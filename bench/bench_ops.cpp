@@ -84,7 +84,7 @@ result = None
             std::string name;
             std::string direct;  // the pandas call, an expression over df, right, pd
             std::string newname;
-            std::function<OperationResult()> engine;
+            std::function<PyResult()> engine;
         };
         std::vector<Op> ops = {
             {"group-by sum", "df.groupby(['k1']).sum(numeric_only=False)", "big.csv(GroupBy)",
@@ -132,9 +132,9 @@ result = None
                     e.ReleaseDataFrameFromDicts(op.newname);
                     gc.attr("collect")();
                     row.engine.push_back(timed([&] {
-                        OperationResult r = op.engine();
-                        if (opresult::kind(r) != "OK") {
-                            std::printf("engine failed: %s\n", opresult::status(r).c_str());
+                        PyResult r = op.engine();
+                        if (pyresult::kind(r) != "OK") {
+                            std::printf("engine failed: %s\n", pyresult::status(r).c_str());
                             std::exit(2);
                         }
                     }));

@@ -85,13 +85,13 @@ frame_bytes = int(df.memory_usage(deep=True).sum())
         next["go"] = 1;
         for (int i = 0; i < pages; ++i) {
             auto t0 = std::chrono::steady_clock::now();
-            OperationResult r = e.PandasPageShow(name, next);
+            PyResult r = e.PandasPageShow(name, next);
             if (withText) {
-                std::string text = pyhost::str(opresult::get(r, "info"));
+                std::string text = pyhost::str(pyresult::get(r, "info"));
                 if (text.empty()) std::abort();
             }
             if (times) times->push_back(micros(std::chrono::steady_clock::now() - t0));
-            f.last_status = opresult::status(r);
+            f.last_status = pyresult::status(r);
         }
     };
     auto showRun = [&](int shows, std::vector<double>* times) {

@@ -117,9 +117,9 @@ size_mb = os.path.getsize(path) / 1e6
 
         auto openWith = [&](const std::string& type, const std::string& parser, const std::string& file) {
             GetPrint quiet;
-            OperationResult r = engine.OpenDataFiles(file, openParams(type, parser));
-            if (opresult::kind(r) != "OK") {
-                std::fprintf(stderr, "open failed: %s\n", opresult::status(r).c_str());
+            PyResult r = engine.OpenDataFiles(file, openParams(type, parser));
+            if (pyresult::kind(r) != "OK") {
+                std::fprintf(stderr, "open failed: %s\n", pyresult::status(r).c_str());
                 std::exit(2);
             }
         };
@@ -169,9 +169,9 @@ size_mb = os.path.getsize(path) / 1e6
         bool pqSame = true;
         for (int round = 0; round < rounds; ++round) {
             Run w = measure([&] {
-                OperationResult r = engine.SaveDataFiles(path, pq, save);
-                if (opresult::kind(r) != "OK") {
-                    std::fprintf(stderr, "save failed: %s\n", opresult::status(r).c_str());
+                PyResult r = engine.SaveDataFiles(path, pq, save);
+                if (pyresult::kind(r) != "OK") {
+                    std::fprintf(stderr, "save failed: %s\n", pyresult::status(r).c_str());
                     std::exit(2);
                 }
             });

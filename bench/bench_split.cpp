@@ -121,9 +121,9 @@ int child(const std::string& what, const std::string& path, const std::string& e
                 "        pass\n",
                 "exec", g, g);
         } else {
-            OperationResult r = engine.SplitFile(path, params);
-            status = opresult::kind(r);
-            if (status != "OK") std::fprintf(stderr, "%s\n", opresult::status(r).c_str());
+            PyResult r = engine.SplitFile(path, params);
+            status = pyresult::kind(r);
+            if (status != "OK") std::fprintf(stderr, "%s\n", pyresult::status(r).c_str());
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double peak = (procStatusKb("VmHWM") - before) / 1024.0;

@@ -23,7 +23,7 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/hosts.h"
 #include "mainprogram/mygui.h"
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "myutil/log.h"
 #include "myutil/pyhost.h"
 #include "myutil/tk.h"
@@ -36,7 +36,7 @@ double millis(std::chrono::steady_clock::duration d) { return std::chrono::durat
 
 // One result landing on the window: its status entry, then the refresh.
 void land(myGUI& gui, filedatas& reg, const std::string& name, const std::string& status) {
-    reg.refreshFileInfoDicts(name, "open_status", py::str(status));
+    reg.refreshFileInfoDicts(name, "open_status", status);
     gui.refreshWindow(name, reg.getFileInfoFromDicts(name));
 }
 
@@ -79,15 +79,15 @@ int main(int argc, char** argv) {
 
         filedatas& reg = filedatas::construct();
         const std::string name = "/data/bench.csv";
-        ctl.mycsv->dataframe_dicts[py::str(name)] =
+        static_cast<PyCore*>(ctl.mycsv)->dataframe_dicts[py::str(name)] =
             pyhost::run("__import__('pandas').DataFrame({'a': range(20), 'b': ['text'] * 20})", "eval", py::dict(),
                         py::none());
         reg.savetoFilenameList(name);
-        reg.refreshFileInfoDicts(name, "open_info", py::str(name));
+        reg.refreshFileInfoDicts(name, "open_info", name);
         py::list cols;
         cols.append("a");
         cols.append("b");
-        gui->refreshColumnsContents(name, cols);
+        gui->refreshColumnsContents(name, pyvalues::labels(cols));
         gui->refreshfilelists(reg.getFilenameList());
         gui->refreashfilelistselected(name);
 

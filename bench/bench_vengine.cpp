@@ -92,15 +92,15 @@ py::dict settings(const std::string& type, bool convert) {
 }
 
 // One page through the engine and its printed form; answers the seconds.
-double page(CsvCore& e, const std::string& name, long long at) {
+double page(PyCore& e, const std::string& name, long long at) {
     double t0 = now();
     py::dict p;
     p["begin_row"] = at;
     p["show_rows"] = 20;
     p["go"] = 0;
-    OperationResult r = e.PandasPageShow(name, p);
-    if (opresult::kind(r) != "OK") std::fprintf(stderr, "%s\n", opresult::status(r).c_str());
-    std::string text = pyhost::str(opresult::get(r, opresult::kInfo));
+    PyResult r = e.PandasPageShow(name, p);
+    if (pyresult::kind(r) != "OK") std::fprintf(stderr, "%s\n", pyresult::status(r).c_str());
+    std::string text = pyhost::str(pyresult::get(r, pyresult::kInfo));
     return now() - t0 + (text.empty() ? 1.0 : 0.0);
 }
 
@@ -112,15 +112,15 @@ int childEngine(const std::string& letter, const std::string& csv, const std::st
         CsvVaex::configure(s);
     }
     pyhost::start();
-    CsvCore& e = letter == "V" ? static_cast<CsvCore&>(CsvVaex::construct()) : CsvPandas::construct();
+    PyCore& e = letter == "V" ? static_cast<PyCore&>(CsvVaex::construct()) : CsvPandas::construct();
     double t0 = now();
-    OperationResult r;
+    PyResult r;
     {
         GetPrint quiet;
         r = e.OpenDataFiles(csv, settings(letter == "V" ? "from_csv" : "csv", convert));
     }
-    if (opresult::kind(r) != "OK") {
-        std::fprintf(stderr, "%s\n", opresult::status(r).c_str());
+    if (pyresult::kind(r) != "OK") {
+        std::fprintf(stderr, "%s\n", pyresult::status(r).c_str());
         return 1;
     }
     std::printf("%s=%.3f\n", reopen ? "reopen" : "open", now() - t0);
@@ -136,7 +136,7 @@ int childEngine(const std::string& letter, const std::string& csv, const std::st
     py::dict next;
     next["go"] = 1;
     double p0 = now();
-    pyhost::str(opresult::get(e.PandasPageShow(csv, next), opresult::kInfo));
+    pyhost::str(pyresult::get(e.PandasPageShow(csv, next), pyresult::kInfo));
     std::printf("page_next=%.4f\n", now() - p0);
     return 0;
 }

@@ -45,7 +45,7 @@ void settle() {
 
 struct Op {
     std::string name;
-    std::function<OperationResult(CsvCore&)> run;
+    std::function<PyResult(PyCore&)> run;
     std::string result;  // the registry entry it makes ("" when none)
     double minSpeedup;   // the goal: P time / X time at least this
 };
@@ -97,42 +97,42 @@ size_mb = os.path.getsize(path) / 1e6
         auto params = [&](const std::string& expr) { return pyhost::run(expr, "eval", g, g).cast<py::dict>(); };
 
         const std::vector<Op> ops = {
-            {"open", [&](CsvCore& e) { return e.OpenDataFiles(path, open.attr("copy")()); }, "", 1.8},
+            {"open", [&](PyCore& e) { return e.OpenDataFiles(path, open.attr("copy")()); }, "", 1.8},
             {"group-by 1,000 groups (mean)",
-             [&](CsvCore& e) { return e.GroupbyKeys(path, params("{'v': ['k1'], 'gtype': 'mean()'}")); },
+             [&](PyCore& e) { return e.GroupbyKeys(path, params("{'v': ['k1'], 'gtype': 'mean()'}")); },
              path + "(GroupBy)", 1 / 1.2},
             {"group-by 5,000 groups (sum)",
-             [&](CsvCore& e) { return e.GroupbyKeys(path, params("{'v': ['k2'], 'gtype': 'sum()'}")); },
+             [&](PyCore& e) { return e.GroupbyKeys(path, params("{'v': ['k2'], 'gtype': 'sum()'}")); },
              path + "(GroupBy)", 1.3},
             {"group-by millions of groups (sum)",
-             [&](CsvCore& e) { return e.GroupbyKeys(path, params("{'v': ['u'], 'gtype': 'sum()'}")); },
+             [&](PyCore& e) { return e.GroupbyKeys(path, params("{'v': ['u'], 'gtype': 'sum()'}")); },
              path + "(GroupBy)", 1 / 1.2},
             {"left merge with 5,000 rows",
-             [&](CsvCore& e) {
+             [&](PyCore& e) {
                  e.OpenDataFiles(lookup, open.attr("copy")());
                  return e.MergeDFs({path, lookup}, params("{'keys': ['k2'], 'how': 'left'}"));
              },
              path + "(Merge:left)", 1 / 1.2},
-            {"describe", [&](CsvCore& e) { return e.RapidDescribe(path, params("{'columns': ['k1', 'f', 'i']}")); },
+            {"describe", [&](PyCore& e) { return e.RapidDescribe(path, params("{'columns': ['k1', 'f', 'i']}")); },
              path + "(Describe)", 1 / 1.2},
             {"page in the middle",
-             [&](CsvCore& e) {
+             [&](PyCore& e) {
                  return e.PandasPageShow(path, params("{'begin_row': n // 2, 'show_rows': 20, 'go': 0}"));
              },
              "", 1 / 1.2},
             {"sort by two keys",
-             [&](CsvCore& e) { return e.SortbyValue(path, params("{'v': ['k1', 'k2'], 'ascending': True}")); }, "",
+             [&](PyCore& e) { return e.SortbyValue(path, params("{'v': ['k1', 'k2'], 'ascending': True}")); }, "",
              1 / 1.2},
         };
 
         std::map<std::string, std::vector<double>> tp, tx;
         std::vector<double> mp, mx;
         bool equal = true;
-        CsvCore* engines[2] = {&p, &x};
+        PyCore* engines[2] = {&p, &x};
         for (int round = 0; round < rounds; ++round) {
             for (int k = 0; k < 2; ++k) {
                 const int which = (k + round) % 2;  // 0: P, 1: X
-                CsvCore& e = *engines[which];
+                PyCore& e = *engines[which];
                 // The other engine's frames stay for the comparison in the last round only.
                 if (round < rounds - 1) engines[1 - which]->dataframe_dicts.clear();
                 e.dataframe_dicts.clear();
@@ -141,14 +141,14 @@ size_mb = os.path.getsize(path) / 1e6
                     const long long before = procStatusKb("VmRSS");
                     resetPeakRss();
                     auto t0 = std::chrono::steady_clock::now();
-                    OperationResult r;
+                    PyResult r;
                     {
                         GetPrint quiet;
                         r = op.run(e);
                     }
                     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                    if (opresult::kind(r) == "Exception") {
-                        std::fprintf(stderr, "%s failed: %s\n", op.name.c_str(), opresult::status(r).c_str());
+                    if (pyresult::kind(r) == "Exception") {
+                        std::fprintf(stderr, "%s failed: %s\n", op.name.c_str(), pyresult::status(r).c_str());
                         return 2;
                     }
                     if (op.name == "open")

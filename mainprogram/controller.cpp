@@ -5,9 +5,7 @@
 
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
-#include "mycore/CsvPandas.h"
-#include "mycore/CsvVaex.h"
-#include "mycore/CsvXorbits.h"
+#include "mycore/engines.h"
 #include "mycore/OperationResult.h"
 #include "mycore/mySetting.h"
 #include "mymodule/enginecall.h"
@@ -39,7 +37,7 @@ void GuiPandasDataCreator::registerMethods() {
     add("OpenConcatFiles", &GuiPandasDataCreator::OpenConcatFiles);
     add("CloseFile", &GuiPandasDataCreator::CloseFile);
     add("CloseAllFiles", &GuiPandasDataCreator::CloseAllFiles);
-    add("ModifyFileName", &GuiPandasDataCreator::ModifyFileName);
+    addMethod("ModifyFileName", [this](const Selection& s) { s.renamed = ModifyFileName(s.frame, s.to_name); });
     add("SaveFile", &GuiPandasDataCreator::SaveFile);
     add("AdvancedSaveFile", &GuiPandasDataCreator::AdvancedSaveFile);
     add("SplitFile", &GuiPandasDataCreator::SplitFile);
@@ -104,18 +102,7 @@ std::uint64_t limitSetting(const SettingsStore& conf, const char* key, std::uint
 
 void GuiPandasDataCreator::setgui(myGUI* gui) {
     mygui = gui;
-    if (gui->core == "V") {
-        // The out-of-core library's database runs with the [OutOfCore] settings.
-        try {
-            CsvVaex::configure(DuckSettings::fromStore(gui->conf));
-        } catch (const std::exception& e) {
-            zlog::warning(std::string("[OutOfCore] 设置无法读取，使用默认值：") + e.what());
-        }
-    }
-    // The accelerated engine computes on the dask scheduler named in the
-    // settings, or on this machine's cores when none is named.
-    if (gui->conf.has("Accelerated", "scheduler_address"))
-        CsvXorbits::setRuntime(gui->conf.get("Accelerated", "scheduler_address"));
+    engines::configure(gui->core, gui->conf);
     mycsv = &createEngine(gui->core);
     mycsv->setgui(gui);
     gui->setFrameSource(mycsv);
@@ -126,11 +113,7 @@ void GuiPandasDataCreator::setgui(myGUI* gui) {
     hintToUpdate();
 }
 
-CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) {
-    if (letter == "V") return CsvVaex::construct();
-    if (letter == "X") return CsvXorbits::construct();
-    return CsvPandas::construct();
-}
+CsvCore& GuiPandasDataCreator::createEngine(const std::string& letter) { return engines::create(letter); }
 
 // ---------------------------------------------------------------- the common result path
 
@@ -139,24 +122,28 @@ void GuiPandasDataCreator::UpdateData(const std::string& name, const OperationRe
     if (std::find(names.begin(), names.end(), name) == names.end()) {
         // The frame was closed while the command waited for its dialog: there
         // is no row to show the result in, and no entry is made for it.
-        zlog::warning("结果所属的文件已关闭：" + name + "，结果为：" + opresult::kind(r));
+        zlog::warning("结果所属的文件已关闭：" + name + "，结果为：" + kindText(r.kind));
         return;
     }
-    const std::string kind = opresult::kind(r);
-    const bool content = kind == opresult::kOK || kind == opresult::kOKCommand || kind == opresult::kOKOpenFiles;
-    if (content && opresult::has(r, opresult::kInfo))
-        mydata->refreshFileInfoDicts(name, "open_info", opresult::get(r, opresult::kInfo));
-    mydata->refreshFileInfoDicts(name, "open_status", opresult::get(r, opresult::kStatus));
+    const bool content =
+        r.kind == ResultKind::OK || r.kind == ResultKind::OK_Command || r.kind == ResultKind::OK_OpenFiles;
+    if (content && r.hasInfo()) {
+        if (const auto* frame = std::get_if<FrameHandle>(&r.info))
+            mydata->refreshFileInfoDicts(name, "open_info", *frame);
+        else
+            mydata->refreshFileInfoDicts(name, "open_info", r.infoName());
+    }
+    mydata->refreshFileInfoDicts(name, "open_status", r.status);
 
-    mygui->refreshColumnsContents(name, mycsv->getColumns(name, py::dict()));
+    mygui->refreshColumnsContents(name, mycsv->columnLabels(name));
     mygui->refreshfilelists(mydata->getFilenameList());
     mygui->refreashfilelistselected(name);
     mygui->refreshWindow(name, mydata->getFileInfoFromDicts(name));
 }
 
 void GuiPandasDataCreator::routeNewFrame(const std::string& name, const OperationResult& r) {
-    if (opresult::kind(r) == opresult::kOK && opresult::has(r, opresult::kNewname)) {
-        const std::string newname = opresult::text(r, opresult::kNewname);
+    if (r.kind == ResultKind::OK && r.newname) {
+        const std::string newname = *r.newname;
         mydata->savetoFilenameList(newname);
         UpdateData(newname, r);
     } else {
@@ -180,9 +167,9 @@ OperationResult GuiPandasDataCreator::engineCall(const std::string& name, const 
     if (stopped) *stopped = false;
     // An operation that answered other than "Exception" completed (or stored
     // its results) before the stop could take effect: its answer stands.
-    if (!out.stopped || (out.value && opresult::kind(*out.value) != opresult::kException)) return std::move(*out.value);
+    if (!out.stopped || (out.value && out.value->kind != ResultKind::Exception)) return std::move(*out.value);
     if (stopped) *stopped = true;
-    std::string text = out.value ? opresult::status(*out.value) : name + "\n";
+    std::string text = out.value ? out.value->status : name + "\n";
     if (!text.empty() && text.back() != '\n') text += "\n";
     text += getLanguageWord("Status_Result", "operation_stopped", "操作已按要求停止。") + "\n";
     zlog::info("操作已停止：" + name);
@@ -208,7 +195,7 @@ std::vector<std::string> GuiPandasDataCreator::openFrameNames() const {
     return mygui ? mygui->openFrameNames() : std::vector<std::string>{};
 }
 
-std::optional<std::vector<py::object>> GuiPandasDataCreator::frameColumns(const std::string& name) const {
+std::optional<ColumnLabels> GuiPandasDataCreator::frameColumns(const std::string& name) const {
     if (!mygui) return std::nullopt;
     return mygui->frameColumns(name);
 }

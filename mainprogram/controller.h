@@ -9,14 +9,13 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "mycore/ColumnLabel.h"
 #include "mycore/OperationResult.h"
 #include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/singleton.h"
-#include "myutil/pyhost.h"
 
 class myGUI;
 class filedatas;
@@ -29,22 +28,26 @@ struct MainFunctions {
     bool showADButton = true;
 };
 
-// The shapes of the command methods that the main window reaches by name.
-// `name` is the selected frame, `rows` the Rows text as typed (trimmed),
-// `columns` the ticked columns in frame order (labels need not be text).
-namespace command_shape {
-using NoArgs = std::function<void()>;
-// Frame commands (close, save, ...) take the same arguments and use `name` only.
-using Data = std::function<void(const std::string& name, const std::string& rows, const py::list& columns)>;
-using Rename = std::function<bool(const std::string& name, const std::string& to_name)>;
-using Command = std::function<void(const std::string& name, const std::string& rows, const py::list& columns,
-                                   const std::string& c, const std::string& t)>;
-// The tool entry is the catalogue's own object: what the command writes into it stays.
-using Tool = std::function<void(const std::string& name, const std::string& rows, const py::list& columns,
-                                ordered_json& params_dict)>;
-}  // namespace command_shape
-using CommandMethod = std::variant<command_shape::NoArgs, command_shape::Data, command_shape::Rename,
-                                   command_shape::Command, command_shape::Tool>;
+// What the main window hands every command it dispatches. A command reads
+// what it needs: `frame` is the selected frame, `rows` the Rows text as typed
+// (trimmed), `columns` the ticked columns in frame order (labels need not be
+// text); the command line adds `command` and `run_type`, a catalogue tool its
+// entry `tool` (the catalogue's own object: what the command writes into it
+// stays), the rename `to_name` (and answers in `renamed` whether the frame
+// took the new name).
+struct Selection {
+    std::string frame;
+    std::string rows;
+    ColumnLabels columns;
+    std::string command;
+    std::string run_type;
+    ordered_json* tool = nullptr;
+    std::string to_name;
+    mutable std::optional<bool> renamed;
+};
+
+// The one shape of every command the main window reaches by name.
+using CommandMethod = std::function<void(const Selection&)>;
 
 // The controller is the owner (root) of the dialogs its commands open: they
 // read texts, the language and the engine letter through it.
@@ -52,9 +55,9 @@ class GuiPandasDataCreator : public Singleton<GuiPandasDataCreator>, public PopO
     friend class Singleton<GuiPandasDataCreator>;
 
 public:
-    // The command methods by their own names (not the dispatch keys): the main
-    // window's dispatch table looks each one up here at every dispatch. A name
-    // missing here is reported by the window as an unknown command.
+    // The command methods by their own names (not the dispatch keys), filled
+    // once; the main window's dispatch table names the method of each key. A
+    // name missing here is reported by the window as an unknown command.
     const std::map<std::string, CommandMethod>& methods();
     // Adds or replaces a method under its name (registerMethods does it for
     // every command of this class; tests may add stand-ins).
@@ -124,34 +127,33 @@ public:
     // ---- files (controller_files.cpp)
     void OpenFiles();
     void OpenConcatFiles();
-    void CloseFile(const std::string& name, const std::string& rows, const py::list& columns);
-    void CloseAllFiles(const std::string& name, const std::string& rows, const py::list& columns);
+    void CloseFile(const Selection& s);
+    void CloseAllFiles(const Selection& s);
     // True when the frame took the new name.
     bool ModifyFileName(const std::string& name, const std::string& to_name);
-    void SaveFile(const std::string& name, const std::string& rows, const py::list& columns);
-    void AdvancedSaveFile(const std::string& name, const std::string& rows, const py::list& columns);
+    void SaveFile(const Selection& s);
+    void AdvancedSaveFile(const Selection& s);
     void SplitFile();
 
     // ---- typed commands and catalogue tools (controller_tools.cpp)
-    void runPandasCommand(const std::string& name, const std::string& rows, const py::list& columns,
-                          const std::string& c, const std::string& t);
-    // params_dict: the catalogue's own tool entry; only read.
-    void runToolsCommand(const std::string& name, const std::string& rows, const py::list& columns,
-                         ordered_json& params_dict);
+    // The command line: s.command run as s.run_type.
+    void runPandasCommand(const Selection& s);
+    // s.tool: the catalogue's own tool entry; only read.
+    void runToolsCommand(const Selection& s);
 
     // ---- display, selection and column order (controller_show.cpp)
-    void PandasRowsSelectedOut(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasDefaultShow(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasAllShow(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasPageShow(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasPageShowPre(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasPageShowAfter(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasColumnsSelectedOut(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasBasic(const std::string& name, const std::string& rows, const py::list& columns);
-    void PandasRapidDescribe(const std::string& name, const std::string& rows, const py::list& columns);
-    void SortbyValue(const std::string& name, const std::string& rows, const py::list& columns);
-    void SwapTwoColumns(const std::string& name, const std::string& rows, const py::list& columns);
-    void DelColumns(const std::string& name, const std::string& rows, const py::list& columns);
+    void PandasRowsSelectedOut(const Selection& s);
+    void PandasDefaultShow(const Selection& s);
+    void PandasAllShow(const Selection& s);
+    void PandasPageShow(const Selection& s);
+    void PandasPageShowPre(const Selection& s);
+    void PandasPageShowAfter(const Selection& s);
+    void PandasColumnsSelectedOut(const Selection& s);
+    void PandasBasic(const Selection& s);
+    void PandasRapidDescribe(const Selection& s);
+    void SortbyValue(const Selection& s);
+    void SwapTwoColumns(const Selection& s);
+    void DelColumns(const Selection& s);
 
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
@@ -160,7 +162,7 @@ public:
     int languageIndex() const override;
     std::string applicationRoot() const override;
     std::vector<std::string> openFrameNames() const override;
-    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
+    std::optional<ColumnLabels> frameColumns(const std::string& name) const override;
 
     filedatas* mydata = nullptr;
     myGUI* mygui = nullptr;
@@ -173,12 +175,14 @@ public:
 private:
     GuiPandasDataCreator() = default;
 
-    // One line per command method: add(name, &GuiPandasDataCreator::Method).
+    // One line per command method: add(name, &GuiPandasDataCreator::Method),
+    // for methods of a selection and for those that take nothing.
     void registerMethods();
-    template <class R, class... A>
-    void add(const std::string& name, R (GuiPandasDataCreator::*m)(A...)) {
-        addMethod(name, CommandMethod(std::function<R(A...)>(
-                            [this, m](A... a) -> R { return (this->*m)(std::forward<A>(a)...); })));
+    void add(const std::string& name, void (GuiPandasDataCreator::*m)(const Selection&)) {
+        addMethod(name, [this, m](const Selection& s) { (this->*m)(s); });
+    }
+    void add(const std::string& name, void (GuiPandasDataCreator::*m)()) {
+        addMethod(name, [this, m](const Selection&) { (this->*m)(); });
     }
 
     // Closes one frame (engine, registry, window); false, the frame staying

@@ -7,6 +7,7 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
+#include "mycore/PyValues.h"
 #include "mymodule/mergepopwindow.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -40,49 +41,46 @@ void GuiPandasDataCreator::OpenFiles() {
 
     auto dlg = basePopWindow::create<openFileSetting>(*this);
     dlg->wait();
-    zlog::info("打开文件参数为：" + pyhost::repr(dlg->info));
-    if (!dlg->answered()) return;
-    const py::dict settings = dlg->info;
+    const std::optional<OpenRequest> settings = dlg->request();
+    zlog::info("打开文件参数为：" + (settings ? printed(settings->params()) : std::string("{}")));
+    if (!settings) return;
 
     bool failed = false;
     std::string failures;
     for (const auto& path : paths) {
         // Each file starts from the settings as chosen: what the engine settles
         // for one file (its type, the encoding found or substituted) stays with it.
-        py::dict params = settings.attr("copy")();
-        const std::string type = pyhost::str(params["file_type"]);
+        OpenRequest params = *settings;
+        const std::string type = params.file_type;
         if (type == "auto_file_type") {
             // The automatic type is the extension's, but a pickle runs code when
             // it is loaded: for one the engine gets the automatic choice itself,
             // and refuses it (choosing the type "pkl" opens it).
             const std::string ext = pathname::extensionWord(path);
-            if (ext != "pkl" && ext != "pickle") params["file_type"] = ext;
+            if (ext != "pkl" && ext != "pickle") params.file_type = ext;
         } else {
-            params["file_type"] = pytext::lower(type);
+            params.file_type = pytext::lower(type);
         }
 
         bool stopped = false;
         OperationResult r = engineCall(path, [&] { return mycsv->OpenDataFiles(path, params); }, &stopped);
-        zlog::info("打开结果：" + pyhost::repr(r));
-        const std::string kind = opresult::kind(r);
-        if (kind == opresult::kException) {
+        zlog::info("打开结果：" + printed(r));
+        if (r.kind == ResultKind::Exception) {
             failed = true;
-            failures += opresult::status(r) + "\n";
+            failures += r.status + "\n";
             // The user's stop ends the whole pick: the files after it stay closed.
             if (stopped) break;
-        } else if (kind == opresult::kOK) {
+        } else if (r.kind == ResultKind::OK) {
             mydata->savetoFilenameList(path);
             UpdateData(path, r);
-        } else if (kind == opresult::kOKOpenFiles) {
-            py::dict infos = opresult::get(r, opresult::kInfo);
-            py::dict statuses = opresult::get(r, opresult::kStatus);
-            for (const auto& key : py::list(opresult::get(r, opresult::kOpenFilenames))) {
-                const std::string frame = pyhost::str(key);
+        } else if (r.kind == ResultKind::OK_OpenFiles) {
+            for (const auto& frame : r.open_filenames) {
                 mydata->savetoFilenameList(frame);
                 OperationResult one;
-                one[opresult::kResult] = opresult::kOKOpenFiles;
-                one[opresult::kInfo] = infos[key];
-                one[opresult::kStatus] = statuses[key];
+                one.kind = ResultKind::OK_OpenFiles;
+                const FrameHandle shown = r.infoOf(frame);
+                if (!shown.empty()) one.info = shown;
+                one.status = r.statusOf(frame);
                 UpdateData(frame, one);
             }
         }
@@ -98,18 +96,16 @@ void GuiPandasDataCreator::OpenConcatFiles() {
 
     auto dlg = basePopWindow::create<openFileSetting>(*this);
     dlg->wait();
-    zlog::info("打开文件参数为：" + pyhost::repr(dlg->info));
-    if (!dlg->answered()) return;
-    py::dict params = py::dict(dlg->info).attr("copy")();
-    params["file_type"] = "open_concat_files";
+    std::optional<OpenRequest> params = dlg->request();
+    zlog::info("打开文件参数为：" + (params ? printed(params->params()) : std::string("{}")));
+    if (!params) return;
+    params->file_type = "open_concat_files";
 
-    OperationResult r = engineCall(name, [&] { return mycsv->OpenConcatDataFiles(paths, params); });
-    zlog::info("打开结果：" + pyhost::repr(r));
-    const std::string kind = opresult::kind(r);
-    if (kind == opresult::kException) {
-        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"),
-                      pyhost::str(opresult::get(r, opresult::kStatus)));
-    } else if (kind == opresult::kOK) {
+    OperationResult r = engineCall(name, [&] { return mycsv->OpenConcatDataFiles(paths, *params); });
+    zlog::info("打开结果：" + printed(r));
+    if (r.kind == ResultKind::Exception) {
+        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"), r.status);
+    } else if (r.kind == ResultKind::OK) {
         mydata->savetoFilenameList(name);
         UpdateData(name, r);
     }
@@ -118,15 +114,15 @@ void GuiPandasDataCreator::OpenConcatFiles() {
 // ---------------------------------------------------------------- closing and renaming
 
 bool GuiPandasDataCreator::closeOne(const std::string& name) {
-    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name, py::dict()); });
-    if (opresult::kind(r) != opresult::kOK) {
+    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name, ParamMap()); });
+    if (r.kind != ResultKind::OK) {
         // The engine still holds the frame: it stays listed, and the failure
         // joins its history.
         zlog::warning("关闭文件失败：" + name);
         UpdateData(name, r);
         return false;
     }
-    if (mydata->file_info_dicts.contains(py::str(name))) mydata->removeFileInfoDicts(name);
+    if (mydata->file_info_dicts.contains(name)) mydata->removeFileInfoDicts(name);
     mygui->refreshfilelists(mydata->getFilenameList());
     const auto& listed = mydata->getFilenameList();
     if (std::find(listed.begin(), listed.end(), name) != listed.end()) mygui->removeWindowContent(name);
@@ -134,7 +130,8 @@ bool GuiPandasDataCreator::closeOne(const std::string& name) {
     return true;
 }
 
-void GuiPandasDataCreator::CloseFile(const std::string& name, const std::string&, const py::list&) {
+void GuiPandasDataCreator::CloseFile(const Selection& s) {
+    const std::string& name = s.frame;
     if (!msgbox::askOkCancel(parentWindow(), getLanguageWord("Pop_Hints", "close_title", "提示"),
                              getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
         return;
@@ -143,7 +140,7 @@ void GuiPandasDataCreator::CloseFile(const std::string& name, const std::string&
     malloc_trim(0);
 }
 
-void GuiPandasDataCreator::CloseAllFiles(const std::string&, const std::string&, const py::list&) {
+void GuiPandasDataCreator::CloseAllFiles(const Selection&) {
     if (!msgbox::askOkCancel(parentWindow(), getLanguageWord("Pop_Hints", "close_title", "提示"),
                              getLanguageWord("Pop_Hints", "close_hint", "重要文件关闭前请保存，您确定要关闭吗？")))
         return;
@@ -156,14 +153,14 @@ void GuiPandasDataCreator::CloseAllFiles(const std::string&, const std::string&,
 bool GuiPandasDataCreator::ModifyFileName(const std::string& name, const std::string& to_name) {
     if (mycsv->ModifyDataFrameKeyFromDict(name, to_name)) {
         mydata->changetoFilenameList(name, to_name);
-        UpdateData(to_name, opresult::make(opresult::kOK,
+        UpdateData(to_name, opresult::make(ResultKind::OK,
                                            getLanguageWord("Listbox_Menu", "modify_ok", "修改文件操作成功，文件名称为：") +
                                                to_name + "\n",
-                                           mycsv->GetDataFrameFromDicts(to_name)));
+                                           mycsv->frameOf(to_name)));
         zlog::info("修改文件名称成功：" + to_name);
         return true;
     }
-    UpdateData(name, opresult::make(opresult::kOKStatus,
+    UpdateData(name, opresult::make(ResultKind::OK_Status,
                                     getLanguageWord("Listbox_Menu", "modify_failed",
                                                     "修改文件操作失败，已有相同文件打开，文件名称为：") +
                                         to_name + "\n"));
@@ -173,39 +170,32 @@ bool GuiPandasDataCreator::ModifyFileName(const std::string& name, const std::st
 
 // ---------------------------------------------------------------- saving and splitting
 
-void GuiPandasDataCreator::SaveFile(const std::string& name, const std::string&, const py::list&) {
+void GuiPandasDataCreator::SaveFile(const Selection& s) {
+    const std::string& name = s.frame;
     // The engine writes through a temporary file: a failed save leaves an
     // existing target as it was.
     const std::string path = filedialog::asksaveasfilename(pickerOptions());
     if (path.empty()) return;
-    py::dict params;
-    params["file_type"] = pathname::extensionWord(path);
-    params["encoding"] = "gbk";
-    params["header"] = 1;
-    params["index"] = true;
-    params["segment"] = ",";
-    params["lineterminator"] = "\n";
+    SaveRequest params;
+    params.file_type = pathname::extensionWord(path);
     routeInPlace(name, engineCall(name, [&] { return mycsv->SaveDataFiles(name, path, params); }));
 }
 
-void GuiPandasDataCreator::AdvancedSaveFile(const std::string& name, const std::string&, const py::list&) {
+void GuiPandasDataCreator::AdvancedSaveFile(const Selection& s) {
+    const std::string& name = s.frame;
     std::vector<py::object> cols;
-    for (const auto& c : mycsv->getColumns(name, py::dict())) cols.push_back(py::reinterpret_borrow<py::object>(c));
+    for (const auto& c : mycsv->columnLabels(name)) cols.push_back(pyvalues::object(c));
     auto dlg = basePopWindow::create<saveFileSetting>(cols, *this);
     dlg->wait();
-    if (!dlg->answered()) return;
-    const py::dict settings = dlg->info;
+    const std::optional<CutRequest> params = dlg->request();
+    if (!params) return;
 
     // the type comes from the dialog; an extension typed with the name is dropped
     const std::string stem = pathname::stem(filedialog::asksaveasfilename(pickerOptions()));
     if (stem.empty()) return;
 
-    py::dict params;
-    params["to_ext"] = settings["ext"];
-    params["header"] = 1;
-    for (const auto& [k, v] : settings) params[k] = v;
-    zlog::info("保存文件参数为：" + pyhost::repr(params));
-    routeInPlace(name, engineCall(name, [&] { return mycsv->cutSavetoCsvorExcel(name, stem, params); }));
+    zlog::info("保存文件参数为：" + printed(params->params()));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->cutSavetoCsvorExcel(name, stem, *params); }));
 }
 
 void GuiPandasDataCreator::SplitFile() {
@@ -215,17 +205,16 @@ void GuiPandasDataCreator::SplitFile() {
 
     auto dlg = basePopWindow::create<splitFileSetting>(*this);
     dlg->wait();
-    zlog::info("切割文件参数为：" + pyhost::repr(dlg->info));
-    if (!dlg->answered()) return;
+    const std::optional<SplitRequest> params = dlg->splitRequest();
+    zlog::info("切割文件参数为：" + (params ? printed(params->params()) : std::string("{}")));
+    if (!params) return;
 
-    OperationResult r = engineCall(path, [&] { return mycsv->SplitFile(path, dlg->info); });
-    zlog::info("切割结果：" + pyhost::repr(r));
-    const std::string kind = opresult::kind(r);
-    if (kind == opresult::kException) {
-        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"),
-                      pyhost::str(opresult::get(r, opresult::kStatus)));
-    } else if (kind == opresult::kOK) {
-        const std::string first = opresult::text(r, opresult::kNewfilename);
+    OperationResult r = engineCall(path, [&] { return mycsv->SplitFile(path, *params); });
+    zlog::info("切割结果：" + printed(r));
+    if (r.kind == ResultKind::Exception) {
+        msgbox::error(parentWindow(), getLanguageWord("Pop_Hints", "error_title", "错误信息"), r.status);
+    } else if (r.kind == ResultKind::OK) {
+        const std::string first = r.newfilename.value_or("");
         mydata->savetoFilenameList(first);
         UpdateData(first, r);
     }

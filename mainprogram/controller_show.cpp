@@ -2,16 +2,17 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
+#include "mycore/PyValues.h"
 #include "mymodule/SlideScrollText.h"
 #include "mymodule/mergepopwindow.h"
 #include "myutil/log.h"
 
 namespace {
 
-py::dict map1(const char* key, const py::object& value) {
-    py::dict d;
-    d[key] = value;
-    return d;
+PagingRequest go(int step) {
+    PagingRequest r;
+    r.go = step;
+    return r;
 }
 
 // The page form: three whole numbers, with their notes in both languages.
@@ -32,38 +33,47 @@ ordered_json pageForm() {
 
 }  // namespace
 
-void GuiPandasDataCreator::PandasBasic(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, engineCall(name, [&] { return mycsv->BasicInfo(name, py::dict()); }));
+void GuiPandasDataCreator::PandasBasic(const Selection& s) {
+    const std::string& name = s.frame;
+    routeInPlace(name, engineCall(name, [&] { return mycsv->BasicInfo(name, ParamMap()); }));
 }
 
-void GuiPandasDataCreator::PandasRapidDescribe(const std::string& name, const std::string&, const py::list& columns) {
-    routeNewFrame(name, engineCall(name, [&] { return mycsv->RapidDescribe(name, map1("v", columns)); }));
+void GuiPandasDataCreator::PandasRapidDescribe(const Selection& s) {
+    const std::string& name = s.frame;
+    const ColumnLabels& columns = s.columns;
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->RapidDescribe(name, ColumnsOfRequest{columns}); }));
 }
 
-void GuiPandasDataCreator::PandasRowsSelectedOut(const std::string& name, const std::string& rows, const py::list&) {
-    routeNewFrame(name, engineCall(name, [&] { return mycsv->PandasRowsSelectedOut(name, map1("rows", py::str(rows))); }));
+void GuiPandasDataCreator::PandasRowsSelectedOut(const Selection& s) {
+    const std::string& name = s.frame;
+    const std::string& rows = s.rows;
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->PandasRowsSelectedOut(name, RowsRequest{rows}); }));
 }
 
-void GuiPandasDataCreator::PandasColumnsSelectedOut(const std::string& name, const std::string&,
-                                                    const py::list& columns) {
+void GuiPandasDataCreator::PandasColumnsSelectedOut(const Selection& s) {
+    const std::string& name = s.frame;
+    const ColumnLabels& columns = s.columns;
     routeNewFrame(name,
-                  engineCall(name, [&] { return mycsv->PandasColumnsSelectedOut(name, map1("columns", columns)); }));
+                  engineCall(name, [&] { return mycsv->PandasColumnsSelectedOut(name, ColumnsRequest{columns}); }));
 }
 
-void GuiPandasDataCreator::PandasDefaultShow(const std::string& name, const std::string&, const py::list&) {
-    OperationResult r = engineCall(name, [&] { return mycsv->PandasDefaultShow(name, py::dict()); });
+void GuiPandasDataCreator::PandasDefaultShow(const Selection& s) {
+    const std::string& name = s.frame;
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasDefaultShow(name, ParamMap()); });
     // the edit display mode has no text view to switch
     if (mygui->open_Text) mygui->open_Text->set_show_type("Text");
     routeInPlace(name, r);
 }
 
-void GuiPandasDataCreator::PandasAllShow(const std::string& name, const std::string&, const py::list&) {
-    OperationResult r = engineCall(name, [&] { return mycsv->PandasAllShow(name, py::dict()); });
+void GuiPandasDataCreator::PandasAllShow(const Selection& s) {
+    const std::string& name = s.frame;
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasAllShow(name, ParamMap()); });
     if (mygui->open_Text) mygui->open_Text->set_show_type("Table");
     routeInPlace(name, r);
 }
 
-void GuiPandasDataCreator::PandasPageShow(const std::string& name, const std::string&, const py::list&) {
+void GuiPandasDataCreator::PandasPageShow(const Selection& s) {
+    const std::string& name = s.frame;
     const ordered_json titles = {{"中文", "分页显示"}, {"English", "PageDisplay"}};
     auto form = basePopWindow::create<toolsParamsSetting>(
         *this, getLanguageWord("Pop_Hints", "rows_show_hint", "获取分页显示的开始行号和显示行数"), pageForm(), titles,
@@ -73,24 +83,28 @@ void GuiPandasDataCreator::PandasPageShow(const std::string& name, const std::st
     if (!form->answered()) return;
 
     // A field left empty keeps the engine's current value for it.
-    const py::dict values = form->info;
-    py::dict params;
-    for (const char* key : {"begin_row", "show_rows", "show_columns"})
-        if (values.contains(key)) params[key] = values[key];
-    params["go"] = 0;
+    const ParamMap values = pyvalues::paramsFrom(form->info);
+    PagingRequest params;
+    for (auto [key, field] : {std::pair{"begin_row", &params.begin_row}, std::pair{"show_rows", &params.show_rows},
+                              std::pair{"show_columns", &params.show_columns}})
+        if (const ParamValue* v = values.find(key)) *field = *v;
     routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, params); }));
 }
 
-void GuiPandasDataCreator::PandasPageShowPre(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, map1("go", py::int_(-1))); }));
+void GuiPandasDataCreator::PandasPageShowPre(const Selection& s) {
+    const std::string& name = s.frame;
+    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, go(-1)); }));
 }
 
-void GuiPandasDataCreator::PandasPageShowAfter(const std::string& name, const std::string&, const py::list&) {
-    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, map1("go", py::int_(1))); }));
+void GuiPandasDataCreator::PandasPageShowAfter(const Selection& s) {
+    const std::string& name = s.frame;
+    routeInPlace(name, engineCall(name, [&] { return mycsv->PandasPageShow(name, go(1)); }));
 }
 
-void GuiPandasDataCreator::SortbyValue(const std::string& name, const std::string&, const py::list& columns) {
-    if (py::len(columns) == 0) {
+void GuiPandasDataCreator::SortbyValue(const Selection& s) {
+    const std::string& name = s.frame;
+    const ColumnLabels& columns = s.columns;
+    if (columns.empty()) {
         refuse(name, getLanguageWord("Status", "sort_hint", "请选择需要排序的列名（可以多个）！"));
         return;
     }
@@ -100,25 +114,28 @@ void GuiPandasDataCreator::SortbyValue(const std::string& name, const std::strin
         getLanguageWord("Pop_Hints", "sort_button1", "降序"), getLanguageWord("Pop_Hints", "sort_button2", "升序"));
     question->wait();
     // closed without an answer: nothing is sorted
-    if (!question->answered()) return;
-    py::dict params;
-    params["v"] = columns;
-    params["ascending"] = question->info;
+    const std::optional<bool> ascending = question->choice();
+    if (!ascending) return;
+    SortRequest params{columns, *ascending};
     routeInPlace(name, engineCall(name, [&] { return mycsv->SortbyValue(name, params); }));
 }
 
-void GuiPandasDataCreator::SwapTwoColumns(const std::string& name, const std::string&, const py::list& columns) {
-    if (py::len(columns) != 2) {
+void GuiPandasDataCreator::SwapTwoColumns(const Selection& s) {
+    const std::string& name = s.frame;
+    const ColumnLabels& columns = s.columns;
+    if (columns.size() != 2) {
         refuse(name, getLanguageWord("Status", "swap_hint", "请选择需要交换顺序的两个列名！"));
         return;
     }
-    routeInPlace(name, engineCall(name, [&] { return mycsv->SwapTwoColumns(name, map1("v", columns)); }));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->SwapTwoColumns(name, ColumnsOfRequest{columns}); }));
 }
 
-void GuiPandasDataCreator::DelColumns(const std::string& name, const std::string&, const py::list& columns) {
-    if (py::len(columns) == 0) {
+void GuiPandasDataCreator::DelColumns(const Selection& s) {
+    const std::string& name = s.frame;
+    const ColumnLabels& columns = s.columns;
+    if (columns.empty()) {
         refuse(name, getLanguageWord("Status", "del_hint", "请选择需要删除的列名（可以多个）！"));
         return;
     }
-    routeInPlace(name, engineCall(name, [&] { return mycsv->DelColumns(name, map1("v", columns)); }));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->DelColumns(name, ColumnsOfRequest{columns}); }));
 }

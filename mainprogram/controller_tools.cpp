@@ -101,12 +101,13 @@ std::string finish(const std::string& templ, const std::string& ptext, const std
 
 }  // namespace toolcommand
 
-void GuiPandasDataCreator::runPandasCommand(const std::string& name, const std::string&, const py::list&,
-                                            const std::string& c, const std::string& t) {
-    py::dict params;
-    params["c_str"] = c;
-    params["key_replace"] = "df";
-    params["run_type"] = t;
+void GuiPandasDataCreator::runPandasCommand(const Selection& s) {
+    const std::string& name = s.frame;
+    const std::string& c = s.command;
+    const std::string& t = s.run_type;
+    CommandRequest params;
+    params.c_str = c;
+    params.run_type = t;
     routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, params); }));
 }
 
@@ -116,9 +117,12 @@ std::string textOf(const ordered_json& v) { return v.is_string() ? v.get<std::st
 
 }  // namespace
 
-void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::string& rows,
-                                           const py::list& columns, ordered_json& params_dict) {
-    const ordered_json& entry = params_dict;  // the catalogue's own entry: only read
+void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
+    const std::string& name = s.frame;
+    const std::string& rows = s.rows;
+    const ColumnLabels& columns = s.columns;
+    // the catalogue's own entry: only read
+    const ordered_json& entry = *s.tool;
 
     // The label, by the interface language's name, else the entry's key.
     std::string label;
@@ -148,11 +152,11 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
     const std::string runType = textOf(runTypes[mygui->core]);
 
     // The placeholders.
-    if (type == "Column" && py::len(columns) == 0) {
+    if (type == "Column" && columns.empty()) {
         refuse(name, getLanguageWord("Status", "column_tools_hint", "请选择需要操作的列名！"));
         return;
     }
-    const std::string columnText = pyhost::repr(columns);
+    const std::string columnText = printed(columns);
     toolcommand::fillPlaceholders(command, params, type, columnText, rows);
 
     // The parameters, from the user.
@@ -166,10 +170,9 @@ void GuiPandasDataCreator::runToolsCommand(const std::string& name, const std::s
     // from the template again: the span is never looked for in column text
     command = toolcommand::finish(templ, ptext, type, columnText, rows);
     zlog::info("ToolsCommand执行命令为：" + command);
-    py::dict run;
-    run["c_str"] = command;
-    run["key_replace"] = "df";
-    run["run_type"] = runType;
-    run["to_filename_extend"] = label;
+    CommandRequest run;
+    run.c_str = command;
+    run.run_type = runType;
+    run.to_filename_extend = label;
     routeNewFrame(name, engineCall(name, [&] { return mycsv->runCommand(name, run); }));
 }

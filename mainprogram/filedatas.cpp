@@ -5,15 +5,6 @@
 
 #include "myutil/log.h"
 
-filedatas::~filedatas() {
-    if (pyhost::running()) {
-        py::gil_scoped_acquire gil;
-        file_info_dicts = py::dict();
-    } else {
-        file_info_dicts.release();
-    }
-}
-
 bool filedatas::savetoFilenameList(const std::string& filename) {
     if (std::find(filenamelist.begin(), filenamelist.end(), filename) != filenamelist.end()) {
         zlog::info("未存入文件名列表，文件名已存在:" + filename);
@@ -41,9 +32,9 @@ bool filedatas::changetoFilenameList(const std::string& filename, const std::str
     }
     bool entryMoved = false;
     if (file_info_dicts.contains(filename) && !file_info_dicts.contains(to_filename)) {
-        py::object entry = file_info_dicts[py::str(filename)];
-        PyDict_DelItemString(file_info_dicts.ptr(), filename.c_str());
-        file_info_dicts[py::str(to_filename)] = entry;
+        ParamMap entry = std::move(file_info_dicts[filename]);
+        file_info_dicts.erase(filename);
+        file_info_dicts[to_filename] = std::move(entry);
         entryMoved = true;
     }
     if (listChanged && entryMoved) {
@@ -55,31 +46,25 @@ bool filedatas::changetoFilenameList(const std::string& filename, const std::str
 }
 
 bool filedatas::refreshFileInfoDicts(const std::string& filename, const std::string& info_type,
-                                     const py::object& info) {
-    py::str key(filename);
-    if (!file_info_dicts.contains(key)) {
-        py::dict entry;
-        entry[key] = key;
-        file_info_dicts[key] = entry;
-    }
-    py::dict entry = file_info_dicts[key];
-    entry[py::str(info_type)] = info;
-    zlog::info("更新文件信息字典:" + pyhost::repr(entry));
+                                     const ParamValue& info) {
+    auto it = file_info_dicts.find(filename);
+    if (it == file_info_dicts.end()) it = file_info_dicts.emplace(filename, ParamMap{{filename, filename}}).first;
+    it->second.set(info_type, info);
+    zlog::info("更新文件信息字典:" + printed(it->second));
     return true;
 }
 
 bool filedatas::removeFileInfoDicts(const std::string& filename) {
-    py::str key(filename);
-    if (!file_info_dicts.contains(key)) throw std::out_of_range("no entry for frame: " + filename);
-    PyDict_DelItem(file_info_dicts.ptr(), key.ptr());
+    if (!file_info_dicts.contains(filename)) throw std::out_of_range("no entry for frame: " + filename);
+    file_info_dicts.erase(filename);
     zlog::info("移出文件信息字典:" + filename);
     return true;
 }
 
-py::dict filedatas::getFileInfoDict(const std::string&) { return file_info_dicts; }
+const std::map<std::string, ParamMap>& filedatas::getFileInfoDict(const std::string&) { return file_info_dicts; }
 
-py::dict filedatas::getFileInfoFromDicts(const std::string& filename) {
-    py::str key(filename);
-    if (!file_info_dicts.contains(key)) throw std::out_of_range("no entry for frame: " + filename);
-    return file_info_dicts[key];
+const ParamMap& filedatas::getFileInfoFromDicts(const std::string& filename) {
+    auto it = file_info_dicts.find(filename);
+    if (it == file_info_dicts.end()) throw std::out_of_range("no entry for frame: " + filename);
+    return it->second;
 }

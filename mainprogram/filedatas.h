@@ -2,11 +2,12 @@
 // frame its entry {name: name, "open_info": content, "open_status": text}.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "mycore/ParamMap.h"
 #include "myutil/singleton.h"
-#include "myutil/pyhost.h"
 
 class filedatas : public Singleton<filedatas> {
     friend class Singleton<filedatas>;
@@ -25,18 +26,17 @@ public:
     std::vector<std::string>& getFilenameList() { return filenamelist; }
 
     // Sets one key of the frame's entry, creating the entry when needed.
-    bool refreshFileInfoDicts(const std::string& filename, const std::string& info_type, const py::object& info);
+    // info: a frame name or status text, or a frame handle.
+    bool refreshFileInfoDicts(const std::string& filename, const std::string& info_type, const ParamValue& info);
     // Throws std::out_of_range when the frame has no entry.
     bool removeFileInfoDicts(const std::string& filename);
     // The whole map (its argument is not used).
-    py::dict getFileInfoDict(const std::string& filename = "");
+    const std::map<std::string, ParamMap>& getFileInfoDict(const std::string& filename = "");
     // The frame's entry itself; throws std::out_of_range when there is none.
-    py::dict getFileInfoFromDicts(const std::string& filename);
+    const ParamMap& getFileInfoFromDicts(const std::string& filename);
 
     std::vector<std::string> filenamelist;
-    py::dict file_info_dicts;
-
-    ~filedatas() override;
+    std::map<std::string, ParamMap> file_info_dicts;
 
 private:
     filedatas() = default;

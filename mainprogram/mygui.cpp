@@ -91,9 +91,6 @@ myGUI::~myGUI() {
         }
     }
     if (!pyhost::running()) {
-        chooserLabels_.release();
-        for (auto& [k, v] : open_Columns_Contents_Order)
-            for (auto& o : v) o.release();
         tos.release();
     }
 }

@@ -12,6 +12,7 @@
 
 #include "mainprogram/controller.h"
 #include "mycore/FrameWindow.h"
+#include "mycore/ParamMap.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/pyhost.h"
 #include "myutil/settings.h"
@@ -25,7 +26,7 @@ class ListboxMenu;
 // One argument handed with a command name to the dispatcher: a text (frame
 // name, Rows text, command text, run type, new name), the Column list, or a
 // catalogue tool entry (the catalogue's own object).
-using DispatchArg = std::variant<std::string, py::list, ordered_json*>;
+using DispatchArg = std::variant<std::string, ColumnLabels, ordered_json*>;
 
 class myGUI : public PopOwner {
 public:
@@ -90,19 +91,19 @@ public:
     void ToolsButtonsClick(const std::string& funname, ordered_json& params_dict);
 
     // ---- per-frame display state
-    void refreshColumnsContents(const std::string& filename, const py::list& columns);
+    void refreshColumnsContents(const std::string& filename, const ColumnLabels& columns);
     // file_info: the registry's entry for the frame (keys open_info, open_status).
-    void refreshWindow(const std::string& filename, const py::dict& file_info);
+    void refreshWindow(const std::string& filename, const ParamMap& file_info);
     void refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t);
     void refreshAllText(const std::string& filename);
     void refreshColumns(const std::string& filename);
     // Offers labels (by position) in the column chooser.
-    void chooserSetColumns(const py::list& columns);
+    void chooserSetColumns(const ColumnLabels& columns);
     // Forgets a closed frame; throws std::out_of_range when it is not listed.
     void removeWindowContent(const std::string& filename);
     void clearWindowContent();
     std::string getSelectedRows(const std::string& filename = "") const;
-    py::list getSelectedColumns(const std::string& filename = "") const;
+    ColumnLabels getSelectedColumns(const std::string& filename = "") const;
 
     // ---- file list
     // Makes li the window's name list (the registry's own list: kept, not copied).
@@ -119,14 +120,14 @@ public:
     std::string engineLetter() const override { return core; }
     int languageIndex() const override { return ui_language; }
     std::vector<std::string> openFrameNames() const override { return *FilenamesinListbox; }
-    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override;
+    std::optional<ColumnLabels> frameColumns(const std::string& name) const override;
 
     // ---- members
     // Per-frame state and the file list. FilenamesinListbox is, from the first
     // refresh on, the registry's own name list.
     std::vector<std::string>* FilenamesinListbox = &ownFilenames_;
     std::vector<int> SelectedFilenamesinListbox;
-    std::map<std::string, std::vector<py::object>> open_Columns_Contents_Order;
+    std::map<std::string, ColumnLabels> open_Columns_Contents_Order;
     // What the data window shows for a frame: the frame registered under a
     // name (looked up at every redraw) or a window of its own (a page of rows).
     using DataViewContent = std::variant<std::string, FrameWindow>;
@@ -215,9 +216,9 @@ private:
     // What the window needs of the data view, the column chooser and the engine.
     void viewShowData(const FrameWindow& frame);
     void viewClear();
-    py::list chooserSelectedColumns() const;
+    ColumnLabels chooserSelectedColumns() const;
     FrameWindow engineFrame(const std::string& name) const;
-    py::list engineColumns(const std::string& name) const;
+    ColumnLabels engineColumns(const std::string& name) const;
     void popupFileListMenu(const std::string& name, int x_root, int y_root);
 
     // The status window shows a frame's history, newest first. What it shows
@@ -233,7 +234,7 @@ private:
     std::vector<std::string> ownFilenames_;
     CsvCore* frameSource_ = nullptr;
     // The labels the column chooser offers, by position.
-    py::list chooserLabels_;
+    ColumnLabels chooserLabels_;
     // the file list's menu last posted
     std::unique_ptr<ListboxMenu> fileListMenu_;
     ordered_json emptyGroup_ = ordered_json::object();

@@ -10,55 +10,90 @@
 #include "myutil/msgbox.h"
 #include "myutil/tk.h"
 
+namespace {
+
+// What a command takes from the dispatcher's arguments, in this order:
+//   Nothing         nothing
+//   FrameSelection  frame, Rows text, ticked columns
+//   Rename          frame, new name
+//   Command         frame, Rows text, ticked columns, command text, run type
+//   Tool            frame, Rows text, ticked columns, catalogue tool entry
+enum class Args { Nothing, FrameSelection, Rename, Command, Tool };
+
+struct DispatchEntry {
+    const char* key;
+    const char* method;
+    Args args;
+};
+
+// The dispatch table: every command key the window knows, in table order.
+const DispatchEntry kDispatch[] = {
+        {"AboutMe", "About", Args::Nothing},
+        {"License", "License", Args::Nothing},
+        {"MySite", "popMySite", Args::Nothing},
+        {"MyAD", "MyAD", Args::Nothing},
+        {"HealthGroup", "HealthGroup", Args::Nothing},
+        {"Support", "Support", Args::Nothing},
+        {"Support_Exit", "Support_Exit", Args::Nothing},
+        {"OpenFiles", "OpenFiles", Args::Nothing},
+        {"OpenConcatFiles", "OpenConcatFiles", Args::Nothing},
+        {"CloseFile", "CloseFile", Args::FrameSelection},
+        {"CloseAllFiles", "CloseAllFiles", Args::FrameSelection},
+        {"SaveFile", "SaveFile", Args::FrameSelection},
+        {"AdvancedSaveFile", "AdvancedSaveFile", Args::FrameSelection},
+        {"ModifyFileName", "ModifyFileName", Args::Rename},
+        {"SplitFile", "SplitFile", Args::Nothing},
+        {"PandasRowsSelectedOut", "PandasRowsSelectedOut", Args::FrameSelection},
+        {"PandasDefaultShow", "PandasDefaultShow", Args::FrameSelection},
+        {"PandasAllShow", "PandasAllShow", Args::FrameSelection},
+        {"PandasPageShow", "PandasPageShow", Args::FrameSelection},
+        {"PandasPageShowPre", "PandasPageShowPre", Args::FrameSelection},
+        {"PandasPageShowAfter", "PandasPageShowAfter", Args::FrameSelection},
+        {"PandasColumnsSelectedOut", "PandasColumnsSelectedOut", Args::FrameSelection},
+        {"PandasBasic", "PandasBasic", Args::FrameSelection},
+        {"PandasRapidDescribe", "PandasRapidDescribe", Args::FrameSelection},
+        {"PandasSort", "SortbyValue", Args::FrameSelection},
+        {"PandasSwapTwoColumns", "SwapTwoColumns", Args::FrameSelection},
+        {"PandasDelColumns", "DelColumns", Args::FrameSelection},
+        {"PandasRenameColumns", "RenameColumns", Args::FrameSelection},
+        {"PandasRetypeColumns", "RetypeColumns", Args::FrameSelection},
+        {"PandasGroupbyKeys", "GroupbyKeys", Args::FrameSelection},
+        {"PandasConcatDFs", "PandasConcatDFs", Args::FrameSelection},
+        {"PandasMergeDFs", "PandasMergeDFs", Args::FrameSelection},
+        {"PandasPivotTable", "PandasPivotTable", Args::FrameSelection},
+        {"PandasDropDuplicates", "PandasDropDuplicates", Args::FrameSelection},
+        {"PandasFindDuplicated", "PandasFindDuplicated", Args::FrameSelection},
+        {"PandasSelect", "PandasSelect", Args::FrameSelection},
+        {"PandasNewColumn", "PandasNewColumn", Args::FrameSelection},
+        {"PandasEditRow", "PandasEditRow", Args::FrameSelection},
+        {"VaexPlot1d", "VaexPlot1d", Args::FrameSelection},
+        {"VaexPlot2d", "VaexPlot2d", Args::FrameSelection},
+        {"SuperFilter", "SuperFilter", Args::FrameSelection},
+        {"SuperGet", "SuperGet", Args::FrameSelection},
+        {"SuperReplace", "SuperReplace", Args::FrameSelection},
+        {"SuperMapping", "SuperMapping", Args::FrameSelection},
+        {"runPandasCommand", "runPandasCommand", Args::Command},
+        {"runToolsCommand", "runToolsCommand", Args::Tool},
+};
+
+// The table by key, built once.
+const std::map<std::string, const DispatchEntry*>& dispatchByKey() {
+    static const std::map<std::string, const DispatchEntry*> byKey = [] {
+        std::map<std::string, const DispatchEntry*> m;
+        for (const auto& e : kDispatch) m.emplace(e.key, &e);
+        return m;
+    }();
+    return byKey;
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, std::string>>& myGUI::dispatchNames() {
-    static const std::vector<std::pair<std::string, std::string>> names = {
-        {"AboutMe", "About"},
-        {"License", "License"},
-        {"MySite", "popMySite"},
-        {"MyAD", "MyAD"},
-        {"HealthGroup", "HealthGroup"},
-        {"Support", "Support"},
-        {"Support_Exit", "Support_Exit"},
-        {"OpenFiles", "OpenFiles"},
-        {"OpenConcatFiles", "OpenConcatFiles"},
-        {"CloseFile", "CloseFile"},
-        {"CloseAllFiles", "CloseAllFiles"},
-        {"SaveFile", "SaveFile"},
-        {"AdvancedSaveFile", "AdvancedSaveFile"},
-        {"ModifyFileName", "ModifyFileName"},
-        {"SplitFile", "SplitFile"},
-        {"PandasRowsSelectedOut", "PandasRowsSelectedOut"},
-        {"PandasDefaultShow", "PandasDefaultShow"},
-        {"PandasAllShow", "PandasAllShow"},
-        {"PandasPageShow", "PandasPageShow"},
-        {"PandasPageShowPre", "PandasPageShowPre"},
-        {"PandasPageShowAfter", "PandasPageShowAfter"},
-        {"PandasColumnsSelectedOut", "PandasColumnsSelectedOut"},
-        {"PandasBasic", "PandasBasic"},
-        {"PandasRapidDescribe", "PandasRapidDescribe"},
-        {"PandasSort", "SortbyValue"},
-        {"PandasSwapTwoColumns", "SwapTwoColumns"},
-        {"PandasDelColumns", "DelColumns"},
-        {"PandasRenameColumns", "RenameColumns"},
-        {"PandasRetypeColumns", "RetypeColumns"},
-        {"PandasGroupbyKeys", "GroupbyKeys"},
-        {"PandasConcatDFs", "PandasConcatDFs"},
-        {"PandasMergeDFs", "PandasMergeDFs"},
-        {"PandasPivotTable", "PandasPivotTable"},
-        {"PandasDropDuplicates", "PandasDropDuplicates"},
-        {"PandasFindDuplicated", "PandasFindDuplicated"},
-        {"PandasSelect", "PandasSelect"},
-        {"PandasNewColumn", "PandasNewColumn"},
-        {"PandasEditRow", "PandasEditRow"},
-        {"VaexPlot1d", "VaexPlot1d"},
-        {"VaexPlot2d", "VaexPlot2d"},
-        {"SuperFilter", "SuperFilter"},
-        {"SuperGet", "SuperGet"},
-        {"SuperReplace", "SuperReplace"},
-        {"SuperMapping", "SuperMapping"},
-        {"runPandasCommand", "runPandasCommand"},
-        {"runToolsCommand", "runToolsCommand"},
-    };
+    static const std::vector<std::pair<std::string, std::string>> names = [] {
+        std::vector<std::pair<std::string, std::string>> v;
+        for (const auto& e : kDispatch) v.emplace_back(e.key, e.method);
+        return v;
+    }();
     return names;
 }
 
@@ -66,9 +101,9 @@ std::map<std::string, CommandMethod> myGUI::SwitchFunctions() const {
     if (!interface) throw std::logic_error("no controller attached to the main window");
     const auto& offered = interface->methods();
     std::map<std::string, CommandMethod> table;
-    for (const auto& [key, method] : dispatchNames()) {
-        auto it = offered.find(method);
-        if (it != offered.end()) table.emplace(key, it->second);
+    for (const auto& e : kDispatch) {
+        auto it = offered.find(e.method);
+        if (it != offered.end()) table.emplace(e.key, it->second);
     }
     return table;
 }
@@ -77,7 +112,7 @@ namespace {
 
 std::string printed(const DispatchArg& a) {
     if (const auto* s = std::get_if<std::string>(&a)) return *s;
-    if (const auto* l = std::get_if<py::list>(&a)) return pyhost::repr(*l);
+    if (const auto* l = std::get_if<ColumnLabels>(&a)) return printed(*l);
     const ordered_json* j = std::get<ordered_json*>(a);
     return j ? j->dump(-1, ' ', false, ordered_json::error_handler_t::replace) : "None";
 }
@@ -94,11 +129,46 @@ const std::string& text(const std::string& funcname, size_t expected, const std:
     return *s;
 }
 
-const py::list& columnList(const std::string& funcname, size_t expected, const std::vector<DispatchArg>& params,
-                           size_t i) {
-    const auto* l = std::get_if<py::list>(&params[i]);
+const ColumnLabels& columnList(const std::string& funcname, size_t expected, const std::vector<DispatchArg>& params,
+                               size_t i) {
+    const auto* l = std::get_if<ColumnLabels>(&params[i]);
     if (!l) badArguments(funcname, expected, params);
     return *l;
+}
+
+// The selection the arguments give for a command taking args; throws
+// std::invalid_argument when they are not of that kind.
+Selection selectionOf(const std::string& f, Args args, const std::vector<DispatchArg>& P) {
+    Selection s;
+    switch (args) {
+        case Args::Nothing:
+            if (!P.empty()) badArguments(f, 0, P);
+            break;
+        case Args::Rename:
+            if (P.size() != 2) badArguments(f, 2, P);
+            s.frame = text(f, 2, P, 0);
+            s.to_name = text(f, 2, P, 1);
+            break;
+        case Args::FrameSelection:
+        case Args::Command:
+        case Args::Tool: {
+            const size_t n = args == Args::FrameSelection ? 3 : args == Args::Command ? 5 : 4;
+            if (P.size() != n) badArguments(f, n, P);
+            s.frame = text(f, n, P, 0);
+            s.rows = text(f, n, P, 1);
+            s.columns = columnList(f, n, P, 2);
+            if (args == Args::Command) {
+                s.command = text(f, n, P, 3);
+                s.run_type = text(f, n, P, 4);
+            } else if (args == Args::Tool) {
+                auto* const* entry = std::get_if<ordered_json*>(&P[3]);
+                if (!entry || !*entry) badArguments(f, n, P);
+                s.tool = *entry;
+            }
+            break;
+        }
+    }
+    return s;
 }
 
 }  // namespace
@@ -109,46 +179,23 @@ std::optional<bool> myGUI::CreatorInterface(const std::string& funcname, std::ve
         zlog::info("引擎操作进行中，命令未执行：" + funcname);
         return std::nullopt;
     }
-    auto table = SwitchFunctions();
+    if (!interface) throw std::logic_error("no controller attached to the main window");
     for (const auto& p : params) zlog::info("CreatorInterface收到的参数为：" + printed(p));
-    auto it = table.find(funcname);
-    if (it == table.end()) {
+    const auto& byKey = dispatchByKey();
+    const auto entry = byKey.find(funcname);
+    const auto& offered = interface->methods();
+    const auto method = entry == byKey.end() ? offered.end() : offered.find(entry->second->method);
+    if (method == offered.end()) {
         zlog::warning("没找到GuiPandasDataCreator的方法，错误关键字为：'" + funcname + "'");
         if (!open_Status.empty())
             tk::Interp::get().tryCall({open_Status, "insert", "insert", ">>>'" + funcname + "'\n\n"});
         return std::nullopt;
     }
-    const std::string& f = funcname;
-    const auto& P = params;
-    // The method's shape fixes its arguments; a call of another shape is the
+    // The command's kind fixes its arguments; a call of another kind is the
     // caller's error and ends the click with the error on standard error.
-    return std::visit(
-        [&](const auto& m) -> std::optional<bool> {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, command_shape::NoArgs>) {
-                if (!P.empty()) badArguments(f, 0, P);
-                m();
-                return std::nullopt;
-            } else if constexpr (std::is_same_v<M, command_shape::Data>) {
-                if (P.size() != 3) badArguments(f, 3, P);
-                m(text(f, 3, P, 0), text(f, 3, P, 1), columnList(f, 3, P, 2));
-                return std::nullopt;
-            } else if constexpr (std::is_same_v<M, command_shape::Rename>) {
-                if (P.size() != 2) badArguments(f, 2, P);
-                return m(text(f, 2, P, 0), text(f, 2, P, 1));
-            } else if constexpr (std::is_same_v<M, command_shape::Command>) {
-                if (P.size() != 5) badArguments(f, 5, P);
-                m(text(f, 5, P, 0), text(f, 5, P, 1), columnList(f, 5, P, 2), text(f, 5, P, 3), text(f, 5, P, 4));
-                return std::nullopt;
-            } else {
-                if (P.size() != 4) badArguments(f, 4, P);
-                auto* const* entry = std::get_if<ordered_json*>(&P[3]);
-                if (!entry || !*entry) badArguments(f, 4, P);
-                m(text(f, 4, P, 0), text(f, 4, P, 1), columnList(f, 4, P, 2), **entry);
-                return std::nullopt;
-            }
-        },
-        it->second);
+    const Selection selection = selectionOf(funcname, entry->second->args, params);
+    method->second(selection);
+    return selection.renamed;
 }
 
 std::optional<std::vector<DispatchArg>> myGUI::selectionArguments() {
@@ -160,7 +207,7 @@ std::optional<std::vector<DispatchArg>> myGUI::selectionArguments() {
     }
     const std::string name = names.front();
     std::string rows = getSelectedRows(name);
-    py::list columns = getSelectedColumns(name);
+    ColumnLabels columns = getSelectedColumns(name);
     return std::vector<DispatchArg>{name, rows, columns};
 }
 
@@ -181,6 +228,6 @@ void myGUI::CommandButtonsClick(const std::string& funname, const std::string& c
 void myGUI::ToolsButtonsClick(const std::string& funname, ordered_json& params_dict) {
     auto args = selectionArguments();
     if (!args) return;
-    args->push_back(&params_dict);
+    args->emplace_back(std::in_place_type<ordered_json*>, &params_dict);
     CreatorInterface(funname, std::move(*args));
 }

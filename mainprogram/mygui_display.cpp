@@ -6,6 +6,7 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
+#include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
 #include "myutil/pytext.h"
@@ -14,16 +15,15 @@
 
 // ---------------------------------------------------------------- per-frame display state
 
-void myGUI::refreshColumnsContents(const std::string& filename, const py::list& columns) {
-    std::vector<py::object> cols;
-    cols.reserve(columns.size());
-    for (const auto& c : columns) cols.push_back(py::reinterpret_borrow<py::object>(c));
-    open_Columns_Contents_Order[filename] = std::move(cols);
+void myGUI::refreshColumnsContents(const std::string& filename, const ColumnLabels& columns) {
+    open_Columns_Contents_Order[filename] = columns;
 }
 
-void myGUI::refreshWindow(const std::string& filename, const py::dict& file_info) {
-    if (file_info.contains("open_info")) refreshTextContent(filename, "OpenText", file_info["open_info"]);
-    if (file_info.contains("open_status")) refreshTextContent(filename, "OpenStatus", file_info["open_status"]);
+void myGUI::refreshWindow(const std::string& filename, const ParamMap& file_info) {
+    if (const ParamValue* info = file_info.find("open_info"))
+        refreshTextContent(filename, "OpenText", pyvalues::pyValue(*info));
+    if (const ParamValue* status = file_info.find("open_status"))
+        refreshTextContent(filename, "OpenStatus", pyvalues::pyValue(*status));
     refreshAllText(filename);
 }
 
@@ -34,7 +34,7 @@ void myGUI::refreshTextContent(const std::string& filename, const std::string& w
         if (py::isinstance<py::str>(t))
             open_Text_Contents[filename] = t.cast<std::string>();
         else
-            open_Text_Contents[filename] = frameSource_ ? frameSource_->frameWindow(t) : FrameWindow();
+            open_Text_Contents[filename] = frameSource_ ? frameSource_->frameWindow(pyvalues::handle(t)) : FrameWindow();
     } else if (window_name == "OpenStatus") {
         auto& history = open_Status_Contents[filename];
         history.insert(history.begin(), pyhost::str(t));
@@ -137,9 +137,9 @@ void myGUI::clearWindowContent() {
 
 std::string myGUI::getSelectedRows(const std::string&) const { return pytext::strip(tk::call({rows_set, "get"})); }
 
-py::list myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
+ColumnLabels myGUI::getSelectedColumns(const std::string&) const { return chooserSelectedColumns(); }
 
-std::optional<std::vector<py::object>> myGUI::frameColumns(const std::string& name) const {
+std::optional<ColumnLabels> myGUI::frameColumns(const std::string& name) const {
     auto it = open_Columns_Contents_Order.find(name);
     if (it == open_Columns_Contents_Order.end()) return std::nullopt;
     return it->second;

@@ -36,17 +36,17 @@ void myGUI::viewClear() {
     if (open_Text) open_Text->set_and_show_Text({""});
 }
 
-void myGUI::chooserSetColumns(const py::list& columns) {
+void myGUI::chooserSetColumns(const ColumnLabels& columns) {
     if (!canvas_columns) return;
     chooserLabels_ = columns;
     // labels are compared as the engine compares them; the chooser sees text
     canvas_columns->set_Columns(frameSource_ ? frameSource_->columnChoices(columns) : ColumnChoices());
 }
 
-py::list myGUI::chooserSelectedColumns() const {
-    py::list out;
+ColumnLabels myGUI::chooserSelectedColumns() const {
+    ColumnLabels out;
     if (!canvas_columns) return out;
-    for (long long i : canvas_columns->selectedPositions()) out.append(chooserLabels_[static_cast<size_t>(i)]);
+    for (long long i : canvas_columns->selectedPositions()) out.push_back(chooserLabels_[static_cast<size_t>(i)]);
     return out;
 }
 
@@ -54,9 +54,9 @@ FrameWindow myGUI::engineFrame(const std::string& name) const {
     return frameSource_ ? frameSource_->frameWindow(name) : FrameWindow();
 }
 
-py::list myGUI::engineColumns(const std::string& name) const {
-    if (!frameSource_) return py::list();
-    return frameSource_->getColumns(name, py::dict());
+ColumnLabels myGUI::engineColumns(const std::string& name) const {
+    if (!frameSource_) return ColumnLabels();
+    return frameSource_->columnLabels(name);
 }
 
 void myGUI::popupFileListMenu(const std::string& name, int x_root, int y_root) {

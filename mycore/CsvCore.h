@@ -1,38 +1,71 @@
-// The engine base: the frame registry, the paging state, the text look-up and
-// the column tools shared by every engine, plus the interface every engine
-// answers (the command controller holds the engine as a CsvCore*).
+// The interface of a data engine: everything the window (the controller, the
+// main window, the dialogs and the views) may ask of one. It speaks frame names,
+// parameter maps, column labels, frame handles and results, never interpreter
+// types: this header and those it includes need no Python.
 //
-// Single instance: CsvCore holds the state but is not itself a Singleton; each
-// concrete engine class derives from Singleton<ItsOwnClass>, so that an engine
-// derived from another one still gets an instance of its own:
+// ---- What an engine is
+// An engine keeps the open frames in a registry (frame name -> frame) and runs
+// operations on them. The window holds it as a CsvCore* and never sees what a
+// frame is; it shows a frame by name or through a FrameHandle, and reads its
+// column labels as ColumnLabel values.
 //
-//     class CsvPandas : public CsvCore, public Singleton<CsvPandas> { ... };
-//     class CsvXorbits : public CsvPandas, public Singleton<CsvXorbits> {
-//         friend class Singleton<CsvXorbits>;
-//     public:
-//         using Singleton<CsvXorbits>::instance;
-//         using Singleton<CsvXorbits>::construct;
-//         using Singleton<CsvXorbits>::destroy;
-//         using Singleton<CsvXorbits>::first_time_flag;
-//         void setUp();  // binds its library, then CsvPandas::bindCore("xorbits")
-//     };
+// ---- How an engine is called
+// - Every entry may be called from the interpreter's worker thread (the
+//   controller wraps operations in engineCall, mymodule/enginecall.h) or from
+//   the window's thread. Entries take the interpreter's lock themselves; the
+//   caller holds none.
+// - Operations on one frame take (frame name, parameters); saving operations
+//   (frame name, target path, parameters); operations on several frames
+//   (frame names, parameters). The parameters are a ParamMap (mycore/ParamMap.h)
+//   keyed as listed at each entry. A required key that is missing is the
+//   caller's error and throws; every failure of the data work itself is
+//   answered with an Exception result whose status is the frame name, the
+//   text "wrong_info" of [Status_Result] and the failure's message.
+// - Every operation answers an OperationResult (mycore/OperationResult.h):
+//   what kind, the status text for the frame's history, and what to show.
+// - Storing is the commit point: an operation stores its results in the
+//   registry only when they are complete, and calls cancel::commitPoint()
+//   (myutil/cancel.h) just before. Until then the user's Stop may end it (the
+//   interpreter raises in its thread); from then on it is no longer stopped,
+//   so it never ends half stored.
+// - Texts of results are looked up through the TextLookup given to setgui
+//   (section "Status_Result"), with the built-in Chinese text as default.
 //
-// Every engine object holds Python values, so it must be dropped before the
-// interpreter ends: each engine's set-up registers its destroy() with
-// pyhost::atShutdown.
+// ---- Writing a new engine
+// An engine whose frames are Python objects derives from PyCore
+// (mycore/PyCore.h, engine side only): it writes each operation as a body of
+// the same name over the interpreter's dict `params_dict` and answers a
+// PyResult dict; PyCore turns the ParamMap into params_dict and the answer into
+// an OperationResult, and keeps the registry (dataframe_dicts), the command
+// scope (`self`, the engine's globals) and the column tools. The in-memory
+// pandas engine (CsvPandas) is the model; the out-of-core engine ("V", on
+// DuckDB) and the accelerated one ("X") are such classes. An engine of another
+// kind derives from CsvCore directly and answers every pure virtual below.
+//
+// Each engine class is a single instance (Singleton<ItsOwnClass>, so that an
+// engine derived from another still gets its own) constructed once by its
+// letter in engines::create (mycore/engines.cpp), its settings handed over in
+// engines::configure;
+// an engine holding interpreter values registers its destroy() with
+// pyhost::atShutdown. Nothing else in the window changes for a new engine.
+//
+// Kinds an entry answers, unless it says otherwise: OK with the frame name as
+// info when the frame changed in place; OK with newname (a frame registered
+// under a derived name) for operations that make a new frame; Exception on
+// failure.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "mycore/ColumnLabel.h"
+#include "mycore/FrameHandle.h"
 #include "mycore/FrameWindow.h"
 #include "mycore/OperationResult.h"
-#include "myutil/pyhost.h"
+#include "mycore/ParamMap.h"
+#include "mycore/requests.h"
 #include "myutil/textlookup.h"
-
-class FrameAccess;
 
 class CsvCore {
 public:
@@ -40,101 +73,104 @@ public:
     CsvCore(const CsvCore&) = delete;
     CsvCore& operator=(const CsvCore&) = delete;
 
-    // ---- registry and text look-up (the same for every engine) ----
-
     // Keeps the main window, used only to look texts up.
     void setgui(const TextLookup* gui);
-    // The frame registered under filename, or None.
-    py::object GetDataFrameFromDicts(const std::string& filename) const;
+
+    // ---- the registry
+    // The frame registered under name; an empty handle when there is none.
+    virtual FrameHandle frameOf(const std::string& name) = 0;
     // Drops the frame; an unknown name is ignored.
-    void ReleaseDataFrameFromDicts(const std::string& filename);
+    virtual void ReleaseDataFrameFromDicts(const std::string& name) = 0;
     // Moves the frame to a new name (the entry goes to the end of the registry);
-    // false, changing nothing, when filename is unknown or to_filename is in use.
-    bool ModifyDataFrameKeyFromDict(const std::string& filename, const std::string& to_filename);
-    // Registers value under filename: the operation's commit point
-    // (cancel::commitPoint), then the registry's entry. An operation that
-    // stores calls this once its results are complete; from here on it is no
-    // longer stopped, so it cannot end half stored.
-    void store(const std::string& filename, const py::object& value);
-    // The condensed display view of the frame (select_data), or None when the
-    // name is unknown.
-    py::object GetPrintText_DataFrameFromDicts(const std::string& filename);
-
-    // ---- the data view's model (mycore/FrameWindow.h) ----
-    // A window onto the frame registered under filename, looked up now (onto
-    // no frame when the name is unknown). Takes the interpreter's lock.
-    FrameWindow frameWindow(const std::string& filename) const;
-    // A window onto a frame that is not registered (a page of rows, ...).
-    FrameWindow frameWindow(const py::object& frame) const;
-    // The column chooser's view of column labels (as getColumns gives them).
-    ColumnChoices columnChoices(const py::list& labels) const;
-    // How this engine reads its frames for the data view. The plain access
-    // (pandas frames, and out-of-core frames by column names) serves unless
-    // an engine whose frames need other calls answers its own.
-    virtual const FrameAccess& frameAccess() const;
-
-    // ---- column tools of every engine ----
-    // Pattern tools (CsvCore_patterns.cpp): the per-cell pattern switch
-    // (myutil/re_switch.h) over params_dict["column_name"], the texts stored as
-    // the column params_dict["result_name"] once every cell is done. The mode
-    // in re_function decides the work; an unknown mode is an "Exception".
-    // Fuzzy mapping (CsvCore_mapping.cpp): col1 onto col2 by difflib's ratio
-    // (mycore/similarity.h) into "__SimilarStr__" and "__Similarity__".
-    OperationResult SuperFilter(const std::string& filename, const py::dict& params_dict);
-    OperationResult SuperGet(const std::string& filename, const py::dict& params_dict);
-    OperationResult SuperReplace(const std::string& filename, const py::dict& params_dict);
-    OperationResult SuperMapping(const std::string& filename, const py::dict& params_dict);
-
-    // ---- what every engine answers ----
-    // Operations on one frame take (filename, params_dict); saving operations
-    // (filename, to_filename, params_dict); operations on several frames
-    // (filenames, params_dict). Keys an operation reads before its guarded part
-    // are required: a missing one throws to the caller. Failures of the data work
-    // are answered with an "Exception" result.
+    // false, changing nothing, when name is unknown or to_name is in use.
+    virtual bool ModifyDataFrameKeyFromDict(const std::string& name, const std::string& to_name) = 0;
+    // The frame's column labels in order; none when the name is unknown.
+    virtual ColumnLabels columnLabels(const std::string& name) = 0;
+    // The printed description of the data-frame library the engine uses.
     virtual std::string check_import_core() = 0;
-    virtual py::object select_data(const py::object& df) = 0;
-    virtual OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) = 0;
-    // Opens several files as one frame stored under the first path (file_type
-    // "open_concat_files"). Only the out-of-core engine offers it; the others
-    // answer "Exception".
-    virtual OperationResult OpenConcatDataFiles(const std::vector<std::string>& filenames,
-                                                const py::dict& params_dict);
-    virtual OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) = 0;
-    virtual OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
-                                          const py::dict& params_dict) = 0;
-    virtual OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
-                                                const py::dict& params_dict) = 0;
-    virtual OperationResult SplitFile(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult PandasAllShow(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult PandasPageShow(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult BasicInfo(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult RapidDescribe(const std::string& filename, const py::dict& params_dict) = 0;
-    // The frame's dtypes (a Series keyed by column name), or None.
-    virtual py::object getDtypes(const std::string& filename, const py::dict& params_dict = py::dict()) = 0;
-    // The frame's column labels in order (labels keep their type); [] on failure.
-    virtual py::list getColumns(const std::string& filename, const py::dict& params_dict = py::dict()) = 0;
-    // The row(s) labelled params_dict["row_number"], or None.
-    virtual py::object getLineValue(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult SortbyValue(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult DelColumns(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult RenameColumns(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) = 0;
-    virtual OperationResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) = 0;
-    virtual OperationResult PivotTable(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult Select(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult NewColumn(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult EditRow(const std::string& filename, const py::dict& params_dict) = 0;
-    virtual OperationResult runCommand(const std::string& filename, const py::dict& params_dict) = 0;
 
-    // ---- bounds of opening ----
+    // ---- the data view's model (mycore/FrameWindow.h)
+    // A window onto the frame registered under name, looked up now (onto no
+    // frame when the name is unknown). Takes the interpreter's lock.
+    virtual FrameWindow frameWindow(const std::string& name) const = 0;
+    // A window onto a frame that is not registered (a page of rows, ...).
+    virtual FrameWindow frameWindow(const FrameHandle& frame) const = 0;
+    // The column chooser's view of column labels (as columnLabels gives them).
+    virtual ColumnChoices columnChoices(const ColumnLabels& labels) const = 0;
+
+    // ---- opening, closing, saving, splitting
+    // Opens the file at path as the frame `path`. Keys: file_type (a type
+    // word: "csv", "xlsx", ..., "auto_file_type", "剪贴板" for the clipboard),
+    // encoding, segment, header, on_bad_lines, engine, convert. OK, or
+    // OK_OpenFiles for a file holding several tables (one frame each).
+    virtual OperationResult OpenDataFiles(const std::string& path, const OpenRequest& request) = 0;
+    // Opens separated text with the keys header, on_bad_lines, encoding,
+    // segment, engine. OK (also when the frame is already open).
+    virtual OperationResult OpenCsv(const std::string& path, const ParamMap& params) = 0;
+    // Opens several files as one frame stored under the first path (file_type
+    // "open_concat_files"). An engine that does not offer it answers Exception.
+    virtual OperationResult OpenConcatDataFiles(const std::vector<std::string>& paths, const OpenRequest& request) = 0;
+    // Drops the frame: OK with info = status = the name (also for a name that
+    // is not registered).
+    virtual OperationResult CloseCsv(const std::string& name, const ParamMap& params) = 0;
+    // Writes the frame to path by file_type (keys file_type, encoding, header,
+    // index, segment, lineterminator). OK_Status; a failed write leaves an
+    // existing target as it was.
+    virtual OperationResult SaveDataFiles(const std::string& name, const std::string& path,
+                                          const SaveRequest& request) = 0;
+    // Writes the frame in pieces (keys to_ext, header, ext, encoding, index,
+    // cut, cut_key) to files named from stem. OK_Status.
+    virtual OperationResult cutSavetoCsvorExcel(const std::string& name, const std::string& stem,
+                                                const CutRequest& request) = 0;
+    // Splits the text file at path into pieces of chunksize rows (keys
+    // encoding, header, segment, on_bad_lines, chunksize) and opens the first
+    // piece: OK with newfilename.
+    virtual OperationResult SplitFile(const std::string& path, const SplitRequest& request) = 0;
+
+    // ---- display and paging
+    // Rows by the Rows text (key rows): a new frame.
+    virtual OperationResult PandasRowsSelectedOut(const std::string& name, const RowsRequest& request) = 0;
+    // Print limits back to the default; OK with info = name.
+    virtual OperationResult PandasDefaultShow(const std::string& name, const ParamMap& params) = 0;
+    // Print limits lifted; OK with info = name.
+    virtual OperationResult PandasAllShow(const std::string& name, const ParamMap& params) = 0;
+    // One page of rows: keys begin_row, show_rows, show_columns (optional) and
+    // go (0 stay, -1 back, other forward). OK with the page as a frame handle.
+    virtual OperationResult PandasPageShow(const std::string& name, const PagingRequest& request) = 0;
+    // The ticked columns (key columns): a new frame.
+    virtual OperationResult PandasColumnsSelectedOut(const std::string& name, const ColumnsRequest& request) = 0;
+    // The frame's basic facts: OK_Status.
+    virtual OperationResult BasicInfo(const std::string& name, const ParamMap& params) = 0;
+    // A description of the columns of key v: a new frame.
+    virtual OperationResult RapidDescribe(const std::string& name, const ColumnsOfRequest& request) = 0;
+
+    // ---- column order and frame operations
+    virtual OperationResult SortbyValue(const std::string& name, const SortRequest& request) = 0;
+    virtual OperationResult SwapTwoColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
+    virtual OperationResult DelColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
+    virtual OperationResult RenameColumns(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult GroupbyKeys(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult ConcatDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
+    virtual OperationResult MergeDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
+    virtual OperationResult PivotTable(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult Drop_Duplicates(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult Find_Duplicated(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult Select(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult NewColumn(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult EditRow(const std::string& name, const ParamMap& params) = 0;
+    // Runs command text against the frame. Keys: c_str, key_replace, run_type
+    // ("auto", "eval", "exec", "extract"), optionally to_filename_extend. OK
+    // with newname (a new frame), OK_Command (the frame changed, or a column
+    // was added), OK_Status (a printed value) or Exception.
+    virtual OperationResult runCommand(const std::string& name, const CommandRequest& request) = 0;
+
+    // ---- column tools: the pattern tools and the fuzzy mapping
+    virtual OperationResult SuperFilter(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult SuperGet(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult SuperReplace(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult SuperMapping(const std::string& name, const ParamMap& params) = 0;
+
+    // ---- bounds of opening
     // What opening refuses before any reader runs: a workbook whose members
     // unpack to more than workbookUnpacked bytes (as its zip directory states
     // them), and separated or fixed-width text with a line longer than
@@ -146,37 +182,10 @@ public:
     void setOpenLimits(const OpenLimits& limits) { open_limits_ = limits; }
     const OpenLimits& openLimits() const { return open_limits_; }
 
-    // ---- state ----
-
-    // The frame registry: frame name -> frame. Commands reach it as
-    // self.dataframe_dicts and may read, assign and replace entries.
-    py::dict dataframe_dicts;
-    // Paging (one position for all frames).
-    long long row_number_current = 0;
-    long long row_show_numbers = 20;
-    long long column_show_numbers = 50;
     const TextLookup* mygui = nullptr;
 
-    // ---- command scope, shared with the operations that evaluate text ----
-
-    // The text that stands for the source frame in command text after the
-    // placeholder is replaced.
-    static constexpr const char* kFrameReference = "self.dataframe_dicts[filename]";
-    // Replaces the placeholder key wherever it stands as a whole Python name
-    // (not inside longer names, numbers, string literals, comments, attribute
-    // names or keyword-argument names; inside f-string fields it is replaced).
-    // An empty key leaves the text as it is; a key that is not a Python name is
-    // replaced as plain text.
-    static std::string replacePlaceholder(const std::string& text, const std::string& key,
-                                          const std::string& ref = kFrameReference);
-    // The engine unit's global table: the built-ins, pd, np and the other
-    // names commands may use. Shared by all runs.
-    py::dict engineGlobals() const { return module_globals_; }
-    // What commands see as `self`: an object whose dataframe_dicts is the registry.
-    py::object pySelf();
-
 protected:
-    CsvCore();
+    CsvCore() = default;
 
     // (section, key, default) through the main window; the default without one.
     std::string languageWord(const std::string& section, const std::string& key, const std::string& def) const;
@@ -184,31 +193,7 @@ protected:
     std::string statusWord(const std::string& key, const std::string& def) const {
         return languageWord("Status_Result", key, def);
     }
-    // The message of a failure: str() of a Python exception, what() otherwise.
-    static std::string errorText(const std::exception& e);
-    // {"result": "Exception", "status": filename + wrong_info + message + "\n"}
-    OperationResult failure(const std::string& filename, const std::string& message) const;
-    // Runs work, answering failure(filename, its message) for a failure of any
-    // kind (Python exceptions, SystemExit and KeyboardInterrupt included).
-    OperationResult guarded(const std::string& filename, const std::function<OperationResult()>& work) const;
-    // The answer of an operation this engine does not offer yet.
-    OperationResult notAvailable(const char* operation, const std::string& filename) const;
-    // The registered frame; a KeyError (its message the quoted name) when unknown.
-    py::object frame(const std::string& filename) const;
-
-    // Writes a diagnostic line to the interpreter's standard output (so that a
-    // printed-output capture sees it).
-    static void printLine(const std::string& line);
-
-    py::dict module_globals_;
 
 private:
-    // The pattern filter, extract and replace share one body; a row of their
-    // table (CsvCore_patterns.cpp) tells them apart.
-    struct PatternOperation;
-    OperationResult runPatternOperation(const std::string& filename, const py::dict& params_dict,
-                                        const PatternOperation& op);
-
     OpenLimits open_limits_;
-    py::object self_;
 };

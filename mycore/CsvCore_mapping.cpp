@@ -11,7 +11,7 @@
 
 #include <pybind11/numpy.h>
 
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "mycore/similarity.h"
 #include "myutil/cancel.h"
 
@@ -73,7 +73,7 @@ private:
 
 }  // namespace
 
-OperationResult CsvCore::SuperMapping(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperMapping(const std::string& filename, const py::dict& params_dict) {
     py::object col1 = requireKey(params_dict, "col1");
     py::object col2 = requireKey(params_dict, "col2");
     return guarded(filename, [&] {
@@ -138,7 +138,7 @@ OperationResult CsvCore::SuperMapping(const std::string& filename, const py::dic
             first.undo();
             throw;
         }
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("super_mapping_result", "超级映射成功，结果存取在列：") + kSimilarStr + "\n",
                               filename);
     });

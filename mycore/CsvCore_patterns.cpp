@@ -10,7 +10,7 @@
 // empty texts).
 #include <stdexcept>
 
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "myutil/cancel.h"
 #include "myutil/re_switch.h"
 
@@ -79,7 +79,7 @@ void runPatternTool(const py::dict& registry, const std::string& filename, const
 
 // What tells the three operations apart: their success text and the keys they
 // require up front. One row each.
-struct CsvCore::PatternOperation {
+struct PyCore::PatternOperation {
     const char* statusKey;
     const char* statusDefault;
     bool needsReplacement;  // "regex_replace" is required before the work starts
@@ -87,32 +87,32 @@ struct CsvCore::PatternOperation {
     static const PatternOperation filter, get, replace;
 };
 
-const CsvCore::PatternOperation CsvCore::PatternOperation::filter{"super_filter_result",
+const PyCore::PatternOperation PyCore::PatternOperation::filter{"super_filter_result",
                                                                   "超级筛选成功，结果存取在列：", false};
-const CsvCore::PatternOperation CsvCore::PatternOperation::get{"super_get_result", "超级抽取成功，结果存取在列：",
+const PyCore::PatternOperation PyCore::PatternOperation::get{"super_get_result", "超级抽取成功，结果存取在列：",
                                                                false};
-const CsvCore::PatternOperation CsvCore::PatternOperation::replace{
+const PyCore::PatternOperation PyCore::PatternOperation::replace{
     "super_replace_result", "超级替换操作成功，结果保存在本表新列中，列名为：", true};
 
-OperationResult CsvCore::runPatternOperation(const std::string& filename, const py::dict& params_dict,
+PyResult PyCore::runPatternOperation(const std::string& filename, const py::dict& params_dict,
                                              const PatternOperation& op) {
     PatternRequest req = readRequest(params_dict, op.needsReplacement);
     return guarded(filename, [&] {
         runPatternTool(dataframe_dicts, filename, params_dict, req);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord(op.statusKey, op.statusDefault) + pyhost::str(req.result_name) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperFilter(const std::string& filename, const py::dict& params_dict) {
     return runPatternOperation(filename, params_dict, PatternOperation::filter);
 }
 
-OperationResult CsvCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperGet(const std::string& filename, const py::dict& params_dict) {
     return runPatternOperation(filename, params_dict, PatternOperation::get);
 }
 
-OperationResult CsvCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
+PyResult PyCore::SuperReplace(const std::string& filename, const py::dict& params_dict) {
     return runPatternOperation(filename, params_dict, PatternOperation::replace);
 }

@@ -87,13 +87,13 @@ py::object CsvPandas::getLineValue(const std::string& filename, const py::dict& 
     }
 }
 
-OperationResult CsvPandas::CloseCsv(const std::string& filename, const py::dict&) {
+PyResult CsvPandas::CloseCsv(const std::string& filename, const py::dict&) {
     return guarded(filename, [&] {
         ReleaseDataFrameFromDicts(filename);
-        OperationResult r;
-        r[opresult::kResult] = opresult::kOK;
-        r[opresult::kInfo] = filename;
-        r[opresult::kStatus] = filename;
+        PyResult r;
+        r[pyresult::kResult] = pyresult::kOK;
+        r[pyresult::kInfo] = filename;
+        r[pyresult::kStatus] = filename;
         return r;
     });
 }

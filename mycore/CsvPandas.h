@@ -1,5 +1,5 @@
 // The in-memory engine: every open frame is a pandas DataFrame in the registry
-// of CsvCore, and every operation is done with pandas.
+// of PyCore, and every operation is done with pandas.
 //
 // One instance: CsvPandas::construct(core_type) makes it and runs setUp the
 // first time only ("pandas" by default); later calls answer the same object.
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "myutil/singleton.h"
 
-class CsvPandas : public CsvCore, public Singleton<CsvPandas> {
+class CsvPandas : public PyCore, public Singleton<CsvPandas> {
     friend class Singleton<CsvPandas>;
 
 public:
@@ -37,48 +37,48 @@ public:
     // Answers the frame itself when nothing is cut; never changes the frame.
     py::object select_data(const py::object& df) override;
 
-    OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
+    PyResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
+    PyResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
     // Drops the frame: {"result": "OK", "info": filename, "status": filename},
     // also for a name that is not registered.
-    OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
-    OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
+    PyResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+    PyResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                   const py::dict& params_dict) override;
-    OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+    PyResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                         const py::dict& params_dict) override;
-    OperationResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
     // Print limits back to 50 rows and 50 columns; "OK" with info = filename.
-    OperationResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasAllShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasAllShow(const std::string& filename, const py::dict& params_dict) override;
     // One page of rows (by position) of the frame: begin_row, show_rows,
     // show_columns (optional, converted with int()) and go (required: 0 stay,
     // -1 back, other forward). "OK" with the page frame as info.
-    OperationResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+    PyResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
+    PyResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
     py::object getDtypes(const std::string& filename, const py::dict& params_dict = py::dict()) override;
     py::list getColumns(const std::string& filename, const py::dict& params_dict = py::dict()) override;
     py::object getLineValue(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult RenameColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
-    OperationResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
-    OperationResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Select(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult EditRow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult RenameColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) override;
+    PyResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    PyResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    PyResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Select(const std::string& filename, const py::dict& params_dict) override;
+    PyResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
+    PyResult EditRow(const std::string& filename, const py::dict& params_dict) override;
     // Runs command text against one frame. params_dict: c_str, key_replace,
     // run_type ("auto", "eval", "exec", "extract") and optionally
     // to_filename_extend. A missing key or a value of the wrong type throws to
     // the caller; everything after that is answered with a result.
-    OperationResult runCommand(const std::string& filename, const py::dict& params_dict) override;
+    PyResult runCommand(const std::string& filename, const py::dict& params_dict) override;
 
     // The column that receives a column-shaped command value.
     static constexpr const char* kSeriesResult = "Series_Result";

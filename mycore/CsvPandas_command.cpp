@@ -20,7 +20,7 @@ constexpr const char* kNoSupportTypeError = "NoSupportTypeError";
 
 }  // namespace
 
-OperationResult CsvPandas::runCommand(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& params_dict) {
     // Required keys, read before anything runs: a missing one (or one that is
     // not a text) is the caller's error.
     const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
@@ -117,36 +117,36 @@ OperationResult CsvPandas::runCommand(const std::string& filename, const py::dic
             result_type = kNoSupportTypeError;
         }
 
-        OperationResult r;
+        PyResult r;
         if (result_type == kShowInNewFile) {
-            r[opresult::kResult] = opresult::kOK;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n";
-            r[opresult::kInfo] = to_filename;
-            r[opresult::kNewname] = to_filename;
+            r[pyresult::kResult] = pyresult::kOK;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n";
+            r[pyresult::kInfo] = to_filename;
+            r[pyresult::kNewname] = to_filename;
         } else if (result_type == kShowInStatusWindow) {
-            r[opresult::kResult] = opresult::kOKStatus;
-            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
+            r[pyresult::kResult] = pyresult::kOKStatus;
+            r[pyresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
                                    "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
                                    pyhost::str(value) + "\n";
         } else if (result_type == kNoReturn) {
-            r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
-            r[opresult::kInfo] = filename;
+            r[pyresult::kResult] = pyresult::kOKCommand;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
+            r[pyresult::kInfo] = filename;
         } else if (result_type == kExecReturn) {
-            r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+            r[pyresult::kResult] = pyresult::kOKCommand;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
                                    kSeriesResult + "\n" + sourceNote + "\n";
-            r[opresult::kInfo] = filename;
+            r[pyresult::kInfo] = filename;
         } else {
-            r[opresult::kResult] = opresult::kException;
-            r[opresult::kStatus] =
+            r[pyresult::kResult] = pyresult::kException;
+            r[pyresult::kStatus] =
                 head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
         }
         return r;
     } catch (const std::exception& e) {
         // Whatever the command did, SystemExit and KeyboardInterrupt included.
-        return opresult::exception(head_of_failure + errorText(e) + "\n");
+        return pyresult::exception(head_of_failure + errorText(e) + "\n");
     } catch (...) {
-        return opresult::exception(head_of_failure + "unknown error\n");
+        return pyresult::exception(head_of_failure + "unknown error\n");
     }
 }

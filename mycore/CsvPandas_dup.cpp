@@ -11,20 +11,20 @@ py::object comparedColumns(const py::object& subset) {
 
 }  // namespace
 
-OperationResult CsvPandas::Drop_Duplicates(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::Drop_Duplicates(const std::string& filename, const py::dict& params_dict) {
     py::object subset = comparedColumns(params_dict["subset"]);
     py::object keep = params_dict["keep"];
     const std::string to_filename = filename + "(Drop_Duplicates)";
     return guarded(filename, [&] {
         store(to_filename, frame(filename).attr("drop_duplicates")(py::arg("subset") = subset, py::arg("keep") = keep));
-        return opresult::newFrame(statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
+        return pyresult::newFrame(statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
                                       pyhost::str(subset) + "\n" +
                                       statusWord("drop_duplicates_result_1", "剔除方式为：") + pyhost::str(keep) + "\n",
                                   to_filename);
     });
 }
 
-OperationResult CsvPandas::Find_Duplicated(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::Find_Duplicated(const std::string& filename, const py::dict& params_dict) {
     py::object subset = comparedColumns(params_dict["subset"]);
     py::object keep = params_dict["keep"];
     const std::string to_filename = filename + "(Duplicated)";
@@ -32,7 +32,7 @@ OperationResult CsvPandas::Find_Duplicated(const std::string& filename, const py
         py::object df = frame(filename);
         py::object marked = df.attr("duplicated")(py::arg("subset") = subset, py::arg("keep") = keep);
         store(to_filename, df[marked]);
-        return opresult::newFrame(statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") +
+        return pyresult::newFrame(statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") +
                                       pyhost::str(subset) + "\n" +
                                       statusWord("find_duplicates_result_1", "保留方式为：") + pyhost::str(keep) + "\n",
                                   to_filename);

@@ -6,7 +6,7 @@
 #include "myutil/cancel.h"
 #include "myutil/log.h"
 
-OperationResult CsvPandas::SortbyValue(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::SortbyValue(const std::string& filename, const py::dict& params_dict) {
     py::object v = params_dict["v"];
     py::object ascending = params_dict["ascending"];
     zlog::info("传入的filename是：" + filename + "\ndataframe_dicts的key名字：" +
@@ -14,14 +14,14 @@ OperationResult CsvPandas::SortbyValue(const std::string& filename, const py::di
     return guarded(filename, [&] {
         py::object sorted = frame(filename).attr("sort_values")(py::arg("by") = v, py::arg("ascending") = ascending);
         store(filename, sorted);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("sort_result", "排序操作成功，排序关键字为：") + pyhost::str(v) + "\n" +
                                   statusWord("sort_result_1", "升降模式为:") + pyhost::str(ascending) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvPandas::SwapTwoColumns(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::SwapTwoColumns(const std::string& filename, const py::dict& params_dict) {
     py::object v = params_dict["v"];
     return guarded(filename, [&] {
         py::object df = frame(filename);
@@ -35,37 +35,37 @@ OperationResult CsvPandas::SwapTwoColumns(const std::string& filename, const py:
         py::list order;
         for (size_t i = 0; i < names.size(); ++i) order.append(i == first ? second : i == second ? first : i);
         store(filename, df.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), order)]);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("swapcolumns_result", "交换操作成功，交换关键字为：") + pyhost::str(v) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvPandas::DelColumns(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::DelColumns(const std::string& filename, const py::dict& params_dict) {
     py::object v = params_dict["v"];
     return guarded(filename, [&] {
         store(filename, frame(filename).attr("drop")(v, py::arg("axis") = 1));
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("delcolumns_result", "删除列操作成功，删除关键字为：") + pyhost::str(v) + "\n",
                               filename);
     });
 }
 
-OperationResult CsvPandas::RenameColumns(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::RenameColumns(const std::string& filename, const py::dict& params_dict) {
     py::object name_dicts = params_dict["name_dicts"];
     return guarded(filename, [&] {
         py::object df = frame(filename);
         // The frame changes in place: from here on the work is not stopped half way.
         cancel::commitPoint();
         df.attr("rename")(py::arg("columns") = name_dicts, py::arg("inplace") = true);
-        return opresult::make(
-            opresult::kOK,
+        return pyresult::make(
+            pyresult::kOK,
             statusWord("renamecolumns_result", "修改列名操作成功，修改关键字为：") + pyhost::str(name_dicts) + "\n",
             filename);
     });
 }
 
-OperationResult CsvPandas::NewColumn(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::NewColumn(const std::string& filename, const py::dict& params_dict) {
     const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
     py::object key_replace = params_dict["key_replace"];
     zlog::info("Pandas NewColumn 构建的命令为：" + c_str);
@@ -84,7 +84,7 @@ OperationResult CsvPandas::NewColumn(const std::string& filename, const py::dict
 //     <placeholder>.loc[<row>] = {<column>: <value>, ...}
 // Parts without a literal form (a date, say) reach the statement as bound
 // values (params_dict['row_number'|'columns'|'values']).
-OperationResult CsvPandas::EditRow(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::EditRow(const std::string& filename, const py::dict& params_dict) {
     py::object row_number = params_dict["row_number"];
     py::object row_value_dict = params_dict["row_value_dict"];
     const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();

@@ -16,7 +16,7 @@ py::dict evalCommand(const std::string& c_str) {
 
 }  // namespace
 
-OperationResult CsvPandas::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
     const std::string rows = py::object(params_dict["rows"]).cast<std::string>();
     // The Rows text is a label selector for loc; "df" inside it stands for the
     // frame as in a typed command.
@@ -26,7 +26,7 @@ OperationResult CsvPandas::PandasRowsSelectedOut(const std::string& filename, co
     return runCommand(filename, evalCommand("df.loc[" + selector + "]"));
 }
 
-OperationResult CsvPandas::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {
     py::object columns = params_dict["columns"];
     if (py::len(columns) == 0) return runCommand(filename, evalCommand("df.columns"));
     // The names stand in the command as a list literal, which the placeholder
@@ -40,19 +40,19 @@ OperationResult CsvPandas::PandasColumnsSelectedOut(const std::string& filename,
     return runCommand(filename, p);
 }
 
-OperationResult CsvPandas::BasicInfo(const std::string& filename, const py::dict&) {
+PyResult CsvPandas::BasicInfo(const std::string& filename, const py::dict&) {
     return guarded(filename, [&] {
         py::object df = frame(filename);
         const std::string types = pyhost::str(df.attr("dtypes"));
         const std::string shape = pyhost::str(df.attr("shape"));
-        return opresult::make(opresult::kOKStatus,
+        return pyresult::make(pyresult::kOKStatus,
                               statusWord("basicinfo_result", "基本信息操作成功，信息为：") + "\n\n" +
                                   statusWord("basicinfo_result_1", "（行数，列数）为：") + "\n" + shape + "\n\n" +
                                   statusWord("basicinfo_result_2", "数据类型为：") + "\n" + types + "\n");
     });
 }
 
-OperationResult CsvPandas::RapidDescribe(const std::string& filename, const py::dict&) {
+PyResult CsvPandas::RapidDescribe(const std::string& filename, const py::dict&) {
     const std::string to_filename = filename + "(Describe)";
     return guarded(filename, [&] {
         py::object described = frame(filename).attr("describe")();
@@ -61,6 +61,6 @@ OperationResult CsvPandas::RapidDescribe(const std::string& filename, const py::
             statusWord("describe_result",
                        "快速统计操作成功，快速统计结果（总个数、均值、标准差、最小值、四分数、二分数、四分三数、最大值）为：") +
             "\n" + pyhost::str(described) + "\n";
-        return opresult::newFrame(status, to_filename);
+        return pyresult::newFrame(status, to_filename);
     });
 }

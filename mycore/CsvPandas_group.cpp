@@ -6,7 +6,7 @@
 #include "mycore/CsvPandas_opsupport.h"
 #include "myutil/log.h"
 
-OperationResult CsvPandas::Select(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::Select(const std::string& filename, const py::dict& params_dict) {
     const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
     const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
     const std::string to_filename = filename + "(Select)";
@@ -25,11 +25,11 @@ OperationResult CsvPandas::Select(const std::string& filename, const py::dict& p
         locals["to_filename"] = to_filename;
         py::object mask = pyhost::run(condition, "eval", engineGlobals(), locals);
         store(to_filename, df[mask]);
-        return opresult::newFrame(statusWord("select_result", "条件选取记录操作成功，选取条件为：") + condition + "\n",
+        return pyresult::newFrame(statusWord("select_result", "条件选取记录操作成功，选取条件为：") + condition + "\n",
                                   to_filename);
     } catch (const std::exception& e) {
         // These texts are the same in both interface languages.
-        return opresult::exception(filename + "错误，\n" + "选取条件:\n" + condition + "\n信息:\n" + errorText(e) +
+        return pyresult::exception(filename + "错误，\n" + "选取条件:\n" + condition + "\n信息:\n" + errorText(e) +
                                    "\n");
     }
 }
@@ -47,7 +47,7 @@ constexpr std::array<std::pair<const char*, const char*>, 5> kAggregates{{
 
 }  // namespace
 
-OperationResult CsvPandas::GroupbyKeys(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::GroupbyKeys(const std::string& filename, const py::dict& params_dict) {
     py::object v = params_dict["v"];
     const std::string gtype = py::object(params_dict["gtype"]).cast<std::string>();
     const std::string to_filename = filename + "(GroupBy)";
@@ -71,7 +71,7 @@ OperationResult CsvPandas::GroupbyKeys(const std::string& filename, const py::di
         if (std::string(method) != "count") kwargs["numeric_only"] = false;
         py::object result = opsupport::callStrict(gtype, grouped.attr(method), py::tuple(), kwargs);
         store(to_filename, result);
-        return opresult::newFrame(statusWord("groupbykeys_result", "分组统计操作成功，分组统计关键字为：") +
+        return pyresult::newFrame(statusWord("groupbykeys_result", "分组统计操作成功，分组统计关键字为：") +
                                       pyhost::str(v) + "\n" + statusWord("groupbykeys_result_1", "分组统计类型为：") +
                                       gtype + "\n",
                                   to_filename);

@@ -4,7 +4,7 @@
 #include "mycore/CsvPandas_opsupport.h"
 #include "myutil/log.h"
 
-OperationResult CsvPandas::ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) {
+PyResult CsvPandas::ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) {
     py::object axis = params_dict["axis"];
     if (filenames.empty())
         return failure("", statusWord("concat_no_files", "没有选择要拼接的文件。"));
@@ -39,7 +39,7 @@ OperationResult CsvPandas::ConcatDFs(const std::vector<std::string>& filenames, 
 // The first frame is the left side; each further frame is merged into the
 // result in turn, on the same keys and with the same join kind (the merge
 // dialog offers only keys that every chosen frame has).
-OperationResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) {
+PyResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) {
     py::object keys = params_dict["keys"];
     const std::string how = py::object(params_dict["how"]).cast<std::string>();
     if (filenames.size() < 2)
@@ -52,7 +52,7 @@ OperationResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, c
         for (size_t i = 1; i < filenames.size(); ++i)
             merged = merge(merged, frame(filenames[i]), py::arg("how") = how, py::arg("on") = keys);
         store(to_filename, merged);
-        return opresult::newFrame(statusWord("merge_result", "连接操作成功，连接方式为：") + how + "\n" +
+        return pyresult::newFrame(statusWord("merge_result", "连接操作成功，连接方式为：") + how + "\n" +
                                       statusWord("merge_result_1", "连接关键字为：") + pyhost::str(keys) + "\n",
                                   to_filename);
     } catch (const std::exception& e) {
@@ -62,7 +62,7 @@ OperationResult CsvPandas::MergeDFs(const std::vector<std::string>& filenames, c
     }
 }
 
-OperationResult CsvPandas::PivotTable(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::PivotTable(const std::string& filename, const py::dict& params_dict) {
     py::dict kwargs;
     for (const char* key :
          {"index", "columns", "values", "aggfunc", "fill_value", "margins", "dropna", "margins_name"})
@@ -72,7 +72,7 @@ OperationResult CsvPandas::PivotTable(const std::string& filename, const py::dic
         py::object table = opsupport::callStrict(pyhost::str(kwargs["aggfunc"]), pd().attr("pivot_table"),
                                                  py::make_tuple(frame(filename)), kwargs);
         store(to_filename, table);
-        return opresult::newFrame(statusWord("pivot_table_result", "数据透视操作成功，透视参数信息为：") +
+        return pyresult::newFrame(statusWord("pivot_table_result", "数据透视操作成功，透视参数信息为：") +
                                       pyhost::str(kwargs["index"]) + "|" + pyhost::str(kwargs["columns"]) + "|" +
                                       pyhost::str(kwargs["values"]) + "|" + pyhost::str(kwargs["aggfunc"]) + "\n",
                                   to_filename);

@@ -488,14 +488,14 @@ public:
     Opener(CsvPandas& engine, const std::string& filename, const py::dict& settings)
         : eng_(engine), filename_(filename), settings_(settings), pd_(engine.engineGlobals()["pd"]) {}
 
-    OperationResult open(std::string file_type);
+    PyResult open(std::string file_type);
 
 private:
     std::string openedText(const ReadSource& s, const std::string& key) const {
         return s.word("opencsv_result_1", "打开文件操作成功，文件名为：") + key + "\n";
     }
-    OperationResult storeFrame(const ReadSource& s, py::object value);
-    OperationResult storeFrames(const ReadSource& s, const NamedFrames& frames);
+    PyResult storeFrame(const ReadSource& s, py::object value);
+    PyResult storeFrames(const ReadSource& s, const NamedFrames& frames);
 
     CsvPandas& eng_;
     const std::string& filename_;
@@ -503,7 +503,7 @@ private:
     py::object pd_;
 };
 
-OperationResult Opener::open(std::string file_type) {
+PyResult Opener::open(std::string file_type) {
     if (file_type == kAutoFileType) {
         file_type = pathname::extensionWord(filename_, pathname::LeadingDots::Count);
         // A pickle runs code when it is loaded: it is opened only when chosen.
@@ -537,7 +537,7 @@ OperationResult Opener::open(std::string file_type) {
 
 // One frame under the path: a series becomes a one-column frame; anything
 // else is no table.
-OperationResult Opener::storeFrame(const ReadSource& s, py::object value) {
+PyResult Opener::storeFrame(const ReadSource& s, py::object value) {
     if (py::isinstance(value, pd_.attr("Series"))) value = value.attr("to_frame")();
     if (!py::isinstance(value, pd_.attr("DataFrame")))
         throw OpenFailure("The file holds a " + pyhost::str(py::type::handle_of(value).attr("__name__")) +
@@ -549,11 +549,11 @@ OperationResult Opener::storeFrame(const ReadSource& s, py::object value) {
         // a trace line that cannot be written does not stop the open
     }
     eng_.store(filename_, value);
-    return opresult::make(opresult::kOK, openedText(s, filename_), filename_);
+    return pyresult::make(pyresult::kOK, openedText(s, filename_), filename_);
 }
 
 // Several frames, stored together once all of them are read.
-OperationResult Opener::storeFrames(const ReadSource& s, const NamedFrames& frames) {
+PyResult Opener::storeFrames(const ReadSource& s, const NamedFrames& frames) {
     py::dict status, info;
     py::list names;
     for (const auto& [key, df] : frames) {
@@ -562,11 +562,11 @@ OperationResult Opener::storeFrames(const ReadSource& s, const NamedFrames& fram
         info[py::str(key)] = df;
         names.append(key);
     }
-    OperationResult r;
-    r[opresult::kResult] = opresult::kOKOpenFiles;
-    r[opresult::kStatus] = status;
-    r[opresult::kInfo] = info;
-    r[opresult::kOpenFilenames] = names;
+    PyResult r;
+    r[pyresult::kResult] = pyresult::kOKOpenFiles;
+    r[pyresult::kStatus] = status;
+    r[pyresult::kInfo] = info;
+    r[pyresult::kOpenFilenames] = names;
     return r;
 }
 
@@ -574,7 +574,7 @@ OperationResult Opener::storeFrames(const ReadSource& s, const NamedFrames& fram
 
 // ---------------------------------------------------------------- OpenDataFiles
 
-OperationResult CsvPandas::OpenDataFiles(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::OpenDataFiles(const std::string& filename, const py::dict& params_dict) {
     // The six keys are required; a missing one, or a type code that is no text,
     // is the caller's error.
     py::object type_value = params_dict["file_type"];
@@ -588,7 +588,7 @@ OperationResult CsvPandas::OpenDataFiles(const std::string& filename, const py::
 
     struct Attempt {
         bool ok = false;
-        OperationResult result;
+        PyResult result;
         std::string message;
         bool decoding = false;
     };
@@ -615,7 +615,7 @@ OperationResult CsvPandas::OpenDataFiles(const std::string& filename, const py::
         if (second.ok) return second.result;
         zlog::info("以gbk编码再次打开文件失败：" + filename + "，错误信息：" + second.message);
     }
-    return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + first.message);
+    return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + first.message);
 }
 
 // ---------------------------------------------------------------- OpenCsv
@@ -634,7 +634,7 @@ py::object parallelCsv(const std::string& filename, const py::object& header, co
 
 }  // namespace
 
-OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
     py::object encoding = params_dict["encoding"];
@@ -643,7 +643,7 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
 
     py::str key(filename);
     if (dataframe_dicts.contains(key))
-        return opresult::make(opresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
+        return pyresult::make(pyresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
                               filename);
 
     const bool pyarrow = py::isinstance<py::str>(engine) && engine.cast<std::string>() == "pyarrow";
@@ -657,7 +657,7 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
             if (codec.rfind("utf-16", 0) != 0 && codec.rfind("utf-32", 0) != 0 && startsWithBinary(filename))
                 throw OpenFailure("The file holds binary data (NUL bytes), not text in the encoding " +
                                   pyhost::str(stream.attr("encoding")) + ".");
-            OperationResult r;
+            PyResult r;
             {
                 GetPrint capture;
                 // The parser choice "pyarrow": DuckDB's parallel reader, or
@@ -676,7 +676,7 @@ OperationResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& 
                 stored = true;
                 const std::string warnings = capture.getFormatErrText();
                 const std::string used = encoding.is_none() ? pyhost::str(stream.attr("encoding")) : pyhost::str(encoding);
-                r = opresult::make(opresult::kOK,
+                r = pyresult::make(pyresult::kOK,
                                    statusWord("opencsv_result_1", "打开文件操作成功，文件名为：") + filename + "\n" +
                                        statusWord("opencsv_result_2", "文件编码为：") + used + "\n" +
                                        statusWord("opencsv_result_3", "警告行数为：") + warnings + "\n",

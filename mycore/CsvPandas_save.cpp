@@ -254,7 +254,7 @@ private:
 
 }  // namespace
 
-OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string& to_filename,
+PyResult CsvPandas::SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                          const py::dict& params_dict) {
     // All six keys are read first: a missing one is the caller's error.
     py::object file_type = params_dict["file_type"];
@@ -280,13 +280,13 @@ OperationResult CsvPandas::SaveDataFiles(const std::string& filename, const std:
         target.df = frame(filename);
         target.pd = pd();
         writeStaged(writerFor(type), target);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + "\n",
                               filename);
     });
 }
 
-OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+PyResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                                const py::dict& params_dict) {
     // All six keys are read first: a missing one is the caller's error.
     const std::string to_ext = py::object(params_dict["to_ext"]).cast<std::string>();
@@ -298,7 +298,7 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
 
     const std::string whereText = statusWord("savecsv_encoding_cell", "所选编码无法保存的第一个值（行、列、值）：");
     const std::string excelWhereText = statusWord("savecsv_excel_cell", kWorkbookCellText);
-    return guarded(filename, [&]() -> OperationResult {
+    return guarded(filename, [&]() -> PyResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
                    " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut_obj) + " " + cut_key);
         // The count is compared as the interpreter's whole number: a count no
@@ -372,8 +372,8 @@ OperationResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, cons
             batch.commit();
             mark = statusWord("savecsv_result_1", "_序号");
         }
-        return opresult::make(
-            opresult::kOK,
+        return pyresult::make(
+            pyresult::kOK,
             statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + mark + "." + to_ext + "\n",
             filename);
     });

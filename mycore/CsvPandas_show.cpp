@@ -54,21 +54,21 @@ py::object CsvPandas::select_data(const py::object& df) {
     return view;
 }
 
-OperationResult CsvPandas::PandasDefaultShow(const std::string& filename, const py::dict&) {
+PyResult CsvPandas::PandasDefaultShow(const std::string& filename, const py::dict&) {
     setOption("display.max_rows", py::int_(50));
     setOption("display.max_columns", py::int_(50));
-    return opresult::make(opresult::kOK, statusWord("row_show_result_default", "恢复为默认查看行方式。") + "\n",
+    return pyresult::make(pyresult::kOK, statusWord("row_show_result_default", "恢复为默认查看行方式。") + "\n",
                           filename);
 }
 
-OperationResult CsvPandas::PandasAllShow(const std::string& filename, const py::dict&) {
+PyResult CsvPandas::PandasAllShow(const std::string& filename, const py::dict&) {
     setOption("display.max_rows", py::int_(50));
     setOption("display.max_columns", py::int_(50));
-    return opresult::make(opresult::kOK, statusWord("row_show_result_all", "设置为查看所有数据方式。") + "\n",
+    return pyresult::make(pyresult::kOK, statusWord("row_show_result_all", "设置为查看所有数据方式。") + "\n",
                           filename);
 }
 
-OperationResult CsvPandas::PandasPageShow(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::PandasPageShow(const std::string& filename, const py::dict& params_dict) {
     // Values as the page form gives them: numbers or texts of whole numbers,
     // converted the way int() does. A bad value is the caller's error.
     auto whole = [&](const char* key) { return py::int_(py::object(params_dict[key])).cast<long long>(); };
@@ -100,7 +100,7 @@ OperationResult CsvPandas::PandasPageShow(const std::string& filename, const py:
         const long long end = begin + row_show_numbers;
         // Positions begin..end-1: a view on the frame's data, whatever its size.
         py::object page = frame(filename).attr("iloc")[positions(begin, end)];
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("row_show_result_page", "分页查看行操作成功，显示行号范围是：") +
                                   std::to_string(begin) + ":" + std::to_string(end) + "\n",
                               page);

@@ -97,7 +97,7 @@ std::vector<std::string> leftoverPieces(const std::string& folder, const std::st
 
 }  // namespace
 
-OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvPandas::SplitFile(const std::string& filename, const py::dict& params_dict) {
     // All five keys are read first: a missing one is the caller's error.
     py::object segment = params_dict["segment"];
     py::object header = params_dict["header"];
@@ -225,12 +225,12 @@ OperationResult CsvPandas::SplitFile(const std::string& filename, const py::dict
             status += "\n";
         }
         zlog::info("切割文件：" + filename + "，切割为" + std::to_string(count) + "个文件");
-        OperationResult r = opresult::make(opresult::kOK, status, newname);
-        r[opresult::kNewfilename] = newname;
+        PyResult r = pyresult::make(pyresult::kOK, status, newname);
+        r[pyresult::kNewfilename] = newname;
         return r;
     } catch (const std::exception& e) {
-        return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + errorText(e));
+        return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + errorText(e));
     } catch (...) {
-        return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + "unknown error");
+        return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + "unknown error");
     }
 }

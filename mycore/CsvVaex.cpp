@@ -98,70 +98,70 @@ py::object CsvVaex::getLineValue(const std::string& filename, const py::dict& pa
     }
 }
 
-OperationResult CsvVaex::CloseCsv(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::CloseCsv(const std::string& filename, const py::dict&) {
     return guarded(filename, [&] {
         ReleaseDataFrameFromDicts(filename);
-        OperationResult r;
-        r[opresult::kResult] = opresult::kOK;
-        r[opresult::kStatus] = filename;
-        r[opresult::kInfo] = filename;
+        PyResult r;
+        r[pyresult::kResult] = pyresult::kOK;
+        r[pyresult::kStatus] = filename;
+        r[pyresult::kInfo] = filename;
         return r;
     });
 }
 
 // ---------------------------------------------------------------- not offered yet
 
-OperationResult CsvVaex::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
+PyResult CsvVaex::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
     return notAvailable("SaveDataFiles", filename);
 }
-OperationResult CsvVaex::cutSavetoCsvorExcel(const std::string& filename, const std::string&, const py::dict&) {
+PyResult CsvVaex::cutSavetoCsvorExcel(const std::string& filename, const std::string&, const py::dict&) {
     return notAvailable("cutSavetoCsvorExcel", filename);
 }
-OperationResult CsvVaex::SplitFile(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::SplitFile(const std::string& filename, const py::dict&) {
     return notAvailable("SplitFile", filename);
 }
-OperationResult CsvVaex::BasicInfo(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::BasicInfo(const std::string& filename, const py::dict&) {
     return notAvailable("BasicInfo", filename);
 }
-OperationResult CsvVaex::RapidDescribe(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::RapidDescribe(const std::string& filename, const py::dict&) {
     return notAvailable("RapidDescribe", filename);
 }
-OperationResult CsvVaex::SortbyValue(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::SortbyValue(const std::string& filename, const py::dict&) {
     return notAvailable("SortbyValue", filename);
 }
-OperationResult CsvVaex::SwapTwoColumns(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::SwapTwoColumns(const std::string& filename, const py::dict&) {
     return notAvailable("SwapTwoColumns", filename);
 }
-OperationResult CsvVaex::DelColumns(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::DelColumns(const std::string& filename, const py::dict&) {
     return notAvailable("DelColumns", filename);
 }
-OperationResult CsvVaex::RenameColumns(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::RenameColumns(const std::string& filename, const py::dict&) {
     return notAvailable("RenameColumns", filename);
 }
-OperationResult CsvVaex::GroupbyKeys(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::GroupbyKeys(const std::string& filename, const py::dict&) {
     return notAvailable("GroupbyKeys", filename);
 }
-OperationResult CsvVaex::ConcatDFs(const std::vector<std::string>& filenames, const py::dict&) {
+PyResult CsvVaex::ConcatDFs(const std::vector<std::string>& filenames, const py::dict&) {
     return notAvailable("ConcatDFs", filenames.empty() ? std::string() : filenames.front());
 }
-OperationResult CsvVaex::MergeDFs(const std::vector<std::string>& filenames, const py::dict&) {
+PyResult CsvVaex::MergeDFs(const std::vector<std::string>& filenames, const py::dict&) {
     return notAvailable("MergeDFs", filenames.empty() ? std::string() : filenames.front());
 }
-OperationResult CsvVaex::PivotTable(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::PivotTable(const std::string& filename, const py::dict&) {
     return notAvailable("PivotTable", filename);
 }
-OperationResult CsvVaex::Drop_Duplicates(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::Drop_Duplicates(const std::string& filename, const py::dict&) {
     return notAvailable("Drop_Duplicates", filename);
 }
-OperationResult CsvVaex::Find_Duplicated(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::Find_Duplicated(const std::string& filename, const py::dict&) {
     return notAvailable("Find_Duplicated", filename);
 }
-OperationResult CsvVaex::Select(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::Select(const std::string& filename, const py::dict&) {
     return notAvailable("Select", filename);
 }
-OperationResult CsvVaex::NewColumn(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::NewColumn(const std::string& filename, const py::dict&) {
     return notAvailable("NewColumn", filename);
 }
-OperationResult CsvVaex::EditRow(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::EditRow(const std::string& filename, const py::dict&) {
     return notAvailable("EditRow", filename);
 }

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "mycore/DuckSettings.h"
 #include "myutil/singleton.h"
 
-class CsvVaex : public CsvCore, public Singleton<CsvVaex> {
+class CsvVaex : public PyCore, public Singleton<CsvVaex> {
     friend class Singleton<CsvVaex>;
 
 public:
@@ -42,20 +42,20 @@ public:
 
     // Reads one file (or several, for the several-files types, as one frame)
     // by file_type. Answers "OK" (info: the frame's name) or "Exception".
-    OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
+    PyResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
     // Several files as one frame, stored under the first path.
-    OperationResult OpenConcatDataFiles(const std::vector<std::string>& filenames,
+    PyResult OpenConcatDataFiles(const std::vector<std::string>& filenames,
                                         const py::dict& params_dict) override;
     // Separated text with the map's header, on_bad_lines, encoding (or
     // "auto_select"), segment, engine and convert (the kept converted copy).
-    OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+    PyResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
+    PyResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
 
     // The library's display limits: 30 rows x 20 columns, 50 x 30.
-    OperationResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasAllShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasDefaultShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasAllShow(const std::string& filename, const py::dict& params_dict) override;
     // One page of rows by position (info: the page, a frame of the library).
-    OperationResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
 
     // The column types (a Series of type names by column name), or None.
     py::object getDtypes(const std::string& filename, const py::dict& params_dict = py::dict()) override;
@@ -64,32 +64,32 @@ public:
     // {column: value} of the row at position params_dict["row_number"], or None.
     py::object getLineValue(const std::string& filename, const py::dict& params_dict) override;
 
-    OperationResult runCommand(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+    PyResult runCommand(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
 
     // Not offered yet by this engine: each answers "Exception" naming the
     // operation.
-    OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
+    PyResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                   const py::dict& params_dict) override;
-    OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+    PyResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                         const py::dict& params_dict) override;
-    OperationResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult RenameColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
-    OperationResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
-    OperationResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult Select(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult EditRow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
+    PyResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
+    PyResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult RenameColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult GroupbyKeys(const std::string& filename, const py::dict& params_dict) override;
+    PyResult ConcatDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    PyResult MergeDFs(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    PyResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Drop_Duplicates(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Find_Duplicated(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Select(const std::string& filename, const py::dict& params_dict) override;
+    PyResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
+    PyResult EditRow(const std::string& filename, const py::dict& params_dict) override;
 
     // The column that receives a column-shaped command value of each kind.
     static constexpr const char* kSeriesResult = "Series_Result";

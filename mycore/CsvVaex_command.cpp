@@ -32,7 +32,7 @@ py::dict evalCommand(const std::string& c_str) {
 
 }  // namespace
 
-OperationResult CsvVaex::runCommand(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params_dict) {
     // Required keys, read before anything runs: a missing one (or one that is
     // not a text) is the caller's error.
     const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
@@ -131,46 +131,46 @@ OperationResult CsvVaex::runCommand(const std::string& filename, const py::dict&
             result_type = kNoSupportTypeError;
         }
 
-        OperationResult r;
+        PyResult r;
         if (result_type == kShowInNewFile) {
-            r[opresult::kResult] = opresult::kOK;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n";
-            r[opresult::kInfo] = to_filename;
-            r[opresult::kNewname] = to_filename;
+            r[pyresult::kResult] = pyresult::kOK;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n";
+            r[pyresult::kInfo] = to_filename;
+            r[pyresult::kNewname] = to_filename;
         } else if (result_type == kShowInStatusWindow) {
-            r[opresult::kResult] = opresult::kOKStatus;
-            r[opresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
+            r[pyresult::kResult] = pyresult::kOKStatus;
+            r[pyresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
                                    "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
                                    pyhost::str(value) + "\n";
         } else if (result_type == kNoReturn) {
-            r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
-            r[opresult::kInfo] = filename;
+            r[pyresult::kResult] = pyresult::kOKCommand;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
+            r[pyresult::kInfo] = filename;
         } else if (result_type == kExecReturn) {
-            r[opresult::kResult] = opresult::kOKCommand;
-            r[opresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+            r[pyresult::kResult] = pyresult::kOKCommand;
+            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
                                    the_new_column_name + "\n" + sourceNote + "\n";
-            r[opresult::kInfo] = filename;
+            r[pyresult::kInfo] = filename;
         } else {
-            r[opresult::kResult] = opresult::kException;
-            r[opresult::kStatus] = head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
+            r[pyresult::kResult] = pyresult::kException;
+            r[pyresult::kStatus] = head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
         }
         return r;
     } catch (const std::exception& e) {
         // Whatever the command did, SystemExit and KeyboardInterrupt included.
-        return opresult::exception(head_of_failure + errorText(e) + "\n");
+        return pyresult::exception(head_of_failure + errorText(e) + "\n");
     } catch (...) {
-        return opresult::exception(head_of_failure + "unknown error\n");
+        return pyresult::exception(head_of_failure + "unknown error\n");
     }
 }
 
-OperationResult CsvVaex::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
     const std::string rows = py::object(params_dict["rows"]).cast<std::string>();
     // Positions: "10:20" takes the rows at positions 10 to 19.
     return runCommand(filename, evalCommand("df[" + (blank(rows) ? std::string(":") : rows) + "]"));
 }
 
-OperationResult CsvVaex::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {
     py::object columns = params_dict["columns"];
     if (py::len(columns) == 0) return runCommand(filename, evalCommand("df.get_column_names()"));
     // The names stand in the command as a list literal (texts in quotes),

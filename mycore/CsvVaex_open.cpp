@@ -84,7 +84,7 @@ namespace {
 // the library; every failure propagates.
 class VaexOpener {
 public:
-    VaexOpener(const TextLookup* gui, const CsvCore::OpenLimits& limits, py::object vaex, py::object pd)
+    VaexOpener(const TextLookup* gui, const PyCore::OpenLimits& limits, py::object vaex, py::object pd)
         : gui_(gui), limits_(limits), vaex_(std::move(vaex)), pd_(std::move(pd)) {}
 
     py::object read(const std::string& type, const std::string& path, const py::dict& params);
@@ -99,7 +99,7 @@ private:
     void checkDbfHeader(const std::string& path, const py::object& table) const;
 
     const TextLookup* gui_;
-    CsvCore::OpenLimits limits_;
+    PyCore::OpenLimits limits_;
     py::object vaex_, pd_;
 };
 
@@ -196,7 +196,7 @@ std::string readOpenKeys(const py::dict& params_dict) {
 
 // ---------------------------------------------------------------- OpenDataFiles
 
-OperationResult CsvVaex::OpenDataFiles(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::OpenDataFiles(const std::string& filename, const py::dict& params_dict) {
     const std::string file_type = readOpenKeys(params_dict);
     // One path given for a type that opens several: it is a list of one path.
     if (severalFiles(file_type)) return OpenConcatDataFiles({filename}, params_dict);
@@ -218,16 +218,16 @@ OperationResult CsvVaex::OpenDataFiles(const std::string& filename, const py::di
             df = VaexOpener(mygui, openLimits(), vaex(), pd()).read(file_type, filename, params_dict);
         }
         store(filename, df);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("opencsv_result_1", "打开文件操作成功，文件名为：") + filename + "\n", filename);
     } catch (const std::exception& e) {
-        return opresult::exception(filename + wrong + errorText(e));
+        return pyresult::exception(filename + wrong + errorText(e));
     } catch (...) {
-        return opresult::exception(filename + wrong + "unknown error");
+        return pyresult::exception(filename + wrong + "unknown error");
     }
 }
 
-OperationResult CsvVaex::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& params_dict) {
+PyResult CsvVaex::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& params_dict) {
     readOpenKeys(params_dict);
     if (filenames.empty()) throw std::invalid_argument("no files to open");
     const std::string& first = filenames.front();
@@ -236,21 +236,21 @@ OperationResult CsvVaex::OpenConcatDataFiles(const std::vector<std::string>& fil
     try {
         py::object df = vaex().attr("open_many")(paths);
         store(first, df);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("opencsv_result_4", "拼接打开文件操作成功，拼接的文件有：") +
                                   pyhost::repr(paths) + "\n" +
                                   statusWord("opencsv_result_5", "已经拼接到第一个的文件：") + first + "\n",
                               first);
     } catch (const std::exception& e) {
-        return opresult::exception(first + statusWord("wrong_info", "错误，信息:\n") + errorText(e));
+        return pyresult::exception(first + statusWord("wrong_info", "错误，信息:\n") + errorText(e));
     } catch (...) {
-        return opresult::exception(first + statusWord("wrong_info", "错误，信息:\n") + "unknown error");
+        return pyresult::exception(first + statusWord("wrong_info", "错误，信息:\n") + "unknown error");
     }
 }
 
 // ---------------------------------------------------------------- OpenCsv
 
-OperationResult CsvVaex::OpenCsv(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
     py::object encoding = params_dict["encoding"];
@@ -259,12 +259,12 @@ OperationResult CsvVaex::OpenCsv(const std::string& filename, const py::dict& pa
     py::object convert = params_dict["convert"];
 
     if (dataframe_dicts.contains(py::str(filename)))
-        return opresult::make(opresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
+        return pyresult::make(pyresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
                               filename);
 
     struct Attempt {
         bool ok = false;
-        OperationResult result;
+        PyResult result;
         std::string message;
         bool decoding = false;
     };
@@ -293,7 +293,7 @@ OperationResult CsvVaex::OpenCsv(const std::string& filename, const py::dict& pa
             py::object df = vaex().attr("from_csv")(filename, **kwargs);
             const std::string warnings = capture.getFormatErrText();
             store(filename, df);
-            a.result = opresult::make(opresult::kOK,
+            a.result = pyresult::make(pyresult::kOK,
                                       statusWord("opencsv_result_1", "打开文件操作成功，文件名为：") + filename + "\n" +
                                           statusWord("opencsv_result_2", "文件编码为：") + pyhost::str(used) + "\n" +
                                           statusWord("opencsv_result_3", "警告行数为：") + warnings + "\n",
@@ -314,5 +314,5 @@ OperationResult CsvVaex::OpenCsv(const std::string& filename, const py::dict& pa
         Attempt second = attempt(py::str("gbk"));
         if (second.ok) return second.result;
     }
-    return opresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + first.message);
+    return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + first.message);
 }

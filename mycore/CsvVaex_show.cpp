@@ -5,21 +5,21 @@
 #include "mycore/CsvVaex.h"
 #include "mycore/DuckFrameModule.h"
 
-OperationResult CsvVaex::PandasDefaultShow(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::PandasDefaultShow(const std::string& filename, const py::dict&) {
     duckmodule::display().max_rows = 30;
     duckmodule::display().max_columns = 20;
-    return opresult::make(opresult::kOK, statusWord("row_show_result_default", "恢复为默认查看行方式。") + "\n",
+    return pyresult::make(pyresult::kOK, statusWord("row_show_result_default", "恢复为默认查看行方式。") + "\n",
                           filename);
 }
 
-OperationResult CsvVaex::PandasAllShow(const std::string& filename, const py::dict&) {
+PyResult CsvVaex::PandasAllShow(const std::string& filename, const py::dict&) {
     duckmodule::display().max_rows = 50;
     duckmodule::display().max_columns = 30;
-    return opresult::make(opresult::kOK, statusWord("row_show_result_all", "设置为查看所有数据方式。") + "\n",
+    return pyresult::make(pyresult::kOK, statusWord("row_show_result_all", "设置为查看所有数据方式。") + "\n",
                           filename);
 }
 
-OperationResult CsvVaex::PandasPageShow(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvVaex::PandasPageShow(const std::string& filename, const py::dict& params_dict) {
     // Values as the page form gives them: numbers or texts of whole numbers,
     // converted the way int() does. A bad value is the caller's error.
     auto whole = [&](const char* key) { return py::int_(py::object(params_dict[key])).cast<long long>(); };
@@ -52,7 +52,7 @@ OperationResult CsvVaex::PandasPageShow(const std::string& filename, const py::d
         py::slice positions{py::int_(begin), py::int_(end), py::none()};
         // pandas frames kept by some operations are sliced by position as well
         py::object page = isLibraryFrame(df) ? py::object(df[positions]) : py::object(df.attr("iloc")[positions]);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("row_show_result_page", "分页查看行操作成功，显示行号范围是：") +
                                   std::to_string(begin) + ":" + std::to_string(end) + "\n",
                               page);

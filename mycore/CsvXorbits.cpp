@@ -61,7 +61,7 @@ void CsvXorbits::setUp() {
     }
 }
 
-OperationResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
     py::object encoding = params_dict["encoding"];
@@ -69,7 +69,7 @@ OperationResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict&
     py::object engine = params_dict["engine"];
 
     if (dataframe_dicts.contains(py::str(filename)))
-        return opresult::make(opresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
+        return pyresult::make(pyresult::kOK, statusWord("opencsv_result", "文件已打开，文件名为：") + filename + "\n",
                               filename);
 
     const bool pyarrow = py::isinstance<py::str>(engine) && engine.cast<std::string>() == "pyarrow";
@@ -85,7 +85,7 @@ OperationResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict&
         const std::string warnings = capture.getFormatErrText();
         // No encoding named: the reader's own, UTF-8.
         const std::string used = encoding.is_none() ? std::string("utf-8") : pyhost::str(encoding);
-        return opresult::make(opresult::kOK,
+        return pyresult::make(pyresult::kOK,
                               statusWord("opencsv_result_1", "打开文件操作成功，文件名为：") + filename + "\n" +
                                   statusWord("opencsv_result_2", "文件编码为：") + used + "\n" +
                                   statusWord("opencsv_result_3", "警告行数为：") + warnings + "\n",
@@ -101,7 +101,7 @@ OperationResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict&
     }
 }
 
-OperationResult CsvXorbits::cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+PyResult CsvXorbits::cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                                 const py::dict& params_dict) {
     // All six keys are read first: a missing one is the caller's error.
     const std::string to_ext = py::object(params_dict["to_ext"]).cast<std::string>();
@@ -119,21 +119,21 @@ OperationResult CsvXorbits::cutSavetoCsvorExcel(const std::string& filename, con
 
     // Any other type, whole: the general save writes it, by the type named in
     // the caller's map.
-    return guarded(filename, [&]() -> OperationResult {
+    return guarded(filename, [&]() -> PyResult {
         zlog::info("cutSavetoCsvorExcel 存储的参数为：" + to_filename + " " + to_ext + " " + pyhost::str(encoding) +
                    " " + pyhost::str(header) + " " + pyhost::str(index) + " " + pyhost::str(cut) + " " + cut_key);
         params_dict["file_type"] = to_ext;
         params_dict["segment"] = ",";
         params_dict["lineterminator"] = "\n";
-        OperationResult saved = SaveDataFiles(filename, to_filename + "." + to_ext, params_dict);
-        if (opresult::kind(saved) == opresult::kException) return saved;
-        return opresult::make(
-            opresult::kOK,
+        PyResult saved = SaveDataFiles(filename, to_filename + "." + to_ext, params_dict);
+        if (pyresult::kind(saved) == pyresult::kException) return saved;
+        return pyresult::make(
+            pyresult::kOK,
             statusWord("savecsv_result", "保存文件操作成功，文件信息为：") + to_filename + "." + to_ext + "\n", filename);
     });
 }
 
-OperationResult CsvXorbits::PivotTable(const std::string& filename, const py::dict& params_dict) {
+PyResult CsvXorbits::PivotTable(const std::string& filename, const py::dict& params_dict) {
     py::dict kwargs;
     for (const char* key : {"index", "columns", "values", "aggfunc", "fill_value", "margins", "dropna", "margins_name"})
         kwargs[key] = params_dict[key];
@@ -144,7 +144,7 @@ OperationResult CsvXorbits::PivotTable(const std::string& filename, const py::di
         py::object table = opsupport::callStrict(pyhost::str(kwargs["aggfunc"]), pd().attr("pivot_table"),
                                                  py::make_tuple(frame(filename)), kwargs);
         store(to_filename, table);
-        return opresult::newFrame(statusWord("pivot_table_result", "数据透视操作成功，透视参数信息为：") +
+        return pyresult::newFrame(statusWord("pivot_table_result", "数据透视操作成功，透视参数信息为：") +
                                       pyhost::str(kwargs["index"]) + "|" + pyhost::str(kwargs["columns"]) + "|" +
                                       pyhost::str(kwargs["values"]) + "|" + pyhost::str(kwargs["aggfunc"]) + "\n",
                                   to_filename);

@@ -41,18 +41,18 @@ public:
     // sep, engine) and registers the frame under filename. A name already
     // registered is answered at once and not read again. A failure removes the
     // entry and throws, carrying the failure's message.
-    OperationResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
+    PyResult OpenCsv(const std::string& filename, const py::dict& params_dict) override;
     // Writes the frame whole, cut by key or cut by count (to_ext, encoding,
     // header, index, cut, cut_key). Whole with an extension other than csv, xls
     // or xlsx goes to SaveDataFiles with file_type, segment and lineterminator
     // set in the caller's map; pieces are workbooks for xls/xlsx and
     // comma-separated text for every other extension.
-    OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+    PyResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                         const py::dict& params_dict) override;
     // The library's pivot_table of the frame with index, columns, values,
     // aggfunc, fill_value, dropna and margins_name; margins is read but not
     // passed. Registered under filename + "(PivotTable)".
-    OperationResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PivotTable(const std::string& filename, const py::dict& params_dict) override;
 
 protected:
     CsvXorbits();

@@ -3,7 +3,7 @@
 // include it. The plain FrameAccess reads pandas frames, and frames of the
 // out-of-core library ("vaex" frames) by their column names; an engine whose
 // frames need other calls derives from it and answers its own from
-// CsvCore::frameAccess().
+// PyCore::frameAccess().
 //
 // Every member is called with the interpreter's lock held.
 #pragma once

@@ -1,48 +1,72 @@
 #include "mycore/OperationResult.h"
 
+namespace {
+
+struct KindName {
+    ResultKind kind;
+    const char* text;
+};
+constexpr KindName kKinds[] = {
+    {ResultKind::OK, "OK"},
+    {ResultKind::OK_Status, "OK_Status"},
+    {ResultKind::OK_Command, "OK_Command"},
+    {ResultKind::OK_OpenFiles, "OK_OpenFiles"},
+    {ResultKind::Exception, "Exception"},
+};
+
+}  // namespace
+
+const char* kindText(ResultKind kind) {
+    for (const auto& k : kKinds)
+        if (k.kind == kind) return k.text;
+    return "OK_Status";
+}
+
+ResultKind kindFromText(const std::string& text) {
+    for (const auto& k : kKinds)
+        if (text == k.text) return k.kind;
+    return ResultKind::OK_Status;
+}
+
+std::string OperationResult::statusOf(const std::string& name) const {
+    for (const auto& [n, s] : statuses)
+        if (n == name) return s;
+    return {};
+}
+
+FrameHandle OperationResult::infoOf(const std::string& name) const {
+    for (const auto& [n, f] : infos)
+        if (n == name) return f;
+    return {};
+}
+
 namespace opresult {
 
-OperationResult make(const std::string& kind, const std::string& status) {
+OperationResult make(ResultKind kind, const std::string& status) {
     OperationResult r;
-    r[kResult] = kind;
-    r[kStatus] = status;
+    r.kind = kind;
+    r.status = status;
     return r;
 }
 
-OperationResult make(const std::string& kind, const std::string& status, const py::object& info) {
+OperationResult make(ResultKind kind, const std::string& status, const std::string& info) {
     OperationResult r = make(kind, status);
-    r[kInfo] = info;
+    r.info = info;
     return r;
 }
 
-OperationResult make(const std::string& kind, const std::string& status, const std::string& info) {
-    return make(kind, status, py::object(py::str(info)));
+OperationResult make(ResultKind kind, const std::string& status, const FrameHandle& info) {
+    OperationResult r = make(kind, status);
+    if (!info.empty()) r.info = info;
+    return r;
 }
 
 OperationResult newFrame(const std::string& status, const std::string& name) {
-    OperationResult r = make(kOK, status, name);
-    r[kNewname] = name;
+    OperationResult r = make(ResultKind::OK, status, name);
+    r.newname = name;
     return r;
 }
 
-OperationResult exception(const std::string& status) { return make(kException, status); }
-
-bool has(const OperationResult& r, const char* key) { return r.contains(key); }
-
-py::object get(const OperationResult& r, const char* key) {
-    if (!r.contains(key)) return py::none();
-    return r[key];
-}
-
-std::string text(const OperationResult& r, const char* key) {
-    if (!r.contains(key)) return {};
-    py::object v = r[key];
-    if (!py::isinstance<py::str>(v)) return {};
-    return v.cast<std::string>();
-}
-
-bool infoIsName(const OperationResult& r) {
-    return r.contains(kInfo) && py::isinstance<py::str>(r[kInfo]);
-}
+OperationResult exception(const std::string& status) { return make(ResultKind::Exception, status); }
 
 }  // namespace opresult

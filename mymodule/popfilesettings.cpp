@@ -1,5 +1,7 @@
 #include "mymodule/popfilesettings.h"
 
+#include "mycore/PyValues.h"
+
 #include <utility>
 
 #include "myutil/displaytext.h"
@@ -332,4 +334,49 @@ void saveFileSetting::ok() {
     params["cut"] = *cut;
     params["cut_key"] = changeKeycut(boxText(cutkeybox));
     answer(params);
+}
+
+// ---------------------------------------------------------------- the answers as requests
+
+namespace {
+
+ParamValue valueOf(const py::object& info, const char* key) { return pyvalues::valueFrom(py::object(info[key])); }
+std::string textOf(const py::object& info, const char* key) { return pyhost::str(py::object(info[key])); }
+
+}  // namespace
+
+std::optional<OpenRequest> openFileSetting::request() const {
+    if (!answered()) return std::nullopt;
+    OpenRequest r;
+    r.file_type = textOf(info, "file_type");
+    r.encoding = textOf(info, "encoding");
+    r.segment = textOf(info, "segment");
+    r.header = valueOf(info, "header");
+    r.on_bad_lines = valueOf(info, "on_bad_lines");
+    r.engine = textOf(info, "engine");
+    r.convert = py::object(info["convert"]).ptr() == Py_True;
+    return r;
+}
+
+std::optional<SplitRequest> splitFileSetting::splitRequest() const {
+    if (!answered()) return std::nullopt;
+    SplitRequest r;
+    r.encoding = textOf(info, "encoding");
+    r.header = valueOf(info, "header");
+    r.segment = textOf(info, "segment");
+    r.on_bad_lines = valueOf(info, "on_bad_lines");
+    r.chunksize = valueOf(info, "chunksize");
+    return r;
+}
+
+std::optional<CutRequest> saveFileSetting::request() const {
+    if (!answered()) return std::nullopt;
+    CutRequest r;
+    r.ext = textOf(info, "ext");
+    r.to_ext = r.ext;
+    r.encoding = textOf(info, "encoding");
+    r.index = valueOf(info, "index");
+    r.cut = valueOf(info, "cut");
+    r.cut_key = textOf(info, "cut_key");
+    return r;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "mycore/requests.h"
 #include "mymodule/popwindow.h"
 
 // Open settings. info: {} until OK, then the open parameters
@@ -24,6 +25,9 @@ public:
     // True for exactly "True".
     static bool Str2Bool(const std::string& s);
     virtual void ok();
+    // The settings chosen with OK; nothing when the window was closed. The
+    // file type is the box's (the caller settles it per file).
+    std::optional<OpenRequest> request() const;
 
     // The file types offered under an engine letter, the automatic and clipboard
     // entries given as their texts.
@@ -51,6 +55,8 @@ public:
 
     void setup_UI() override;
     void ok() override;
+    // The settings chosen with OK; nothing when the window was closed.
+    std::optional<SplitRequest> splitRequest() const;
 
     std::string chunksize;  // widget path
     std::string note;       // widget path
@@ -74,6 +80,9 @@ public:
     // long name; that copy stands for the full name.
     std::string changeKeycut(const std::string& s) const;
     void ok();
+    // The settings chosen with OK (to_ext the type chosen); nothing when the
+    // window was closed.
+    std::optional<CutRequest> request() const;
 
     static std::vector<std::string> fileTypes(const std::string& letter, const std::string& clipboardText,
                                               const std::string& otherText);

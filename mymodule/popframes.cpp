@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
 
@@ -204,7 +205,9 @@ void MultiFilesDialog::ListBoxClick() {
         auto cols = root->frameColumns(n);
         // A frame the main window no longer knows leaves the key list as it was.
         if (!cols) throw std::runtime_error("no column list for the frame " + n);
-        lists.push_back(std::move(*cols));
+        std::vector<py::object> objects;
+        for (const auto& c : *cols) objects.push_back(pyvalues::object(c));
+        lists.push_back(std::move(objects));
     }
     refreshKeysWindow(getSameKeys(lists));
 }
@@ -304,7 +307,9 @@ void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string&
     if (names.empty()) return;
     auto cols = root->frameColumns(names.front());
     if (!cols) return;
-    refreshKeysWindow(keysBox, *cols);
+    std::vector<py::object> objects;
+    for (const auto& c : *cols) objects.push_back(pyvalues::object(c));
+    refreshKeysWindow(keysBox, objects);
 }
 
 void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "myutil/pyhost.h"
+#include "mycore/ColumnLabel.h"
 #include "myutil/textlookup.h"
 
 class PopOwner : public TextLookup {
@@ -20,7 +20,7 @@ public:
     // The column labels of an open frame in frame order, as the engine gives
     // them (texts, or numbers for a file read without a header line); nothing
     // when the frame is unknown.
-    virtual std::optional<std::vector<py::object>> frameColumns(const std::string& name) const = 0;
+    virtual std::optional<ColumnLabels> frameColumns(const std::string& name) const = 0;
     // Opens the regex builder page (the controller does; others ignore it).
     virtual void jumpRegexServer() {}
     // The application's root window: destroying it ends the run.

@@ -48,3 +48,8 @@ QuestionWidgets questionLayout(const std::string& window, const std::string& que
 }
 
 }  // namespace popwin
+
+std::optional<bool> asknoyes::choice() const {
+    if (!answered()) return std::nullopt;
+    return info.ptr() == Py_True;
+}

@@ -1,6 +1,8 @@
 // The yes/no question: a text and two buttons.
 #pragma once
 
+#include <optional>
+
 #include "mymodule/popwindow.h"
 
 namespace popwin {
@@ -28,6 +30,8 @@ public:
     void setup_UI() override;
     void yes();
     void no();
+    // The answer: true for yes, false for no; nothing when the window was closed.
+    std::optional<bool> choice() const;
 
     std::string mycontent;
     std::string no_text;

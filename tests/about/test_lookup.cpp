@@ -194,8 +194,8 @@ TEST(AnnouncedLink, EveryLookupFetchesAnew) {
         auto& ctl = controller();
         // by name, as the main window's dispatch table reaches it
         ASSERT_TRUE(ctl.methods().count("MyAD"));
-        std::get<command_shape::NoArgs>(ctl.methods().at("MyAD"))();
-        std::get<command_shape::NoArgs>(ctl.methods().at("MyAD"))();
+        ctl.methods().at("MyAD")(Selection{});
+        ctl.methods().at("MyAD")(Selection{});
     }
     EXPECT_EQ(server.requests("/"), 2);
     EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://127.0.0.1/x", "http://127.0.0.1/x"}));

@@ -38,7 +38,7 @@ AppWindow::AppWindow(const Options& o) {
     auto& ctl = controller();
     auto& reg = filedatas::construct();
     reg.filenamelist.clear();
-    reg.file_info_dicts = py::dict();
+    reg.file_info_dicts.clear();
 
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
     config = testutil::withSetting(config, "lang", std::to_string(o.lang));
@@ -242,60 +242,60 @@ void RecordingEngine::addFrame(const std::string& name, const std::string& dataE
         py::module_::import("pandas").attr("DataFrame")(pyhost::run(dataExpr, "eval", py::dict(), py::dict()));
 }
 
-OperationResult RecordingEngine::record(const char* op, const std::string& name, const std::string& target,
-                                        const py::dict& params, const std::function<OperationResult()>& real) {
+PyResult RecordingEngine::record(const char* op, const std::string& name, const std::string& target,
+                                        const py::dict& params, const std::function<PyResult()>& real) {
     calls.push_back({op, name, target, pyhost::repr(params)});
     auto it = answers.find(op);
     if (it != answers.end()) return it->second(name, params);
     return real();
 }
 
-OperationResult RecordingEngine::OpenDataFiles(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::OpenDataFiles(const std::string& filename, const py::dict& p) {
     return record("OpenDataFiles", filename, "", p, [&] { return CsvPandas::OpenDataFiles(filename, p); });
 }
 
-OperationResult RecordingEngine::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& p) {
+PyResult RecordingEngine::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& p) {
     py::list l;
     for (const auto& f : filenames) l.append(f);
     return record("OpenConcatDataFiles", pyhost::repr(l), "", p,
                   [&] { return CsvPandas::OpenConcatDataFiles(filenames, p); });
 }
 
-OperationResult RecordingEngine::CloseCsv(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::CloseCsv(const std::string& filename, const py::dict& p) {
     return record("CloseCsv", filename, "", p, [&] { return CsvPandas::CloseCsv(filename, p); });
 }
 
-OperationResult RecordingEngine::SaveDataFiles(const std::string& filename, const std::string& to, const py::dict& p) {
+PyResult RecordingEngine::SaveDataFiles(const std::string& filename, const std::string& to, const py::dict& p) {
     return record("SaveDataFiles", filename, to, p, [&] { return CsvPandas::SaveDataFiles(filename, to, p); });
 }
 
-OperationResult RecordingEngine::cutSavetoCsvorExcel(const std::string& filename, const std::string& to,
+PyResult RecordingEngine::cutSavetoCsvorExcel(const std::string& filename, const std::string& to,
                                                      const py::dict& p) {
     return record("cutSavetoCsvorExcel", filename, to, p,
                   [&] { return CsvPandas::cutSavetoCsvorExcel(filename, to, p); });
 }
 
-OperationResult RecordingEngine::SplitFile(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::SplitFile(const std::string& filename, const py::dict& p) {
     return record("SplitFile", filename, "", p, [&] { return CsvPandas::SplitFile(filename, p); });
 }
 
-OperationResult RecordingEngine::SortbyValue(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::SortbyValue(const std::string& filename, const py::dict& p) {
     return record("SortbyValue", filename, "", p, [&] { return CsvPandas::SortbyValue(filename, p); });
 }
 
-OperationResult RecordingEngine::SwapTwoColumns(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::SwapTwoColumns(const std::string& filename, const py::dict& p) {
     return record("SwapTwoColumns", filename, "", p, [&] { return CsvPandas::SwapTwoColumns(filename, p); });
 }
 
-OperationResult RecordingEngine::DelColumns(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::DelColumns(const std::string& filename, const py::dict& p) {
     return record("DelColumns", filename, "", p, [&] { return CsvPandas::DelColumns(filename, p); });
 }
 
-OperationResult RecordingEngine::PandasPageShow(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::PandasPageShow(const std::string& filename, const py::dict& p) {
     return record("PandasPageShow", filename, "", p, [&] { return CsvPandas::PandasPageShow(filename, p); });
 }
 
-OperationResult RecordingEngine::runCommand(const std::string& filename, const py::dict& p) {
+PyResult RecordingEngine::runCommand(const std::string& filename, const py::dict& p) {
     return record("runCommand", filename, "", p, [&] { return CsvPandas::runCommand(filename, p); });
 }
 

@@ -119,30 +119,30 @@ public:
         std::string params;  // repr of the map as the engine got it
     };
     std::vector<Call> calls;
-    using Answer = std::function<OperationResult(const std::string& name, py::dict params)>;
+    using Answer = std::function<PyResult(const std::string& name, py::dict params)>;
     // op -> its answer; without one the in-memory engine answers.
     std::map<std::string, Answer> answers;
 
     std::vector<std::string> ops() const;
     void addFrame(const std::string& name, const std::string& dataExpr);
 
-    OperationResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
-    OperationResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
-    OperationResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
+    PyResult OpenDataFiles(const std::string& filename, const py::dict& params_dict) override;
+    PyResult OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict& params_dict) override;
+    PyResult CloseCsv(const std::string& filename, const py::dict& params_dict = py::dict()) override;
+    PyResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                   const py::dict& params_dict) override;
-    OperationResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
+    PyResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                         const py::dict& params_dict) override;
-    OperationResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
-    OperationResult runCommand(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SortbyValue(const std::string& filename, const py::dict& params_dict) override;
+    PyResult SwapTwoColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult DelColumns(const std::string& filename, const py::dict& params_dict) override;
+    PyResult PandasPageShow(const std::string& filename, const py::dict& params_dict) override;
+    PyResult runCommand(const std::string& filename, const py::dict& params_dict) override;
 
 private:
-    OperationResult record(const char* op, const std::string& name, const std::string& target,
-                           const py::dict& params, const std::function<OperationResult()>& real);
+    PyResult record(const char* op, const std::string& name, const std::string& target,
+                           const py::dict& params, const std::function<PyResult()>& real);
 };
 
 // Puts an engine behind the controller for its lifetime.

@@ -9,7 +9,9 @@ using namespace ctltest;
 
 namespace {
 
-OperationResult result(const std::string& kind, const std::string& status) { return opresult::make(kind, status); }
+OperationResult result(const std::string& kind, const std::string& status) {
+    return opresult::make(kindFromText(kind), status);
+}
 
 // Two frames a.csv (x, y) and b.csv (k), both listed, a.csv shown.
 struct TwoFrames {
@@ -24,7 +26,7 @@ struct TwoFrames {
         auto& ctl = controller();
         for (const char* n : {"/d/b.csv", "/d/a.csv"}) {
             filedatas::construct().savetoFilenameList(n);
-            ctl.UpdateData(n, opresult::make(opresult::kOK, std::string("opened ") + n + "\n", std::string(n)));
+            ctl.UpdateData(n, opresult::make(ResultKind::OK, std::string("opened ") + n + "\n", std::string(n)));
         }
         engine.calls.clear();
     }
@@ -45,7 +47,7 @@ std::shared_ptr<Expect> acceptOpenSettings() {
 
 std::string entryKeys(const std::string& name) {
     py::list keys;
-    for (const auto& [k, v] : filedatas::construct().getFileInfoFromDicts(name)) keys.append(k);
+    for (const auto& [k, v] : filedatas::construct().getFileInfoFromDicts(name).entries()) keys.append(k);
     return pyhost::repr(keys);
 }
 
@@ -69,21 +71,21 @@ TEST(Controller, UpdateDataStoresByResultKindAndRedraws) {
     int n = 0;
     for (const auto& c : cases) {
         // back to a.csv's own frame, one column ticked
-        ctl.UpdateData("/d/a.csv", opresult::make("OK", "reset\n", std::string("/d/a.csv")));
+        ctl.UpdateData("/d/a.csv", pyresult::result(pyresult::make("OK", "reset\n", std::string("/d/a.csv"))));
         f.w.tick("x");
-        ASSERT_EQ(py::len(f.w.gui().getSelectedColumns()), 1u);
+        ASSERT_EQ(f.w.gui().getSelectedColumns().size(), 1u);
         OperationResult r = result(c.kind, "status " + std::to_string(++n) + "\n");
-        if (c.withInfo) r[opresult::kInfo] = "/d/b.csv";
+        if (c.withInfo) r.info = std::string("/d/b.csv");
         ctl.UpdateData("/d/a.csv", r);
         // the status heads the history; the content is replaced only by content kinds
         EXPECT_TRUE(heads(f.w.statusText(), "status " + std::to_string(n))) << c.kind;
         EXPECT_EQ(f.w.dataText().find("p") == std::string::npos, c.contentChanges) << c.kind;
-        py::dict entry = filedatas::construct().getFileInfoFromDicts("/d/a.csv");
-        EXPECT_EQ(pyhost::str(entry["open_info"]), c.contentChanges ? "/d/b.csv" : "/d/a.csv") << c.kind;
-        EXPECT_EQ(pyhost::str(entry["open_status"]), "status " + std::to_string(n) + "\n");
+        const ParamMap& entry = filedatas::construct().getFileInfoFromDicts("/d/a.csv");
+        EXPECT_EQ(*entry.find("open_info")->text(), c.contentChanges ? "/d/b.csv" : "/d/a.csv") << c.kind;
+        EXPECT_EQ(*entry.find("open_status")->text(), "status " + std::to_string(n) + "\n");
         // the frame's row alone is selected, its columns unticked
         EXPECT_EQ(f.w.selected(), std::vector<int>{0});
-        EXPECT_EQ(py::len(f.w.gui().getSelectedColumns()), 0u) << c.kind;
+        EXPECT_EQ(f.w.gui().getSelectedColumns().size(), 0u) << c.kind;
     }
 
     // a frame that never had content: its entry holds its name and status only
@@ -168,7 +170,7 @@ TEST(Controller, CloseAskFirstKeepWhatFailsCloseAllNewestFirst) {
 
     // a close the engine refuses keeps the frame listed, with the failure shown
     f.engine.answers["CloseCsv"] = [](const std::string& n, py::dict) {
-        return opresult::exception(n + "错误，信息:\nbusy\n");
+        return pyresult::exception(n + "错误，信息:\nbusy\n");
     };
     f.w.press(close);
     EXPECT_EQ(registered(), (std::vector<std::string>{"/d/a.csv", "/d/b.csv"}));
@@ -186,7 +188,7 @@ TEST(Controller, CloseAskFirstKeepWhatFailsCloseAllNewestFirst) {
 
     filedatas::construct().savetoFilenameList("/d/b.csv");
     f.engine.addFrame("/d/b.csv", "{'k': [1]}");
-    controller().UpdateData("/d/b.csv", opresult::make("OK", "again\n", std::string("/d/b.csv")));
+    controller().UpdateData("/d/b.csv", pyresult::result(pyresult::make("OK", "again\n", std::string("/d/b.csv"))));
     f.engine.calls.clear();
     f.w.pressMenu(f.w.gui().filemenu, "关闭所有");
     std::vector<std::string> closed;
@@ -194,7 +196,7 @@ TEST(Controller, CloseAskFirstKeepWhatFailsCloseAllNewestFirst) {
     EXPECT_EQ(closed, (std::vector<std::string>{"/d/b.csv", "/d/a.csv"}));
     EXPECT_TRUE(registered().empty());
     EXPECT_TRUE(f.w.rows().empty());
-    EXPECT_EQ(py::len(filedatas::construct().file_info_dicts), 0u);
+    EXPECT_EQ(filedatas::construct().file_info_dicts.size(), 0u);
 }
 
 TEST(Controller, RenameKeepsThePlaceOrRefuses) {
@@ -224,9 +226,9 @@ TEST(Controller, OpenFilesEachFromTheChosenSettings) {
     // the engine writes into the map it gets, as detection does
     f.engine.answers["OpenDataFiles"] = [&](const std::string& path, py::dict p) {
         p["encoding"] = "gbk";
-        if (path.find("bad") != std::string::npos) return opresult::exception(path + "错误，信息:\nunreadable\n");
+        if (path.find("bad") != std::string::npos) return pyresult::exception(path + "错误，信息:\nunreadable\n");
         if (path.find(".xlsx") != std::string::npos) {
-            OperationResult r;
+            PyResult r;
             r["result"] = "OK_OpenFiles";
             py::list names;
             py::dict infos, statuses;
@@ -243,7 +245,7 @@ TEST(Controller, OpenFilesEachFromTheChosenSettings) {
             return r;
         }
         f.engine.addFrame(path, "{'c': [1]}");
-        return opresult::make("OK", "opened " + path + "\n", path);
+        return pyresult::make("OK", "opened " + path + "\n", path);
     };
     f.pickers.answers = {{"/d/one.CSV", "/d/bad.txt", "/d/book.xlsx", "/d/noext"}};
     auto settings = onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
@@ -276,9 +278,9 @@ TEST(Controller, OpenFilesEachFromTheChosenSettings) {
 
     // opening several files as one frame, named by the first
     f.engine.answers["OpenConcatDataFiles"] = [&](const std::string&, py::dict p) {
-        if (pyhost::str(p["file_type"]) != "open_concat_files") return opresult::exception("wrong type\n");
+        if (pyhost::str(p["file_type"]) != "open_concat_files") return pyresult::exception("wrong type\n");
         f.engine.addFrame("/d/p1.csv", "{'c': [1, 2]}");
-        return opresult::make("OK", "concatenated\n", std::string("/d/p1.csv"));
+        return pyresult::make("OK", "concatenated\n", std::string("/d/p1.csv"));
     };
     f.pickers.answers = {{"/d/p1.csv", "/d/p2.csv"}};
     settings = acceptOpenSettings();
@@ -287,7 +289,7 @@ TEST(Controller, OpenFilesEachFromTheChosenSettings) {
     EXPECT_EQ(f.engine.calls.back().name, "['/d/p1.csv', '/d/p2.csv']");
     EXPECT_EQ(registered().front(), "/d/p1.csv");
     f.engine.answers["OpenConcatDataFiles"] = [](const std::string&, py::dict) {
-        return opresult::exception("/d/p1.csv错误，信息:\nbad\n");
+        return pyresult::exception("/d/p1.csv错误，信息:\nbad\n");
     };
     f.pickers.answers = {{"/d/p1.csv"}};
     settings = acceptOpenSettings();
@@ -325,7 +327,7 @@ TEST(Controller, SaveAndSplitHandTheEngineTheirMaps) {
 
     // split: a failure in a box, a success listed and shown
     f.engine.answers["SplitFile"] = [](const std::string& path, py::dict) {
-        return opresult::exception(path + "错误，信息:\nno file\n");
+        return pyresult::exception(path + "错误，信息:\nno file\n");
     };
     f.pickers.answers = {{"/d/big.csv"}};
     auto split = onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
@@ -337,7 +339,7 @@ TEST(Controller, SaveAndSplitHandTheEngineTheirMaps) {
 
     f.engine.answers["SplitFile"] = [&](const std::string&, py::dict) {
         f.engine.addFrame("/d/big_split_1.csv", "{'c': [1]}");
-        OperationResult r = opresult::make("OK", "split\n", std::string("/d/big_split_1.csv"));
+        PyResult r = pyresult::make("OK", "split\n", std::string("/d/big_split_1.csv"));
         r["newfilename"] = "/d/big_split_1.csv";
         return r;
     };
@@ -414,7 +416,10 @@ TEST(Controller, CatalogueToolsFromTheirForms) {
     // a tool without this engine's letter; a label without the language's name
     ordered_json entry = ordered_json::parse(R"({"Name": {"中文": "只有V"}, "Key_Name": "onlyV", "Note": {"中文": "n"},
         "Type": "DataFrame", "Command": "df.T", "Params": {}, "Excute_type": {"V": "eval"}})");
-    ctl.runToolsCommand("/d/a.csv", "", py::list(), entry);
+    Selection toolOnA;
+    toolOnA.frame = "/d/a.csv";
+    toolOnA.tool = &entry;
+    ctl.runToolsCommand(toolOnA);
     EXPECT_TRUE(heads(f.w.statusText(), "/d/a.csv此方法不适合当前的核心！"));
     EXPECT_TRUE(f.engine.calls.empty());
 }
@@ -424,7 +429,10 @@ TEST(Controller, ToolLabelFallsBackToTheCatalogueKey) {
     ordered_json entry = ordered_json::parse(R"({"Name": {"中文": "转置"}, "Key_Name": "transpose", "Note": {"English": "T"},
         "Type": "DataFrame", "Command": "df.T", "Params": {}, "Excute_type": {"P": "eval"}})");
     auto form = onDialog("Parameters-T", [](const std::string& top) { tcl().call({button(top, "OK"), "invoke"}); });
-    controller().runToolsCommand("/d/a.csv", "", py::list(), entry);
+    Selection toolOnA;
+    toolOnA.frame = "/d/a.csv";
+    toolOnA.tool = &entry;
+    controller().runToolsCommand(toolOnA);
     EXPECT_TRUE(form->seen);
     EXPECT_EQ(registered().front(), "/d/a.csv(transpose)");
 }

@@ -46,7 +46,7 @@ TEST(HostileData, AColumnNameNeverRunsAsPartOfAToolCommand) {
     for (const auto& l : labels) data[py::str(l)] = py::make_tuple("ab", "cd");
     engine.dataframe_dicts[py::str("/d/h.csv")] = py::module_::import("pandas").attr("DataFrame")(data);
     filedatas::construct().savetoFilenameList("/d/h.csv");
-    controller().UpdateData("/d/h.csv", opresult::make("OK", "opened\n", std::string("/d/h.csv")));
+    controller().UpdateData("/d/h.csv", pyresult::result(pyresult::make("OK", "opened\n", std::string("/d/h.csv"))));
 
     w.press(w.buttonLabelled("开列操作"));
     for (const auto& label : labels) {
@@ -63,7 +63,7 @@ TEST(HostileData, AColumnNameNeverRunsAsPartOfAToolCommand) {
         EXPECT_EQ(pyhost::str(params["c_str"]), "df[" + pyRepr(label) + "].apply(lambda x:x.upper())") << label;
         // and the tool did its work on that column
         py::dict l;
-        l["df"] = controller().mycsv->GetDataFrameFromDicts("/d/h.csv");
+        l["df"] = pyvalues::object(controller().mycsv->frameOf("/d/h.csv"));
         EXPECT_EQ(pyhost::str(pyhost::run("list(df.get('Series_Result', []))", "eval", l, l)), "['AB', 'CD']")
             << label;
         EXPECT_FALSE(fs::exists(mark)) << label;

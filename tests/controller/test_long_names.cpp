@@ -31,7 +31,7 @@ std::string repeat(const std::string& s, int n) {
 const std::string kColumn = repeat("列", 30000) + "😀" + repeat("x", 69999);
 const std::string kSheet = repeat("表", 50000) + repeat("s", 49999) + "𠮷";
 
-py::object engineFrame(const std::string& name) { return controller().mycsv->GetDataFrameFromDicts(name); }
+py::object engineFrame(const std::string& name) { return pyvalues::object(controller().mycsv->frameOf(name)); }
 
 std::vector<std::string> columnsOf(const std::string& name) {
     std::vector<std::string> out;

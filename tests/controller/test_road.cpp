@@ -36,7 +36,7 @@ void writeData(const AppWindow& w) {
           l);
 }
 
-py::object engineFrame(const std::string& name) { return controller().mycsv->GetDataFrameFromDicts(name); }
+py::object engineFrame(const std::string& name) { return pyvalues::object(controller().mycsv->frameOf(name)); }
 
 std::string columnsOf(const std::string& name) {
     return pyhost::repr(engineFrame(name).attr("columns").attr("tolist")());
@@ -193,7 +193,7 @@ TEST(Road, FromOpeningToClosing) {
     EXPECT_EQ(boxes.shown[0].type, "okcancel");
     EXPECT_TRUE(w.rows().empty());
     EXPECT_TRUE(registered().empty());
-    EXPECT_EQ(py::len(controller().mycsv->dataframe_dicts), 0u);
+    EXPECT_EQ(py::len(static_cast<PyCore&>(*controller().mycsv).dataframe_dicts), 0u);
     EXPECT_EQ(w.statusText(), "");
 }
 

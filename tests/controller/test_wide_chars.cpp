@@ -13,7 +13,7 @@ using testutil::typedText;
 
 namespace {
 
-py::object engineFrame(const std::string& name) { return controller().mycsv->GetDataFrameFromDicts(name); }
+py::object engineFrame(const std::string& name) { return pyvalues::object(controller().mycsv->frameOf(name)); }
 
 std::string columnsOf(const std::string& name) {
     return pyhost::repr(engineFrame(name).attr("columns").attr("tolist")());

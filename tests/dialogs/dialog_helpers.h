@@ -15,6 +15,7 @@
 #include "mymodule/mergepopwindow.h"
 #include "myutil/pytext.h"
 #include "myutil/settings.h"
+#include "mycore/PyValues.h"
 #include "myutil/tk.h"
 
 namespace dlgtest {
@@ -58,10 +59,12 @@ public:
     std::string engineLetter() const override { return letter_; }
     int languageIndex() const override { return lang_; }
     std::vector<std::string> openFrameNames() const override { return frames; }
-    std::optional<std::vector<py::object>> frameColumns(const std::string& name) const override {
+    std::optional<ColumnLabels> frameColumns(const std::string& name) const override {
         auto it = columns.find(name);
         if (it == columns.end()) return std::nullopt;
-        return it->second;
+        ColumnLabels out;
+        for (const auto& c : it->second) out.push_back(pyvalues::label(c));
+        return out;
     }
     void jumpRegexServer() override { ++jumps; }
 

@@ -31,7 +31,7 @@ TEST_F(CsvFrame, TypedCommandsAnswerTheirExactStatuses) {
     };
 
     // A frame: registered under the path followed by "(Command)".
-    OperationResult r = run("df[df['人口'] > 2000]");
+    PyResult r = run("df[df['人口'] > 2000]");
     EXPECT_EQ(pyhost::repr(r),
               pyhost::repr(py::dict(py::arg("result") = "OK",
                                     py::arg("status") = "执行命令操作成功，命令为：" + R + "[" + R +
@@ -40,22 +40,22 @@ TEST_F(CsvFrame, TypedCommandsAnswerTheirExactStatuses) {
     EXPECT_EQ(pyhost::str(get(path + "(Command)").attr("城市").attr("tolist")()), "['北京', '上海']");
 
     // Values that are printed, as the interpreter prints them.
-    EXPECT_EQ(opresult::status(run("df.shape")), printed(R + ".shape", "(4, 3)"));
-    EXPECT_EQ(opresult::status(run("df['城市'].tolist()")),
+    EXPECT_EQ(pyresult::status(run("df.shape")), printed(R + ".shape", "(4, 3)"));
+    EXPECT_EQ(pyresult::status(run("df['城市'].tolist()")),
               printed(R + "['城市'].tolist()", "['北京', '上海', '广州', '深圳']"));
-    EXPECT_EQ(opresult::status(run("df.groupby('省份')['人口'].sum().to_dict()")),
+    EXPECT_EQ(pyresult::status(run("df.groupby('省份')['人口'].sum().to_dict()")),
               printed(R + ".groupby('省份')['人口'].sum().to_dict()", "{'上海': 2487, '北京': 2189, '广东': 3624}"));
-    EXPECT_EQ(opresult::status(run("(df.head(2), df.empty)")),
+    EXPECT_EQ(pyresult::status(run("(df.head(2), df.empty)")),
               printed("(" + R + ".head(2), " + R + ".empty)",
                       "(   城市  人口  省份\n0  北京  2189  北京\n1  上海  2487  上海, False)"));
 
     // A column: stored as Series_Result.
     r = run("df['人口'] / 100");
-    EXPECT_EQ(opresult::kind(r), "OK_Command");
-    EXPECT_EQ(opresult::status(r), "执行命令操作成功，命令为：" + R +
+    EXPECT_EQ(pyresult::kind(r), "OK_Command");
+    EXPECT_EQ(pyresult::status(r), "执行命令操作成功，命令为：" + R +
                                        "['人口'] / 100\n结果存在新列：Series_Result\n"
                                        "变化请查看源文件，若无赋值命令，则源文件无变化。\n");
-    EXPECT_EQ(opresult::infoName(r), path);
+    EXPECT_EQ(pyresult::infoName(r), path);
     EXPECT_EQ(pyhost::str(get(path).attr("Series_Result").attr("tolist")()), "[21.89, 24.87, 18.68, 17.56]");
 
     // A statement.

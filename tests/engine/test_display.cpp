@@ -8,8 +8,8 @@ protected:
     // {rows, columns} of a value, as the interpreter prints the shape.
     std::string shape(const py::object& df) { return pyhost::str(df.attr("shape")); }
     std::string labels(const py::object& index) { return pyhost::str(index.attr("tolist")()); }
-    OperationResult page(const std::string& name, py::dict p) { return eng().PandasPageShow(name, p); }
-    OperationResult go(const std::string& name, int where) {
+    PyResult page(const std::string& name, py::dict p) { return eng().PandasPageShow(name, p); }
+    PyResult go(const std::string& name, int where) {
         py::dict p;
         p["go"] = where;
         return page(name, p);
@@ -82,7 +82,7 @@ TEST_F(Display, DefaultAndAllSetTheLimitsBack) {
     page("a.csv", p);
     EXPECT_EQ(option("display.max_rows"), "100");
     EXPECT_EQ(option("display.max_columns"), "1000");
-    OperationResult r = eng().PandasAllShow("a.csv", py::dict());
+    PyResult r = eng().PandasAllShow("a.csv", py::dict());
     EXPECT_EQ(pyhost::repr(r), "{'result': 'OK', 'status': '设置为查看所有数据方式。\\n', 'info': 'a.csv'}");
     EXPECT_EQ(option("display.max_rows"), "50");
     EXPECT_EQ(option("display.max_columns"), "50");
@@ -106,10 +106,10 @@ TEST_F(Display, PagingAtBothEnds) {
     p["show_rows"] = 20.7;
     p["show_columns"] = 1000;
     p["go"] = 0;
-    OperationResult r = page("a.csv", p);
-    EXPECT_EQ(opresult::kind(r), "OK");
-    EXPECT_EQ(opresult::status(r), pageStatus(0, 20));
-    EXPECT_EQ(labels(opresult::get(r, "info").attr("index")), labels(py("pd.RangeIndex(100, 120)")));
+    PyResult r = page("a.csv", p);
+    EXPECT_EQ(pyresult::kind(r), "OK");
+    EXPECT_EQ(pyresult::status(r), pageStatus(0, 20));
+    EXPECT_EQ(labels(pyresult::get(r, "info").attr("index")), labels(py("pd.RangeIndex(100, 120)")));
     EXPECT_EQ(pyhost::repr(py::list(r.attr("keys")())), "['result', 'status', 'info']");
 
     struct Step {
@@ -124,24 +124,24 @@ TEST_F(Display, PagingAtBothEnds) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.go) + " -> " + std::to_string(s.begin));
         r = go("a.csv", s.go);
-        EXPECT_EQ(opresult::status(r), pageStatus(s.begin, s.begin + 20));
-        EXPECT_EQ(py::len(opresult::get(r, "info")), static_cast<size_t>(s.rows));
+        EXPECT_EQ(pyresult::status(r), pageStatus(s.begin, s.begin + 20));
+        EXPECT_EQ(py::len(pyresult::get(r, "info")), static_cast<size_t>(s.rows));
         EXPECT_EQ(eng().row_number_current, s.begin);
     }
 
     // A first row beyond the end: an empty page; the next move brings it back.
     p["begin_row"] = 100;
     r = page("a.csv", p);
-    EXPECT_EQ(opresult::status(r), pageStatus(100, 120));
-    EXPECT_EQ(py::len(opresult::get(r, "info")), 0u);
-    EXPECT_EQ(opresult::status(go("a.csv", 1)), pageStatus(45, 65));
+    EXPECT_EQ(pyresult::status(r), pageStatus(100, 120));
+    EXPECT_EQ(py::len(pyresult::get(r, "info")), 0u);
+    EXPECT_EQ(pyresult::status(go("a.csv", 1)), pageStatus(45, 65));
 
     // A negative first row counts from the end, as positions do.
     p["begin_row"] = -5;
     p["show_rows"] = 50;
     r = page("a.csv", p);
-    EXPECT_EQ(opresult::status(r), pageStatus(-5, 45));
-    EXPECT_EQ(labels(opresult::get(r, "info").attr("index")), labels(py("pd.RangeIndex(140, 145)")));
+    EXPECT_EQ(pyresult::status(r), pageStatus(-5, 45));
+    EXPECT_EQ(labels(pyresult::get(r, "info").attr("index")), labels(py("pd.RangeIndex(140, 145)")));
 }
 
 TEST_F(Display, OnePagingPositionForAllFrames) {
@@ -152,7 +152,7 @@ TEST_F(Display, OnePagingPositionForAllFrames) {
     go("long.csv", 1);
     EXPECT_EQ(eng().row_number_current, 60);
     // The other frame continues from there, limited by its own row count.
-    EXPECT_EQ(opresult::status(go("short.csv", 1)), pageStatus(45, 65));
+    EXPECT_EQ(pyresult::status(go("short.csv", 1)), pageStatus(45, 65));
 }
 
 TEST_F(Display, PagingFailures) {
@@ -165,7 +165,7 @@ TEST_F(Display, PagingFailures) {
     EXPECT_THROW(page("a.csv", py::dict()), py::error_already_set);
     // An unknown frame is answered; a move made stays.
     eng().row_number_current = 40;
-    OperationResult r = go("nofile", -1);
+    PyResult r = go("nofile", -1);
     EXPECT_EQ(pyhost::repr(r), "{'result': 'Exception', 'status': \"nofile错误，信息:\\n'nofile'\\n\"}");
     EXPECT_EQ(eng().row_number_current, 20);
 }
@@ -176,9 +176,9 @@ TEST_F(Display, LargeFramePagesAreViewsOfTheFrame) {
     p["begin_row"] = 999'990;
     p["show_rows"] = 20;
     p["go"] = 0;
-    OperationResult r = page("big.csv", p);
-    py::object pg = opresult::get(r, "info");
-    EXPECT_EQ(opresult::status(r), pageStatus(999'990, 1'000'010));
+    PyResult r = page("big.csv", p);
+    py::object pg = pyresult::get(r, "info");
+    EXPECT_EQ(pyresult::status(r), pageStatus(999'990, 1'000'010));
     EXPECT_EQ(py::len(pg), 10u);
     EXPECT_EQ(pyhost::str(pg.attr("iloc")[py::make_tuple(-1, 0)]), "999999");
     // The page shares the frame's data: nothing was copied.

@@ -41,20 +41,20 @@ TEST_F(Registry, CommandsSeeTheSameRegistry) {
     p["c_str"] = "self.dataframe_dicts['made.csv'] = self.GetDataFrameFromDicts(filename) * 2";
     p["key_replace"] = "df";
     p["run_type"] = "exec";
-    EXPECT_EQ(opresult::kind(eng().runCommand("a.csv", p)), "OK_Command");
+    EXPECT_EQ(pyresult::kind(eng().runCommand("a.csv", p)), "OK_Command");
     EXPECT_EQ(pyhost::str(py::list(eng().getColumns("made.csv"))), "['x']");
     EXPECT_EQ(pyhost::str(eng().GetDataFrameFromDicts("made.csv").attr("x").attr("tolist")()), "[2, 4]");
     // The registry itself cannot be swapped for another object.
     p["c_str"] = "self.dataframe_dicts = {}";
-    OperationResult r = eng().runCommand("a.csv", p);
-    EXPECT_EQ(opresult::kind(r), "Exception");
+    PyResult r = eng().runCommand("a.csv", p);
+    EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_EQ(py::len(eng().dataframe_dicts), 2u);
 }
 
 TEST_F(Registry, CloseAnswersOkAlsoForAnUnknownName) {
     put("a.csv", "pd.DataFrame({'x': [1]})");
     for (int i = 0; i < 2; ++i) {
-        OperationResult r = eng().CloseCsv("a.csv", py::dict());
+        PyResult r = eng().CloseCsv("a.csv", py::dict());
         EXPECT_EQ(pyhost::repr(r), "{'result': 'OK', 'info': 'a.csv', 'status': 'a.csv'}");
         EXPECT_FALSE(has("a.csv"));
     }

@@ -192,14 +192,14 @@ TEST_F(RunCommand, CasesInOrder) {
         p["key_replace"] = c.key_replace;
         p["run_type"] = c.run_type;
         if (c.extend) p["to_filename_extend"] = *c.extend;
-        OperationResult r = eng().runCommand(c.source, p);
+        PyResult r = eng().runCommand(c.source, p);
 
-        EXPECT_EQ(opresult::kind(r), c.result);
-        EXPECT_EQ(opresult::status(r), c.status);
-        EXPECT_EQ(opresult::infoName(r), c.info);
-        EXPECT_EQ(opresult::has(r, "info"), !c.info.empty());
-        EXPECT_EQ(opresult::text(r, "newname"), c.newname);
-        EXPECT_EQ(opresult::has(r, "newname"), !c.newname.empty());
+        EXPECT_EQ(pyresult::kind(r), c.result);
+        EXPECT_EQ(pyresult::status(r), c.status);
+        EXPECT_EQ(pyresult::infoName(r), c.info);
+        EXPECT_EQ(pyresult::has(r, "info"), !c.info.empty());
+        EXPECT_EQ(pyresult::text(r, "newname"), c.newname);
+        EXPECT_EQ(pyresult::has(r, "newname"), !c.newname.empty());
         // Keys in the order result, status, info, newname.
         py::list keys = py::list(r.attr("keys")());
         EXPECT_EQ(pyhost::str(keys[0]), "result");
@@ -216,9 +216,9 @@ TEST_F(RunCommand, SourceFrameNotRegistered) {
     p["c_str"] = "df.head()";
     p["key_replace"] = "df";
     p["run_type"] = "auto";
-    OperationResult r = eng().runCommand("nofile", p);
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), failed(R + ".head()", "'nofile'", "nofile"));
+    PyResult r = eng().runCommand("nofile", p);
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r), failed(R + ".head()", "'nofile'", "nofile"));
 }
 
 TEST_F(RunCommand, MissingOrMistypedKeysAreTheCallersError) {
@@ -246,12 +246,12 @@ TEST_F(RunCommand, TheProgramRunsOnAfterAnExitRequest) {
     p["c_str"] = "exit()";
     p["key_replace"] = "df";
     p["run_type"] = "exec";
-    EXPECT_EQ(opresult::kind(eng().runCommand("a.csv", p)), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().runCommand("a.csv", p)), "Exception");
     p["c_str"] = "df.a.sum()";
     p["run_type"] = "auto";
-    OperationResult r = eng().runCommand("a.csv", p);
-    EXPECT_EQ(opresult::kind(r), "OK_Status");
-    EXPECT_EQ(opresult::status(r), okStatus(R + ".a.sum()", "3"));
+    PyResult r = eng().runCommand("a.csv", p);
+    EXPECT_EQ(pyresult::kind(r), "OK_Status");
+    EXPECT_EQ(pyresult::status(r), okStatus(R + ".a.sum()", "3"));
     EXPECT_FALSE(PyErr_Occurred());
 }
 
@@ -296,7 +296,7 @@ TEST(Placeholder, ReplacedAsAWholeNameOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CsvCore::replacePlaceholder(c.text, c.key), c.want);
+        EXPECT_EQ(PyCore::replacePlaceholder(c.text, c.key), c.want);
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(Registry, NewestFirstWithoutDuplicates) {
 
 TEST_F(Registry, RenameCases) {
     for (auto n : {"a", "b", "c"}) reg().savetoFilenameList(n);
-    reg().refreshFileInfoDicts("b", "open_status", py::str("s"));
+    reg().refreshFileInfoDicts("b", "open_status", std::string("s"));
     // listed with an entry: both change, the name keeps its place
     EXPECT_TRUE(reg().changetoFilenameList("b", "x"));
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "x", "a"}));
@@ -103,11 +103,11 @@ TEST_F(Registry, RenameCases) {
     EXPECT_FALSE(reg().changetoFilenameList("a", "y"));
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "x", "y"}));
     // not listed but with an entry: the entry moves, the answer is false
-    reg().refreshFileInfoDicts("ghost", "open_status", py::str("g"));
+    reg().refreshFileInfoDicts("ghost", "open_status", std::string("g"));
     EXPECT_FALSE(reg().changetoFilenameList("ghost", "z"));
     EXPECT_TRUE(reg().getFileInfoDict().contains("z"));
     // onto a name that has an entry: the list changes, entries stay
-    reg().refreshFileInfoDicts("c", "open_status", py::str("c"));
+    reg().refreshFileInfoDicts("c", "open_status", std::string("c"));
     EXPECT_FALSE(reg().changetoFilenameList("c", "x"));
     EXPECT_EQ(names(), (std::vector<std::string>{"x", "x", "y"}));
     EXPECT_TRUE(reg().getFileInfoDict().contains("c"));
@@ -117,13 +117,13 @@ TEST_F(Registry, EntriesAndClosing) {
     reg().savetoFilenameList("f.csv");
     testutil::CaptureFd err(2);
     zlog::configure(zlog::Level::Info, "");
-    reg().refreshFileInfoDicts("f.csv", "open_status", py::str("读取成功"));
+    reg().refreshFileInfoDicts("f.csv", "open_status", std::string("读取成功"));
     std::string log = err.text();
     EXPECT_NE(log.find("::INFO::更新文件信息字典:{'f.csv': 'f.csv', 'open_status': '读取成功'}"), std::string::npos)
         << log;
-    py::dict e = reg().getFileInfoFromDicts("f.csv");
+    const ParamMap& e = reg().getFileInfoFromDicts("f.csv");
     EXPECT_FALSE(e.contains("open_info"));
-    reg().refreshFileInfoDicts("f.csv", "open_info", py::str("f.csv"));
+    reg().refreshFileInfoDicts("f.csv", "open_info", std::string("f.csv"));
     EXPECT_TRUE(reg().getFileInfoFromDicts("f.csv").contains("open_info"));
     EXPECT_TRUE(reg().removeFileInfoDicts("f.csv"));
     EXPECT_THROW(reg().removeFileInfoDicts("f.csv"), std::out_of_range);

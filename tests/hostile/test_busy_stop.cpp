@@ -30,7 +30,7 @@ struct OneFrame {
     explicit OneFrame(const Options& o = {}) : w(o) {
         engine.addFrame("/d/a.csv", "{'x': [1, 2, 3]}");
         filedatas::construct().savetoFilenameList("/d/a.csv");
-        controller().UpdateData("/d/a.csv", opresult::make(opresult::kOK, "opened\n", std::string("/d/a.csv")));
+        controller().UpdateData("/d/a.csv", pyresult::result(pyresult::make(pyresult::kOK, "opened\n", std::string("/d/a.csv"))));
         engine.calls.clear();
     }
     // The registry as names and frame identities, and the frame's content.
@@ -96,7 +96,7 @@ TEST(BusyStop, EndlessCommandIsStoppedAndLeavesTheFramesAsTheyWere) {
         const std::string status = f.w.statusText();
         EXPECT_TRUE(contains(status, lang == 0 ? kStopped : "The operation was stopped as asked.")) << status;
         EXPECT_TRUE(contains(status, "while True: pass")) << status;
-        EXPECT_EQ(pyhost::str(filedatas::construct().getFileInfoFromDicts("/d/a.csv")["open_info"]), "/d/a.csv");
+        EXPECT_EQ(*filedatas::construct().getFileInfoFromDicts("/d/a.csv").find("open_info")->text(), "/d/a.csv");
         EXPECT_EQ(f.registryState(), before);
         EXPECT_FALSE(enginecall::busy());
         EXPECT_TRUE(hostile_busy::windowsTitled(lang == 0 ? "请稍候" : "Please Wait").empty());
@@ -176,7 +176,7 @@ TEST(BusyStop, OpeningALineOfTwoMillionFieldsIsStopped) {
     EXPECT_TRUE(contains(boxes.shown[0].message, "wide.csv")) << boxes.shown[0].message;
     EXPECT_TRUE(w.rows().empty()) << "nothing opens after the stop";
     EXPECT_TRUE(registered().empty());
-    EXPECT_FALSE(controller().mycsv->dataframe_dicts.contains(wide));
+    EXPECT_FALSE(static_cast<PyCore&>(*controller().mycsv).dataframe_dicts.contains(wide));
 
     // The next open works as usual.
     auto again = onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
@@ -192,8 +192,8 @@ namespace {
 class SpinningEngine : public RecordingEngine {
 public:
     bool stoppedBy = false;
-    OperationResult BasicInfo(const std::string& filename, const py::dict&) override {
-        return guarded(filename, [&]() -> OperationResult {
+    PyResult BasicInfo(const std::string& filename, const py::dict&) override {
+        return guarded(filename, [&]() -> PyResult {
             try {
                 for (;;) {
                     cancel::check();
@@ -216,7 +216,7 @@ TEST(BusyStop, NativeWorkHoldingTheLockIsStopped) {
     Boxes boxes;
     engine.addFrame("/d/a.csv", "{'x': [1, 2, 3]}");
     filedatas::construct().savetoFilenameList("/d/a.csv");
-    controller().UpdateData("/d/a.csv", opresult::make(opresult::kOK, "opened\n", std::string("/d/a.csv")));
+    controller().UpdateData("/d/a.csv", pyresult::result(pyresult::make(pyresult::kOK, "opened\n", std::string("/d/a.csv"))));
 
     std::chrono::steady_clock::time_point pressedStop;
     BusyPoller poller(w.gui().root, [&](const std::string& busy) {

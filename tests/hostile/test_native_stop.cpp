@@ -67,7 +67,7 @@ TEST(NativeStop, OperationsEndingOnTheFlagLeaveFramesAndFilesAsTheyWere) {
 
     struct Case {
         const char* what;
-        std::function<OperationResult()> run;
+        std::function<PyResult()> run;
     } cases[] = {
         {"mapping",
          [&] {
@@ -90,13 +90,13 @@ TEST(NativeStop, OperationsEndingOnTheFlagLeaveFramesAndFilesAsTheyWere) {
          [&] { return eng.OpenDataFiles(longLine, hostile_busy::openSettings("csv")); }},
     };
     for (const auto& c : cases) {
-        OperationResult r;
+        PyResult r;
         {
             StopAsked stop;
             r = c.run();
         }
-        EXPECT_EQ(opresult::kind(r), opresult::kException) << c.what;
-        EXPECT_NE(opresult::status(r).find("KeyboardInterrupt"), std::string::npos) << c.what << opresult::status(r);
+        EXPECT_EQ(pyresult::kind(r), pyresult::kException) << c.what;
+        EXPECT_NE(pyresult::status(r).find("KeyboardInterrupt"), std::string::npos) << c.what << pyresult::status(r);
     }
     EXPECT_EQ(pyhost::repr(eng.dataframe_dicts["m.csv"].attr("to_dict")()), frameBefore);
     EXPECT_EQ(pyhost::repr(eng.dataframe_dicts.attr("keys")()), registryBefore);
@@ -106,5 +106,5 @@ TEST(NativeStop, OperationsEndingOnTheFlagLeaveFramesAndFilesAsTheyWere) {
     py::dict p;
     p["col1"] = "a";
     p["col2"] = "b";
-    EXPECT_EQ(opresult::kind(eng.SuperMapping("m.csv", p)), opresult::kOK);
+    EXPECT_EQ(pyresult::kind(eng.SuperMapping("m.csv", p)), pyresult::kOK);
 }

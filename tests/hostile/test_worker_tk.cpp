@@ -17,11 +17,11 @@
 namespace {
 
 // Runs op the way the controller does (without a main window to hold busy).
-OperationResult onWorker(const std::function<OperationResult()>& op) {
+PyResult onWorker(const std::function<PyResult()>& op) {
     enginecall::Context ctx;
     auto out = enginecall::run(ctx, op);
     EXPECT_FALSE(out.stopped);
-    return out.value ? *out.value : opresult::exception("no answer");
+    return out.value ? *out.value : pyresult::exception("no answer");
 }
 
 }  // namespace
@@ -43,12 +43,12 @@ TEST(WorkerTk, TheClipboardIsReadAndWrittenOnTheTkThread) {
 
     std::thread::id ranOn;
     const py::dict open = hostile_busy::openSettings("剪贴板");
-    OperationResult r = onWorker([&] {
+    PyResult r = onWorker([&] {
         ranOn = std::this_thread::get_id();
         return eng.OpenDataFiles("clip", open);
     });
     EXPECT_NE(ranOn, std::this_thread::get_id()) << "the operation ran on the worker";
-    ASSERT_EQ(opresult::kind(r), opresult::kOK) << opresult::status(r);
+    ASSERT_EQ(pyresult::kind(r), pyresult::kOK) << pyresult::status(r);
     EXPECT_EQ(pyhost::repr(eng.dataframe_dicts["clip"].attr("shape")), "(2, 2)");
 
     py::dict save;
@@ -59,7 +59,7 @@ TEST(WorkerTk, TheClipboardIsReadAndWrittenOnTheTkThread) {
     save["segment"] = ",";
     save["lineterminator"] = "\n";
     r = onWorker([&] { return eng.SaveDataFiles("clip", "", save); });
-    ASSERT_EQ(opresult::kind(r), opresult::kOK) << opresult::status(r);
+    ASSERT_EQ(pyresult::kind(r), pyresult::kOK) << pyresult::status(r);
     EXPECT_EQ(tcl.call({"clipboard", "get"}), "名,值\n甲,1\n乙,2\n");
 
     tcl.call({"trace", "remove", "execution", "clipboard", "enter", note});

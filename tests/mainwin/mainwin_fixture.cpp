@@ -5,6 +5,7 @@
 #include "mainprogram/filedatas.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
+#include "mycore/PyValues.h"
 #include "mycore/mySetting.h"
 
 namespace mainwin_test {
@@ -38,7 +39,7 @@ MainWindow::MainWindow(const Options& o) {
     auto& ctl = controller();
     auto& reg = filedatas::construct();
     reg.filenamelist.clear();
-    reg.file_info_dicts = py::dict();
+    reg.file_info_dicts.clear();
 
     std::string config = testutil::readFile(testutil::sourceDir() + "/config.ini");
     config = withSetting(config, "lang", std::to_string(o.lang));
@@ -93,7 +94,7 @@ void MainWindow::pick(int row) { testutil::pickFileRow(*gui_, row); }
 void MainWindow::showColumns(const std::vector<std::string>& labels) {
     py::list l;
     for (const auto& s : labels) l.append(s);
-    gui_->chooserSetColumns(l);
+    gui_->chooserSetColumns(pyvalues::labels(l));
 }
 
 void MainWindow::tick(size_t i) {

@@ -15,6 +15,7 @@
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
 #include "myutil/msgbox.h"
+#include "mycore/PyValues.h"
 #include "myutil/tk.h"
 
 namespace mainwin_test {

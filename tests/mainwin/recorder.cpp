@@ -4,9 +4,9 @@
 namespace mainwin_test {
 
 namespace {
-std::vector<std::string> labels(const py::list& l) {
+std::vector<std::string> labels(const ColumnLabels& l) {
     std::vector<std::string> out;
-    for (const auto& c : l) out.push_back(pyhost::str(c));
+    for (const auto& c : l) out.push_back(c.text());
     return out;
 }
 }  // namespace
@@ -28,31 +28,21 @@ Recorder::Recorder() {
     for (const auto& [key, method] : myGUI::dispatchNames()) {
         std::string m = method;
         std::string shape = shapeOf(m);
-        if (shape == "none") {
-            ctl.addMethod(m, command_shape::NoArgs([this, m] { calls.push_back({m, {}, {}}); }));
-        } else if (shape == "rename") {
-            ctl.addMethod(m, command_shape::Rename([this, m](const std::string& a, const std::string& b) {
-                              calls.push_back({m, {a, b}, {}});
-                              return renameAnswer;
-                          }));
-        } else if (shape == "command") {
-            ctl.addMethod(m, command_shape::Command([this, m](const std::string& name, const std::string& rows,
-                                                              const py::list& cols, const std::string& c,
-                                                              const std::string& t) {
-                              calls.push_back({m, {name, rows, c, t}, labels(cols), true});
-                          }));
-        } else if (shape == "tool") {
-            ctl.addMethod(m, command_shape::Tool([this, m](const std::string& name, const std::string& rows,
-                                                           const py::list& cols, ordered_json& entry) {
-                              calls.push_back({m, {name, rows}, labels(cols), true, &entry});
-                              if (!writeIntoEntry.empty()) entry[writeIntoEntry] = true;
-                          }));
-        } else {
-            ctl.addMethod(m, command_shape::Data([this, m](const std::string& name, const std::string& rows,
-                                                           const py::list& cols) {
-                              calls.push_back({m, {name, rows}, labels(cols), true});
-                          }));
-        }
+        ctl.addMethod(m, [this, m, shape](const Selection& s) {
+            if (shape == "none") {
+                calls.push_back({m, {}, {}});
+            } else if (shape == "rename") {
+                calls.push_back({m, {s.frame, s.to_name}, {}});
+                s.renamed = renameAnswer;
+            } else if (shape == "command") {
+                calls.push_back({m, {s.frame, s.rows, s.command, s.run_type}, labels(s.columns), true});
+            } else if (shape == "tool") {
+                calls.push_back({m, {s.frame, s.rows}, labels(s.columns), true, s.tool});
+                if (!writeIntoEntry.empty()) (*s.tool)[writeIntoEntry] = true;
+            } else {
+                calls.push_back({m, {s.frame, s.rows}, labels(s.columns), true});
+            }
+        });
     }
 }
 

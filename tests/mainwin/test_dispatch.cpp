@@ -12,8 +12,9 @@ using namespace mainwin_test;
 namespace {
 
 std::vector<DispatchArg> argsFor(const std::string& shape) {
-    py::list cols;
-    cols.append("a");
+    py::list list;
+    list.append("a");
+    const ColumnLabels cols = pyvalues::labels(list);
     if (shape == "none") return {};
     if (shape == "rename") return {std::string("old"), std::string("new")};
     if (shape == "command") return {std::string("f"), std::string("1:2"), cols, std::string("df.head()"), std::string("auto")};
@@ -47,7 +48,7 @@ TEST(Dispatch, EveryKeyReachesItsMethod) {
     EXPECT_EQ(renamedReached, renamed.size());
     // the arguments arrive in the order given
     rec.calls.clear();
-    w.gui().CreatorInterface("runToolsCommand", {std::string("f"), std::string(""), py::list(), &entry});
+    w.gui().CreatorInterface("runToolsCommand", {std::string("f"), std::string(""), ColumnLabels(), &entry});
     EXPECT_EQ(rec.calls[0].args, (std::vector<std::string>{"f", ""}));
     EXPECT_EQ(rec.calls[0].entry, &entry);
 }
@@ -61,7 +62,7 @@ TEST(Dispatch, UnknownNamesAreReportedInTheStatusWindowOnly) {
     for (std::string name : {"pandasBasic", " PandasBasic", "PandasBasic ", "NoSuchCommand", "PandasSort"}) {
         tcl.call({w.gui().open_Status, "delete", "1.0", "end"});
         testutil::CaptureFd err(2);
-        auto r = w.gui().CreatorInterface(name, {std::string("f"), std::string(""), py::list()});
+        auto r = w.gui().CreatorInterface(name, {std::string("f"), std::string(""), ColumnLabels()});
         std::string log = err.text();
         EXPECT_FALSE(r.has_value());
         EXPECT_TRUE(rec.calls.empty()) << name;
@@ -87,7 +88,7 @@ TEST(Dispatch, ArgumentsAreLoggedInOrderAndTheRenameAnswerComesBack) {
     cols.append(3);
     testutil::CaptureFd err(2);
     w.gui().CreatorInterface("runPandasCommand",
-                             {std::string("D:/data/a.csv"), std::string("10:20"), cols, std::string(" df.head() "),
+                             {std::string("D:/data/a.csv"), std::string("10:20"), pyvalues::labels(cols), std::string(" df.head() "),
                               std::string("auto")});
     std::string log = err.text();
     std::vector<std::string> expected = {"D:/data/a.csv", "10:20", "['列一', 3]", " df.head() ", "auto"};

@@ -2,7 +2,7 @@
 // display state (content, status history, column list) across frame switches.
 #include "common/testutil.h"
 #include "mainprogram/filedatas.h"
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 #include "mainwin_fixture.h"
 #include "recorder.h"
 
@@ -30,11 +30,11 @@ void record(myGUI& g, const std::string& name, const std::string& result, const 
             const std::string& status, const std::vector<std::string>& columns) {
     auto& reg = filedatas::construct();
     if (result == "OK" || result == "OK_Command" || result == "OK_OpenFiles")
-        reg.refreshFileInfoDicts(name, "open_info", info);
-    reg.refreshFileInfoDicts(name, "open_status", py::str(status));
+        reg.refreshFileInfoDicts(name, "open_info", pyvalues::valueFrom(info));
+    reg.refreshFileInfoDicts(name, "open_status", status);
     py::list cols;
     for (const auto& c : columns) cols.append(c);
-    g.refreshColumnsContents(name, cols);
+    g.refreshColumnsContents(name, pyvalues::labels(cols));
     g.refreshfilelists(reg.getFilenameList());
     g.refreashfilelistselected(name);
     g.refreshWindow(name, reg.getFileInfoFromDicts(name));
@@ -175,11 +175,11 @@ TEST(FileList, RenameGoesByNameAndTheHistoryFollows) {
     // a rename that worked: the controller records the message under the new
     // name (as its stand-in does here), the old name keeps nothing
     rec.renameAnswer = true;
-    controller().addMethod("ModifyFileName", command_shape::Rename([&](const std::string& a, const std::string& b) {
-                               reg.changetoFilenameList(a, b);
-                               record(g, b, "OK", frame("{'a': [1, 2]}"), "renamed", {"a"});
-                               return true;
-                           }));
+    controller().addMethod("ModifyFileName", [&](const Selection& s) {
+        reg.changetoFilenameList(s.frame, s.to_name);
+        record(g, s.to_name, "OK", frame("{'a': [1, 2]}"), "renamed", {"a"});
+        s.renamed = true;
+    });
     g.ModifyFileNameProcess("D:/data/sales.csv", " monthly ");
     EXPECT_EQ(g.open_Status_Contents.count("D:/data/sales.csv"), 0u);
     EXPECT_EQ(g.open_Columns_Contents_Order.count("D:/data/sales.csv"), 0u);
@@ -209,7 +209,7 @@ TEST(Display, PerFrameStateAcrossFrameSwitches) {
     // what the frame-picking dialogs read of the window
     EXPECT_EQ(g.openFrameNames(), (std::vector<std::string>{"D:/data/b.csv", "D:/data/a.csv"}));
     ASSERT_TRUE(g.frameColumns("D:/data/a.csv"));
-    EXPECT_EQ(pyhost::str(g.frameColumns("D:/data/a.csv")->at(0)), "城市");
+    EXPECT_EQ(g.frameColumns("D:/data/a.csv")->at(0).text(), "城市");
     EXPECT_FALSE(g.frameColumns("D:/data/c.csv"));
 
     // a: its whole history, newest first, trimmed; the frame object still shown
@@ -248,7 +248,7 @@ TEST(Display, AFrameNameIsLookedUpInTheEngineAtEveryRedraw) {
     MainWindow w;
     myGUI& g = w.gui();
     auto& reg = filedatas::construct();
-    CsvCore& engine = *controller().mycsv;
+    PyCore& engine = static_cast<PyCore&>(*controller().mycsv);
     const std::string name = "D:/data/人口.csv";
     engine.dataframe_dicts[py::str(name)] = frame("{'城市': ['广州'], '人口': [1868]}");
     reg.savetoFilenameList(name);
@@ -257,13 +257,13 @@ TEST(Display, AFrameNameIsLookedUpInTheEngineAtEveryRedraw) {
     // the chooser holds the engine's columns, unticked
     EXPECT_EQ(g.getSelectedColumns().size(), 0u);
     w.tick(1);
-    EXPECT_EQ(pyhost::str(g.getSelectedColumns()), "['人口']");
+    EXPECT_EQ(printed(g.getSelectedColumns()), "['人口']");
     // an in-place change of the frame shows at the next redraw
     engine.dataframe_dicts[py::str(name)] = frame("{'城市': ['深圳'], '面积': [1997]}");
     w.pick(0);
     EXPECT_NE(dataText(g).find("深圳"), std::string::npos);
     w.tick(1);
-    EXPECT_EQ(pyhost::str(g.getSelectedColumns()), "['面积']");
+    EXPECT_EQ(printed(g.getSelectedColumns()), "['面积']");
     // a name the engine no longer holds shows an empty view, no columns
     PyDict_DelItemString(engine.dataframe_dicts.ptr(), name.c_str());
     w.pick(0);
@@ -355,11 +355,11 @@ TEST(Display, StatusWindowAfterEachRefreshEqualsAWholeRedraw) {
     EXPECT_EQ(statusText(g), expected);
 
     // a rename: the new name's entry first, then the history that follows the frame
-    controller().addMethod("ModifyFileName", command_shape::Rename([&](const std::string& a, const std::string& b) {
-                               reg.changetoFilenameList(a, b);
-                               record(g, b, "OK", frame("{'x': [7]}"), "renamed", {"x"});
-                               return true;
-                           }));
+    controller().addMethod("ModifyFileName", [&](const Selection& s) {
+        reg.changetoFilenameList(s.frame, s.to_name);
+        record(g, s.to_name, "OK", frame("{'x': [7]}"), "renamed", {"x"});
+        s.renamed = true;
+    });
     g.ModifyFileNameProcess("D:/data/b.csv", "D:/data/c.csv");
     EXPECT_EQ(statusText(g), ">>>renamed\n\n>>>b again\n\n>>>opened b\n\n");
     record(g, "D:/data/c.csv", "OK_Status", py::none(), "after the rename", {"x"});

@@ -6,7 +6,7 @@
 
 #include "mainprogram/filedatas.h"
 #include "mainwin_fixture.h"
-#include "mycore/CsvCore.h"
+#include "mycore/PyCore.h"
 
 using namespace mainwin_test;
 
@@ -41,7 +41,7 @@ TEST(Screenshots, MainWindow) {
 
             // two frames, the second on show with three results in its history
             auto& reg = filedatas::construct();
-            CsvCore& engine = *controller().mycsv;
+            PyCore& engine = static_cast<PyCore&>(*controller().mycsv);
             py::object pd = py::module_::import("pandas");
             py::dict globals;
             globals["pd"] = pd;
@@ -52,9 +52,9 @@ TEST(Screenshots, MainWindow) {
                     "eval", globals, globals);
                 reg.savetoFilenameList(name);
                 for (const char* status : {"打开文件操作成功，文件名为：", "基本信息", "排序成功"}) {
-                    reg.refreshFileInfoDicts(name, "open_info", py::str(name));
-                    reg.refreshFileInfoDicts(name, "open_status", py::str(std::string(status) + name));
-                    g.refreshColumnsContents(name, engine.getColumns(name));
+                    reg.refreshFileInfoDicts(name, "open_info", name);
+                    reg.refreshFileInfoDicts(name, "open_status", std::string(status) + name);
+                    g.refreshColumnsContents(name, engine.columnLabels(name));
                     g.refreshfilelists(reg.getFilenameList());
                     g.refreashfilelistselected(name);
                     g.refreshWindow(name, reg.getFileInfoFromDicts(name));
@@ -85,7 +85,7 @@ TEST(Screenshots, DataViewModes) {
     MainWindow w(o);
     myGUI& g = w.gui();
     auto& reg = filedatas::construct();
-    CsvCore& engine = *controller().mycsv;
+    PyCore& engine = static_cast<PyCore&>(*controller().mycsv);
     py::dict globals;
     globals["pd"] = py::module_::import("pandas");
     const std::string name = "/data/2024/宽表.csv";
@@ -95,9 +95,9 @@ TEST(Screenshots, DataViewModes) {
         "**{'列%d' % k: [i * k for i in range(300)] for k in range(40)}})",
         "eval", globals, globals);
     reg.savetoFilenameList(name);
-    reg.refreshFileInfoDicts(name, "open_info", py::str(name));
-    reg.refreshFileInfoDicts(name, "open_status", py::str("打开文件操作成功，文件名为：" + name));
-    g.refreshColumnsContents(name, engine.getColumns(name));
+    reg.refreshFileInfoDicts(name, "open_info", name);
+    reg.refreshFileInfoDicts(name, "open_status", "打开文件操作成功，文件名为：" + name);
+    g.refreshColumnsContents(name, engine.columnLabels(name));
     g.refreshfilelists(reg.getFilenameList());
     g.refreashfilelistselected(name);
     g.refreshWindow(name, reg.getFileInfoFromDicts(name));

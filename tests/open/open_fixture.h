@@ -155,7 +155,7 @@ protected:
         return p;
     }
     // Opens with what the interpreter prints captured (and dropped).
-    OperationResult open(const std::string& path, const py::dict& params) {
+    PyResult open(const std::string& path, const py::dict& params) {
         GetPrint quiet;
         return eng().OpenDataFiles(path, params);
     }

@@ -20,7 +20,7 @@ protected:
         tk::call({"clipboard", "clear"});
         tk::call({"clipboard", "append", "--", text});
     }
-    OperationResult openClipboard(const std::string& name, const std::string& segment) {
+    PyResult openClipboard(const std::string& name, const std::string& segment) {
         py::dict params = settings("剪贴板");
         params["segment"] = segment;
         return open(name, params);
@@ -73,8 +73,8 @@ private:
 
 TEST_F(Clipboard, NeedsTheWindowSystem) {
     if (tk::Interp::exists()) GTEST_SKIP() << "Tk already runs in this test program";
-    OperationResult r = openClipboard("clip", "\t");
-    EXPECT_EQ(opresult::status(r),
+    PyResult r = openClipboard("clip", "\t");
+    EXPECT_EQ(pyresult::status(r),
               "clip错误，信息:\nThe clipboard cannot be read: the window system is not running.");
     EXPECT_TRUE(registered().empty());
 }
@@ -88,16 +88,16 @@ TEST_F(Clipboard, TableFromTheClipboard) {
         eng().dataframe_dicts.clear();
         // The name given is only the key: no such file exists, nothing is detected.
         const std::string name = "/no/such/folder/剪贴板数据.csv";
-        OperationResult r = openClipboard(name, segment);
-        ASSERT_EQ(opresult::kind(r), "OK") << pyhost::repr(r);
-        EXPECT_EQ(opresult::status(r), "打开文件操作成功，文件名为：" + name + "\n");
+        PyResult r = openClipboard(name, segment);
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyhost::repr(r);
+        EXPECT_EQ(pyresult::status(r), "打开文件操作成功，文件名为：" + name + "\n");
         EXPECT_EQ(pyhost::str(frame(name).attr("to_dict")("list")), "{'城市': ['北京', '上海'], '人口': [2189, 2487]}");
     }
     // Other text with the separator chosen.
     eng().dataframe_dicts.clear();
     own("a;b\n1;2\n");
-    OperationResult r = openClipboard("clip", ";");
-    ASSERT_EQ(opresult::kind(r), "OK") << pyhost::repr(r);
+    PyResult r = openClipboard("clip", ";");
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyhost::repr(r);
     EXPECT_EQ(shape("clip"), "(1, 2)");
 }
 
@@ -107,17 +107,17 @@ TEST_F(Clipboard, TextOfAnotherProgram) {
     testutil::TempDir dir;
     OtherOwner other(dir, "名称,数量\n甲,1\n乙,2\n丙,3\n");
     ASSERT_TRUE(other.ready()) << "wish did not start";
-    OperationResult r = openClipboard("clip", ",");
-    ASSERT_EQ(opresult::kind(r), "OK") << pyhost::repr(r);
+    PyResult r = openClipboard("clip", ",");
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyhost::repr(r);
     EXPECT_EQ(pyhost::str(frame("clip").attr("to_dict")("list")), "{'名称': ['甲', '乙', '丙'], '数量': [1, 2, 3]}");
 }
 
 TEST_F(Clipboard, EmptyClipboard) {
     ASSERT_TRUE(testutil::ensureTk());
     tk::call({"clipboard", "clear"});
-    OperationResult r = openClipboard("clip", "\t");
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r).rfind("clip错误，信息:\nThe clipboard holds no text (", 0), 0u) << opresult::status(r);
+    PyResult r = openClipboard("clip", "\t");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r).rfind("clip错误，信息:\nThe clipboard holds no text (", 0), 0u) << pyresult::status(r);
     EXPECT_TRUE(registered().empty());
 }
 

@@ -14,8 +14,8 @@ namespace {
 class OpenFailures : public OpenTest {
 protected:
     // The message of an "Exception" result after the path and "错误，信息:\n".
-    std::string message(const OperationResult& r, const std::string& path) {
-        const std::string status = opresult::status(r);
+    std::string message(const PyResult& r, const std::string& path) {
+        const std::string status = pyresult::status(r);
         const std::string head = path + "错误，信息:\n";
         EXPECT_EQ(status.substr(0, head.size()), head);
         return status.size() >= head.size() ? status.substr(head.size()) : status;
@@ -104,11 +104,11 @@ TEST_F(OpenFailures, BadInputAnswersAnException) {
         if (c.what.find("python parser") != std::string::npos) params["engine"] = "python";
         py::object before = params.attr("copy")();
         py::object stderrBefore = py::module_::import("sys").attr("stderr");
-        OperationResult r = open(path, params);
+        PyResult r = open(path, params);
 
-        EXPECT_EQ(opresult::kind(r), "Exception") << pyhost::repr(r);
+        EXPECT_EQ(pyresult::kind(r), "Exception") << pyhost::repr(r);
         EXPECT_FALSE(r.contains("info"));
-        EXPECT_NE(message(r, path).find(c.message), std::string::npos) << opresult::status(r);
+        EXPECT_NE(message(r, path).find(c.message), std::string::npos) << pyresult::status(r);
         if (text) {
             EXPECT_TRUE(registered().empty());
         } else {
@@ -157,7 +157,7 @@ variant('aftermark.dbf', body=data + b'left over')
     for (const auto& [name, numbers] : refused) {
         const std::string path = dir.file(name);
         for (const char* type : {"dbf", "auto_file_type"}) {
-            OperationResult r = open(path, settings(type));
+            PyResult r = open(path, settings(type));
             EXPECT_EQ(message(r, path), head + numbers) << name;
             EXPECT_TRUE(registered().empty()) << name;
         }
@@ -165,8 +165,8 @@ variant('aftermark.dbf', body=data + b'left over')
     // without the end mark, or with bytes after it: the records are whole
     for (const char* name : {"nomark.dbf", "aftermark.dbf"}) {
         const std::string path = dir.file(name);
-        OperationResult r = open(path, settings("dbf"));
-        ASSERT_EQ(opresult::kind(r), "OK") << name << ": " << opresult::status(r);
+        PyResult r = open(path, settings("dbf"));
+        ASSERT_EQ(pyresult::kind(r), "OK") << name << ": " << pyresult::status(r);
         EXPECT_EQ(pyhost::str(frame(path).attr("NAME").attr("tolist")()), "['ann', 'bob']");
     }
 }
@@ -178,11 +178,11 @@ TEST_F(OpenFailures, WorkbookWithNothingReadable) {
     py::dict params = settings("xlsx");
     params["header"] = 10;
     testutil::CaptureFd log(2);
-    OperationResult r = open(path, params);
+    PyResult r = open(path, params);
     const std::string logged = log.text();
-    EXPECT_EQ(opresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_NE(message(r, path).find("No sheet of the workbook could be read (sheet A: "), std::string::npos)
-        << opresult::status(r);
+        << pyresult::status(r);
     EXPECT_TRUE(registered().empty());
     // Each sheet's failure is in the log.
     EXPECT_NE(logged.find("读取Excel文件出错，文件名：" + path + "---A，错误信息："), std::string::npos) << logged;
@@ -191,7 +191,7 @@ TEST_F(OpenFailures, WorkbookWithNothingReadable) {
     // A header row that sheet B does not reach: B is left out.
     params["header"] = 4;
     r = open(path, params);
-    ASSERT_EQ(opresult::kind(r), "OK_OpenFiles") << pyhost::repr(r);
+    ASSERT_EQ(pyresult::kind(r), "OK_OpenFiles") << pyhost::repr(r);
     EXPECT_EQ(registered(), (std::vector<std::string>{path + "---A", path + "---C"}));
     py::list names;
     names.append(path + "---A");
@@ -203,15 +203,15 @@ TEST_F(OpenFailures, GbkRetryFollowsOnlyDecodingFailures) {
     const std::string gbk = file("cities_gbk.csv");
     // Chosen utf-8 for a GBK file: read again as gbk, the status naming it.
     py::dict params = settings("csv", py::str("utf-8"));
-    OperationResult r = open(gbk, params);
-    EXPECT_EQ(opresult::status(r), "打开文件操作成功，文件名为：" + gbk + "\n文件编码为：gbk\n警告行数为：0\n");
+    PyResult r = open(gbk, params);
+    EXPECT_EQ(pyresult::status(r), "打开文件操作成功，文件名为：" + gbk + "\n文件编码为：gbk\n警告行数为：0\n");
     EXPECT_EQ(py::str(params["encoding"]).cast<std::string>(), "utf-8");
     eng().dataframe_dicts.clear();
 
     // A reader without text of its own: the DBF records decode as gbk.
     const std::string dbf = file("people_gbk.dbf");
     r = open(dbf, settings("dbf", py::str("ascii")));
-    ASSERT_EQ(opresult::kind(r), "OK") << pyhost::repr(r);
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyhost::repr(r);
     EXPECT_EQ(pyhost::str(frame(dbf).attr("NAME").attr("tolist")()), "['张三', '李四']");
 
     struct Row {
@@ -237,7 +237,7 @@ TEST_F(OpenFailures, GbkRetryFollowsOnlyDecodingFailures) {
         testutil::CaptureFd log(2);
         r = open(row.file, p);
         const std::string logged = log.text();
-        EXPECT_EQ(opresult::kind(r), "Exception");
+        EXPECT_EQ(pyresult::kind(r), "Exception");
         EXPECT_EQ(retried(logged), row.retry) << logged;
         EXPECT_TRUE(registered().empty());
     }
@@ -254,21 +254,21 @@ TEST_F(OpenFailures, EachFileOfAPickStartsFromTheChosenSettings) {
         {file("cities_gbk.csv"), "gb18030"}, {file("cities.csv"), "utf-8"}, {file("cities_gbk.csv") + ".none", ""},
         {file("semicolon.csv"), "utf-8"}};
     for (const auto& [path, encoding] : pick) {
-        OperationResult r = open(path, params);
+        PyResult r = open(path, params);
         if (encoding.empty()) {
-            EXPECT_EQ(opresult::kind(r), "Exception");
+            EXPECT_EQ(pyresult::kind(r), "Exception");
         } else {
-            EXPECT_NE(opresult::status(r).find("文件编码为：" + encoding + "\n"), std::string::npos)
-                << opresult::status(r);
+            EXPECT_NE(pyresult::status(r).find("文件编码为：" + encoding + "\n"), std::string::npos)
+                << pyresult::status(r);
         }
         EXPECT_EQ(pyhost::repr(params), pyhost::repr(settings("csv")));
     }
     // A retry with gbk does not carry over either.
     eng().dataframe_dicts.clear();
     params = settings("csv", py::str("utf-8"));
-    EXPECT_NE(opresult::status(open(file("cities_gbk.csv"), params)).find("文件编码为：gbk"), std::string::npos);
+    EXPECT_NE(pyresult::status(open(file("cities_gbk.csv"), params)).find("文件编码为：gbk"), std::string::npos);
     eng().dataframe_dicts.clear();
-    EXPECT_NE(opresult::status(open(file("cities.csv"), params)).find("文件编码为：utf-8"), std::string::npos);
+    EXPECT_NE(pyresult::status(open(file("cities.csv"), params)).find("文件编码为：utf-8"), std::string::npos);
     EXPECT_EQ(py::str(params["encoding"]).cast<std::string>(), "utf-8");
 }
 
@@ -297,9 +297,9 @@ TEST_F(OpenFailures, UnreadableFile) {
         ::setfsuid(before);
         GTEST_SKIP() << "this process cannot be refused a read";
     }
-    OperationResult r = open(path, settings("auto_file_type"));
+    PyResult r = open(path, settings("auto_file_type"));
     ::setfsuid(before);
-    EXPECT_EQ(opresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_EQ(message(r, path), "[Errno 13] Permission denied: '" + path + "'");
     EXPECT_TRUE(registered().empty());
 }
@@ -328,7 +328,7 @@ with warnings.catch_warnings():
     ASSERT_FALSE(testutil::fs::exists(marker));
 
     const std::string pkl = dir.file("frame.pkl");
-    OperationResult r = open(pkl, settings("auto_file_type"));
+    PyResult r = open(pkl, settings("auto_file_type"));
     EXPECT_EQ(message(r, pkl),
               "A pickle file can run code when it is opened, so it is not opened by the automatic file type: choose "
               "the type pkl to open it.");
@@ -337,7 +337,7 @@ with warnings.catch_warnings():
     const std::string h5 = dir.file("objects.h5");
     r = open(h5, settings("auto_file_type"));
     EXPECT_NE(message(r, h5).find("(posix.mkdir) that could run code when loaded"), std::string::npos)
-        << opresult::status(r);
+        << pyresult::status(r);
     EXPECT_FALSE(testutil::fs::exists(marker));
     EXPECT_TRUE(registered().empty());
 

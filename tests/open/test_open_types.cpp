@@ -66,8 +66,8 @@ TEST_F(OpenTypes, EveryTypeGivesItsFrames) {
             scope["p"] = params;
             pyhost::run("p.update(" + c.overrides + ")", "exec", scope, scope);
         }
-        OperationResult r = open(path, params);
-        ASSERT_EQ(opresult::kind(r), c.kind) << pyhost::repr(r);
+        PyResult r = open(path, params);
+        ASSERT_EQ(pyresult::kind(r), c.kind) << pyhost::repr(r);
         std::vector<std::string> expected;
         for (const auto& [suffix, shape] : c.frames) {
             expected.push_back(path + suffix);
@@ -76,7 +76,7 @@ TEST_F(OpenTypes, EveryTypeGivesItsFrames) {
         }
         EXPECT_EQ(registered(), expected);
         if (c.kind == "OK") {
-            EXPECT_EQ(opresult::infoName(r), path);
+            EXPECT_EQ(pyresult::infoName(r), path);
         } else {
             // The names in the order read; status and info keyed by them, info
             // holding the registered frames themselves.
@@ -95,7 +95,7 @@ TEST_F(OpenTypes, EveryTypeGivesItsFrames) {
 TEST_F(OpenTypes, StatusTextsOfOneFrame) {
     // Text files: the reader's three lines, with the encoding as detected.
     const std::string csv = file("cities_gbk.csv");
-    OperationResult r = open(csv, settings("csv"));
+    PyResult r = open(csv, settings("csv"));
     EXPECT_EQ(pyhost::repr(r),
               pyhost::repr(py::dict(py::arg("result") = "OK",
                                     py::arg("status") = "打开文件操作成功，文件名为：" + csv +
@@ -130,9 +130,9 @@ TEST_F(OpenTypes, ValuesSurviveTheReaders) {
         SCOPED_TRACE(row.type);
         eng().dataframe_dicts.clear();
         const std::string path = file(row.file);
-        OperationResult r = open(path, settings(row.type));
-        ASSERT_NE(opresult::kind(r), "Exception") << pyhost::repr(r);
-        py::object df = opresult::kind(r) == "OK" ? frame(path) : py::object(r["info"][r["open_filenames"][py::int_(0)]]);
+        PyResult r = open(path, settings(row.type));
+        ASSERT_NE(pyresult::kind(r), "Exception") << pyhost::repr(r);
+        py::object df = pyresult::kind(r) == "OK" ? frame(path) : py::object(r["info"][r["open_filenames"][py::int_(0)]]);
         py::dict scope;
         scope["df"] = df;
         EXPECT_EQ(pyhost::str(pyhost::run(row.expr, "eval", scope, scope)), row.value);
@@ -148,11 +148,11 @@ TEST_F(OpenTypes, TypesWhoseLibraryIsMissingNameIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         py::dict params = settings(row.type);
-        OperationResult r = open(path, params);
-        EXPECT_EQ(opresult::kind(r), "Exception");
-        EXPECT_NE(opresult::status(r).find("needs the Python library " + row.library + ", which is not installed"),
+        PyResult r = open(path, params);
+        EXPECT_EQ(pyresult::kind(r), "Exception");
+        EXPECT_NE(pyresult::status(r).find("needs the Python library " + row.library + ", which is not installed"),
                   std::string::npos)
-            << opresult::status(r);
+            << pyresult::status(r);
         EXPECT_TRUE(registered().empty());
         // Detection ran (the type does not matter), but the caller's map is unchanged.
         EXPECT_EQ(py::str(params["encoding"]).cast<std::string>(), "auto_select");

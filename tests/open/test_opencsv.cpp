@@ -33,7 +33,7 @@ TEST_F(OpenCsvTest, StatusCountsTheParsersWarnings) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bad_lines + " " + row.engine);
         eng().dataframe_dicts.clear();
-        OperationResult r = eng().OpenCsv(path, csvParams("utf-8", row.bad_lines, row.engine));
+        PyResult r = eng().OpenCsv(path, csvParams("utf-8", row.bad_lines, row.engine));
         EXPECT_EQ(pyhost::repr(r), pyhost::repr(py::dict(py::arg("result") = "OK",
                                                          py::arg("status") = opened(path, "utf-8", row.warnings),
                                                          py::arg("info") = path)));
@@ -57,20 +57,20 @@ TEST_F(OpenCsvTest, EncodingIsNamedAsGiven) {
     const std::string path = file("cities.csv");
     for (const std::string enc : {"utf-8", "UTF-8", "utf_8"}) {
         eng().dataframe_dicts.clear();
-        EXPECT_EQ(opresult::status(eng().OpenCsv(path, csvParams(enc))), opened(path, enc, "0"));
+        EXPECT_EQ(pyresult::status(eng().OpenCsv(path, csvParams(enc))), opened(path, enc, "0"));
     }
     // No encoding known: the platform's (UTF-8), named as such.
     eng().dataframe_dicts.clear();
     py::dict p = csvParams("utf-8");
     p["encoding"] = py::none();
-    EXPECT_EQ(opresult::status(eng().OpenCsv(path, p)), opened(path, "utf-8", "0"));
+    EXPECT_EQ(pyresult::status(eng().OpenCsv(path, p)), opened(path, "utf-8", "0"));
 }
 
 TEST_F(OpenCsvTest, PathAlreadyOpenIsNotReadAgain) {
     const std::string path = file("cities.csv");
     py::object earlier = py::module_::import("pandas").attr("DataFrame")();
     eng().dataframe_dicts[py::str(path)] = earlier;
-    OperationResult r = eng().OpenCsv(path, csvParams("gbk", "error", "python"));
+    PyResult r = eng().OpenCsv(path, csvParams("gbk", "error", "python"));
     EXPECT_EQ(pyhost::repr(r), pyhost::repr(py::dict(py::arg("result") = "OK",
                                                      py::arg("status") = "文件已打开，文件名为：" + path + "\n",
                                                      py::arg("info") = path)));
@@ -79,7 +79,7 @@ TEST_F(OpenCsvTest, PathAlreadyOpenIsNotReadAgain) {
     const std::string gone = file("gone.csv");
     eng().dataframe_dicts[py::str(gone)] = earlier;
     r = open(gone, settings("auto_file_type"));
-    EXPECT_EQ(opresult::status(r), "文件已打开，文件名为：" + gone + "\n");
+    EXPECT_EQ(pyresult::status(r), "文件已打开，文件名为：" + gone + "\n");
     EXPECT_TRUE(frame(gone).is(earlier));
 }
 
@@ -107,9 +107,9 @@ TEST_F(OpenCsvTest, LateDecodingFailureRegistersNothing) {
     EXPECT_TRUE(registered().empty());
     // Through the open operation: the same file as gbk fails too, so the first
     // failure is reported, and nothing stays registered.
-    OperationResult r = open(path, csvParams("utf-8"));
-    EXPECT_NE(opresult::status(r).find("'utf-8' codec can't decode byte 0xff"), std::string::npos)
-        << opresult::status(r);
+    PyResult r = open(path, csvParams("utf-8"));
+    EXPECT_NE(pyresult::status(r).find("'utf-8' codec can't decode byte 0xff"), std::string::npos)
+        << pyresult::status(r);
     EXPECT_TRUE(registered().empty());
 }
 

@@ -88,12 +88,12 @@ protected:
         pyExec(kFixture);
     }
 
-    OperationResult call(const std::string& op, const std::vector<std::string>& names, const py::dict& p) {
+    PyResult call(const std::string& op, const std::vector<std::string>& names, const py::dict& p) {
         CsvPandas& e = eng();
         const std::string first = names.empty() ? std::string() : names.front();
         if (op == "ConcatDFs") return e.ConcatDFs(names, p);
         if (op == "MergeDFs") return e.MergeDFs(names, p);
-        using Op = OperationResult (CsvPandas::*)(const std::string&, const py::dict&);
+        using Op = PyResult (CsvPandas::*)(const std::string&, const py::dict&);
         static const std::vector<std::pair<std::string, Op>> kOps = {
             {"PandasRowsSelectedOut", &CsvPandas::PandasRowsSelectedOut},
             {"PandasColumnsSelectedOut", &CsvPandas::PandasColumnsSelectedOut},
@@ -114,7 +114,7 @@ protected:
         for (const auto& [name, fn] : kOps)
             if (name == op) return (e.*fn)(first, p);
         ADD_FAILURE() << "unknown operation " << op;
-        return OperationResult();
+        return PyResult();
     }
 
     // Runs every case on fresh data and compares the whole answer.
@@ -127,10 +127,10 @@ protected:
             bind("src", first);
             bind("before", first.is_none() ? first : first.attr("copy")());
             py::dict p = py(c.params);
-            OperationResult r = call(c.op, c.names, p);
+            PyResult r = call(c.op, c.names, p);
 
-            EXPECT_EQ(opresult::kind(r), c.result);
-            const std::string status = opresult::status(r);
+            EXPECT_EQ(pyresult::kind(r), c.result);
+            const std::string status = pyresult::status(r);
             const std::string ellipsis = "…";
             if (c.status.size() >= ellipsis.size() &&
                 c.status.compare(c.status.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
@@ -139,11 +139,11 @@ protected:
             } else {
                 EXPECT_EQ(status, c.status);
             }
-            EXPECT_EQ(opresult::has(r, "info"), !c.info.empty());
-            EXPECT_EQ(opresult::infoName(r), c.info);
-            EXPECT_EQ(opresult::has(r, "newname"), !c.newname.empty());
-            EXPECT_EQ(opresult::text(r, "newname"), c.newname);
-            bind("n", py::str(opresult::text(r, "newname")));
+            EXPECT_EQ(pyresult::has(r, "info"), !c.info.empty());
+            EXPECT_EQ(pyresult::infoName(r), c.info);
+            EXPECT_EQ(pyresult::has(r, "newname"), !c.newname.empty());
+            EXPECT_EQ(pyresult::text(r, "newname"), c.newname);
+            bind("n", py::str(pyresult::text(r, "newname")));
             py::list keys = py::list(r.attr("keys")());
             ASSERT_GE(keys.size(), 2u);
             EXPECT_EQ(pyhost::str(keys[0]), "result");

@@ -87,11 +87,11 @@ TEST_F(Edit, NewColumn) {
     p["c_str"] = PH + "['人口2'] = " + PH + "['人口'] * 2";
     p["key_replace"] = PH;
     testutil::CaptureFd err(2);
-    OperationResult r = eng().NewColumn(P, p);
+    PyResult r = eng().NewColumn(P, p);
     const std::string log = err.text();
-    EXPECT_EQ(opresult::kind(r), "OK_Command");
-    EXPECT_EQ(opresult::status(r), okCommand(R + "['人口2'] = " + R + "['人口'] * 2"));
-    EXPECT_EQ(opresult::infoName(r), P);
+    EXPECT_EQ(pyresult::kind(r), "OK_Command");
+    EXPECT_EQ(pyresult::status(r), okCommand(R + "['人口2'] = " + R + "['人口'] * 2"));
+    EXPECT_EQ(pyresult::infoName(r), P);
     EXPECT_NE(log.find("::INFO::Pandas NewColumn 构建的命令为：" + PH + "['人口2'] = " + PH + "['人口'] * 2\n"),
               std::string::npos)
         << log;
@@ -99,8 +99,8 @@ TEST_F(Edit, NewColumn) {
 
     p["c_str"] = PH + "['x'] = (";
     r = eng().NewColumn(P, p);
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r),
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r),
               commandFailed(P, R + "['x'] = (", "'(' was never closed (<string>, line 1)"));
     EXPECT_TRUE(py("'x' not in reg['人口.csv'].columns").cast<bool>());
 }

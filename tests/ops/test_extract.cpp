@@ -55,52 +55,52 @@ TEST_F(Extract, ColumnLabelsWithoutALiteralFormAreBound) {
     // literal form the command could read back.
     pyExec("reg['t.csv'] = pd.DataFrame([[1, 2, 3]], columns=['x', pd.Timestamp('2020-01-01'), 'y'])");
     py::dict p = py("{'columns': [pd.Timestamp('2020-01-01'), 'y']}");
-    OperationResult r = eng().PandasColumnsSelectedOut("t.csv", p);
-    EXPECT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-    EXPECT_EQ(opresult::status(r), okNew(R + "[params_dict['columns']]"));
+    PyResult r = eng().PandasColumnsSelectedOut("t.csv", p);
+    EXPECT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+    EXPECT_EQ(pyresult::status(r), okNew(R + "[params_dict['columns']]"));
     bind("got", get("t.csv(Command)"));
     EXPECT_TRUE(py("got.shape == (1, 2) and list(got.iloc[0]) == [2, 3]").cast<bool>());
 }
 
 TEST_F(Extract, BasicInfo) {
-    OperationResult r = eng().BasicInfo(P, py::dict());
-    EXPECT_EQ(opresult::kind(r), "OK_Status");
-    EXPECT_FALSE(opresult::has(r, "info"));
-    EXPECT_EQ(opresult::status(r),
+    PyResult r = eng().BasicInfo(P, py::dict());
+    EXPECT_EQ(pyresult::kind(r), "OK_Status");
+    EXPECT_FALSE(pyresult::has(r, "info"));
+    EXPECT_EQ(pyresult::status(r),
               "基本信息操作成功，信息为：\n\n（行数，列数）为：\n(5, 4)\n\n数据类型为：\n"
               "城市         object\n年份          int64\n人口        float64\npdf_path     object\ndtype: object\n");
 
     pyExec("reg['empty.csv'] = pd.DataFrame()");
     r = eng().BasicInfo("empty.csv", py::dict());
-    EXPECT_EQ(opresult::kind(r), "OK_Status");
-    EXPECT_EQ(opresult::status(r), "基本信息操作成功，信息为：\n\n（行数，列数）为：\n(0, 0)\n\n数据类型为：\n"
+    EXPECT_EQ(pyresult::kind(r), "OK_Status");
+    EXPECT_EQ(pyresult::status(r), "基本信息操作成功，信息为：\n\n（行数，列数）为：\n(0, 0)\n\n数据类型为：\n"
                                    "Series([], dtype: object)\n");
 
     // More columns than the print limit: the type listing is shortened.
     pyExec("reg['wide.csv'] = pd.DataFrame([list(range(60))], columns=[f'c{i}' for i in range(60)])");
-    const std::string wide = opresult::status(eng().BasicInfo("wide.csv", py::dict()));
+    const std::string wide = pyresult::status(eng().BasicInfo("wide.csv", py::dict()));
     EXPECT_NE(wide.find("c0 "), std::string::npos);
     EXPECT_NE(wide.find("..."), std::string::npos);
     EXPECT_NE(wide.find("Length: 60, dtype: object\n"), std::string::npos);
     EXPECT_EQ(wide.find("c30 "), std::string::npos);
 
     r = eng().BasicInfo("无.csv", py::dict());
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), "无.csv" + WRONG + "'无.csv'\n");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r), "无.csv" + WRONG + "'无.csv'\n");
 }
 
 TEST_F(Extract, RapidDescribe) {
     py::dict p;
     p["v"] = py::list();  // the controller passes the ticked columns; the whole frame is described
-    OperationResult r = eng().RapidDescribe(P, p);
-    EXPECT_EQ(opresult::kind(r), "OK");
-    EXPECT_EQ(opresult::infoName(r), "人口.csv(Describe)");
-    EXPECT_EQ(opresult::text(r, "newname"), "人口.csv(Describe)");
+    PyResult r = eng().RapidDescribe(P, p);
+    EXPECT_EQ(pyresult::kind(r), "OK");
+    EXPECT_EQ(pyresult::infoName(r), "人口.csv(Describe)");
+    EXPECT_EQ(pyresult::text(r, "newname"), "人口.csv(Describe)");
     bind("d", get("人口.csv(Describe)"));
     EXPECT_TRUE(py("d.equals(reg['人口.csv'].describe()) and list(d.columns) == ['年份', '人口'] and "
                    "d.loc['count', '人口'] == 4")
                     .cast<bool>());
-    EXPECT_EQ(opresult::status(r),
+    EXPECT_EQ(pyresult::status(r),
               "快速统计操作成功，快速统计结果（总个数、均值、标准差、最小值、四分数、二分数、四分三数、最大值）为：\n" +
                   pyhost::str(py("d")) + "\n");
     EXPECT_EQ(pyhost::str(py("list(reg)")).find("Describe"), pyhost::str(py("list(reg)")).rfind("Describe"));
@@ -108,8 +108,8 @@ TEST_F(Extract, RapidDescribe) {
     // A frame without columns cannot be described: nothing is registered.
     pyExec("reg['empty.csv'] = pd.DataFrame(index=[1, 2])");
     r = eng().RapidDescribe("empty.csv", p);
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), "empty.csv" + WRONG + "Cannot describe a DataFrame without columns\n");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r), "empty.csv" + WRONG + "Cannot describe a DataFrame without columns\n");
     EXPECT_FALSE(has("empty.csv(Describe)"));
 }
 

@@ -96,8 +96,8 @@ TEST_F(Group, GroupingTwiceKeepsTheLaterResultAndStacksSuffixes) {
     eng().GroupbyKeys(P, py("{'v': ['城市'], 'gtype': 'count()'}"));
     EXPECT_TRUE(py("reg['人口.csv(GroupBy)'].loc['北京', '人口'] == 1").cast<bool>());
     eng().Select(P, py("{'c_str': \"__df_replace_key__['年份'] == 2020\", 'key_replace': '__df_replace_key__'}"));
-    OperationResult r = eng().GroupbyKeys(SEL, py("{'v': ['城市'], 'gtype': 'count()'}"));
-    EXPECT_EQ(opresult::text(r, "newname"), "人口.csv(Select)(GroupBy)");
+    PyResult r = eng().GroupbyKeys(SEL, py("{'v': ['城市'], 'gtype': 'count()'}"));
+    EXPECT_EQ(pyresult::text(r, "newname"), "人口.csv(Select)(GroupBy)");
     EXPECT_TRUE(py("reg['人口.csv(Select)(GroupBy)'].loc['上海', '年份'] == 2").cast<bool>());
 }
 

@@ -99,21 +99,21 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
         p["on_bad_lines"] = "skip";
         p["convert"] = false;
         p["engine"] = "c";
-        OperationResult rc;
+        PyResult rc;
         {
             GetPrint quiet;
             rc = eng().OpenDataFiles(path, p);
         }
-        ASSERT_EQ(opresult::kind(rc), "OK") << opresult::status(rc);
+        ASSERT_EQ(pyresult::kind(rc), "OK") << pyresult::status(rc);
         py::object byC = get(path);
         eng().dataframe_dicts.clear();
         p["engine"] = "pyarrow";
-        OperationResult rp;
+        PyResult rp;
         {
             GetPrint quiet;
             rp = eng().OpenDataFiles(path, p);
         }
-        ASSERT_EQ(opresult::kind(rp), "OK") << opresult::status(rp);
+        ASSERT_EQ(pyresult::kind(rp), "OK") << pyresult::status(rp);
         EXPECT_EQ(differences(get(path), byC), "");
         if (!df.is_none()) {
             EXPECT_EQ(differences(df, byC), "");
@@ -137,10 +137,10 @@ TEST_F(ParallelCsvTest, BytesTheEncodingDoesNotReadFailAsWithTheCParser) {
     p["convert"] = false;
     p["engine"] = "pyarrow";
     GetPrint quiet;
-    OperationResult r = eng().OpenDataFiles(path, p);
+    PyResult r = eng().OpenDataFiles(path, p);
     // The decoding failure is tried once more as gbk, which fails too: the first failure is reported.
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("codec can't decode"), std::string::npos) << opresult::status(r);
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("codec can't decode"), std::string::npos) << pyresult::status(r);
     EXPECT_FALSE(has(path));
 }
 

@@ -37,22 +37,22 @@ py::dict openParams(const std::string& type) {
 
 class ParquetTest : public EngineTest {
 protected:
-    OperationResult open(const std::string& path, const std::string& type) {
+    PyResult open(const std::string& path, const std::string& type) {
         GetPrint quiet;
         return eng().OpenDataFiles(path, openParams(type));
     }
-    OperationResult SaveDataFiles(const std::string& expr, const std::string& path) {
+    PyResult SaveDataFiles(const std::string& expr, const std::string& path) {
         put("w", expr);
         return eng().SaveDataFiles("w", path, saveParams("parquet"));
     }
     // Saves the frame made by expr, opens the file again and answers the frame read.
     py::object roundTrip(const std::string& expr, const std::string& path, bool index = true) {
         put("src", expr);
-        OperationResult w = eng().SaveDataFiles("src", path, saveParams("parquet", index));
-        EXPECT_EQ(opresult::kind(w), "OK") << expr << ": " << opresult::status(w);
-        OperationResult r = open(path, "parquet");
-        EXPECT_EQ(opresult::kind(r), "OK") << expr << ": " << opresult::status(r);
-        if (opresult::kind(r) != "OK") return py::none();
+        PyResult w = eng().SaveDataFiles("src", path, saveParams("parquet", index));
+        EXPECT_EQ(pyresult::kind(w), "OK") << expr << ": " << pyresult::status(w);
+        PyResult r = open(path, "parquet");
+        EXPECT_EQ(pyresult::kind(r), "OK") << expr << ": " << pyresult::status(r);
+        if (pyresult::kind(r) != "OK") return py::none();
         return get(path);
     }
     // Empty when equal in values, dtypes, labels and index; else what differs.
@@ -166,8 +166,8 @@ TEST_F(ParquetTest, FilesOfOtherWritersReadWithTheTypesTheirMetadataNames) {
         "COPY (SELECT * FROM (VALUES ('b', 1, TIMESTAMPTZ '2020-01-01 00:00:00+00', 1, 'r1'), "
         "('a', NULL, NULL, NULL, 'r2')) v(c, n, t, plain, __index_level_0__)) TO " + sqlString(path) +
         " (FORMAT parquet, KV_METADATA {'pandas': " + sqlString(meta) + "})");
-    OperationResult r = open(path, "parquet");
-    ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+    PyResult r = open(path, "parquet");
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
     bind("df", get(path));
     EXPECT_EQ(pyhost::str(py("[str(t) for t in df.dtypes]")),
               "['category', 'Int64', 'datetime64[ns, Europe/Paris]', 'float64']");
@@ -179,7 +179,7 @@ TEST_F(ParquetTest, FilesOfOtherWritersReadWithTheTypesTheirMetadataNames) {
 TEST_F(ParquetTest, AColumnAParquetFileCannotHoldIsRefusedAndNothingIsWritten) {
     testutil::TempDir dir;
     const std::string path = dir.file("old.parquet");
-    ASSERT_EQ(opresult::kind(SaveDataFiles("pd.DataFrame({'keep': [1, 2]})", path)), "OK");
+    ASSERT_EQ(pyresult::kind(SaveDataFiles("pd.DataFrame({'keep': [1, 2]})", path)), "OK");
     const std::string before = testutil::readFile(path);
     struct Case {
         std::string frame, words;
@@ -192,18 +192,18 @@ TEST_F(ParquetTest, AColumnAParquetFileCannotHoldIsRefusedAndNothingIsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        OperationResult r = SaveDataFiles(c.frame, path);
-        EXPECT_EQ(opresult::kind(r), "Exception");
-        EXPECT_NE(opresult::status(r).find(c.words), std::string::npos) << opresult::status(r);
+        PyResult r = SaveDataFiles(c.frame, path);
+        EXPECT_EQ(pyresult::kind(r), "Exception");
+        EXPECT_NE(pyresult::status(r).find(c.words), std::string::npos) << pyresult::status(r);
         EXPECT_EQ(testutil::readFile(path), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }
     // A file that is not Parquet answers "Exception" and registers nothing.
     std::ofstream(dir.file("fake.parquet")) << "a,b\n1,2\n";
-    OperationResult r = open(dir.file("fake.parquet"), "parquet");
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("The file cannot be read as a Parquet file"), std::string::npos)
-        << opresult::status(r);
+    PyResult r = open(dir.file("fake.parquet"), "parquet");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("The file cannot be read as a Parquet file"), std::string::npos)
+        << pyresult::status(r);
     EXPECT_FALSE(has(dir.file("fake.parquet")));
 }
 
@@ -212,22 +212,22 @@ TEST_F(ParquetTest, FeatherVersionOneRoundTripsAndVersionTwoNamesWhatItNeeds) {
     const std::string path = dir.file("a.feather");
     put("src", "pd.DataFrame({'i': [1, 2, 3], 't': ['北京', None, ''], 'c': pd.Categorical(['x', 'y', 'x']), "
                "'d': pd.to_datetime(['2020-01-01', None, '2021-05-06']), 'f': [0.5, np.nan, -1.0]})");
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("src", path, saveParams("feather"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("src", path, saveParams("feather"))), "OK");
     EXPECT_EQ(testutil::readFile(path).substr(0, 4), "FEA1");
-    ASSERT_EQ(opresult::kind(open(path, "feather")), "OK");
+    ASSERT_EQ(pyresult::kind(open(path, "feather")), "OK");
     EXPECT_EQ(differences(get(path), get("src")), "");
 
     put("labelled", "pd.DataFrame({'v': [1]}, index=['a'])");
-    OperationResult w = eng().SaveDataFiles("labelled", dir.file("b.feather"), saveParams("feather"));
-    EXPECT_EQ(opresult::kind(w), "Exception");
-    EXPECT_NE(opresult::status(w).find("holds no row labels"), std::string::npos) << opresult::status(w);
+    PyResult w = eng().SaveDataFiles("labelled", dir.file("b.feather"), saveParams("feather"));
+    EXPECT_EQ(pyresult::kind(w), "Exception");
+    EXPECT_NE(pyresult::status(w).find("holds no row labels"), std::string::npos) << pyresult::status(w);
     EXPECT_FALSE(fs::exists(dir.file("b.feather")));
 
     std::ofstream(dir.file("v2.feather"), std::ios::binary) << "ARROW1\0\0rest";
-    OperationResult r = open(dir.file("v2.feather"), "feather");
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("version 2"), std::string::npos) << opresult::status(r);
-    EXPECT_NE(opresult::status(r).find("pyarrow"), std::string::npos) << opresult::status(r);
+    PyResult r = open(dir.file("v2.feather"), "feather");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("version 2"), std::string::npos) << pyresult::status(r);
+    EXPECT_NE(pyresult::status(r).find("pyarrow"), std::string::npos) << pyresult::status(r);
 }
 
 TEST_F(ParquetTest, SpssFilesWrittenByPsppReadWithTypesLabelsAndMissingValues) {
@@ -255,8 +255,8 @@ made = subprocess.run(['pspp', 'make.sps'], cwd=folder, capture_output=True).ret
         SCOPED_TRACE(type);
         const std::string path = dir.file("data.sav");
         eng().dataframe_dicts.clear();
-        OperationResult r = open(path, type);
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+        PyResult r = open(path, type);
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         bind("df", get(path));
         EXPECT_EQ(pyhost::str(py("[str(t) for t in df.dtypes]")),
                   "['float64', 'object', 'float64', 'datetime64[ns]', 'category']");
@@ -267,15 +267,15 @@ made = subprocess.run(['pspp', 'make.sps'], cwd=folder, capture_output=True).ret
                   "[3.0, '', None, None, None], [4.0, 'x', None, Timestamp('2020-12-31 00:00:00'), 5.0]]");
     }
     // The portable format reads too (its names in capitals).
-    ASSERT_EQ(opresult::kind(open(dir.file("data.por"), "sav")), "OK");
+    ASSERT_EQ(pyresult::kind(open(dir.file("data.por"), "sav")), "OK");
     bind("df", get(dir.file("data.por")));
     EXPECT_EQ(pyhost::str(py("(list(df.columns), df.GRP.tolist()[:2])")),
               "(['ID', 'NAME', 'SCORE', 'BORN', 'GRP'], ['low', 'high'])");
     // A file PSPP refuses answers "Exception" with PSPP's message.
     const std::string bad = dir.file("make.sps");
-    OperationResult r = open(bad, "sav");
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("is not a system or portable file"), std::string::npos) << opresult::status(r);
+    PyResult r = open(bad, "sav");
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("is not a system or portable file"), std::string::npos) << pyresult::status(r);
     EXPECT_FALSE(has(bad));
 }
 

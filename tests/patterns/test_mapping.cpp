@@ -65,7 +65,7 @@ protected:
         pyExec(kGenerator);
     }
     std::vector<std::u32string> u32(const py::handle& texts) { return texts.cast<std::vector<std::u32string>>(); }
-    OperationResult map(const std::string& name, const char* col1, const char* col2) {
+    PyResult map(const std::string& name, const char* col1, const char* col2) {
         py::dict p;
         p["col1"] = col1;
         p["col2"] = col2;
@@ -151,10 +151,10 @@ TEST_F(Mapping, MappingEqualsDifflibOnAGeneratedTable) {
            "df = pd.DataFrame({'值': vals, '候选': cands}, index=range(1000, 1160))\n"
            "want = naive_mapping(vals, pd.Series(cands).astype(str).tolist())");
     eng().dataframe_dicts[py::str("m.csv")] = py("df");
-    OperationResult r = map("m.csv", "值", "候选");
-    ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-    EXPECT_EQ(opresult::status(r), OK_STATUS);
-    EXPECT_EQ(opresult::infoName(r), "m.csv");
+    PyResult r = map("m.csv", "值", "候选");
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+    EXPECT_EQ(pyresult::status(r), OK_STATUS);
+    EXPECT_EQ(pyresult::infoName(r), "m.csv");
     EXPECT_TRUE(holds("list(df.columns) == ['值', '候选', '__SimilarStr__', '__Similarity__']"));
     EXPECT_TRUE(holds("df['__Similarity__'].dtype == 'float64' and df['__SimilarStr__'].dtype == object"));
     py::object bad = py("[(i, v, w, (s, r)) for i, (v, w, s, r) in enumerate(zip(vals, want, "
@@ -195,9 +195,9 @@ TEST_F(Mapping, EdgeCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         put("m.csv", c.frame);
-        OperationResult r = map("m.csv", "a", "b");
-        EXPECT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-        EXPECT_EQ(opresult::status(r), OK_STATUS);
+        PyResult r = map("m.csv", "a", "b");
+        EXPECT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+        EXPECT_EQ(pyresult::status(r), OK_STATUS);
         EXPECT_TRUE(holds(c.check)) << pyhost::str(py("df"));
     }
 }
@@ -229,10 +229,10 @@ TEST_F(Mapping, FailuresLeaveTheFrameAsItWas) {
         py::dict p;
         p["col1"] = c.col1;
         p["col2"] = c.col2;
-        OperationResult r = eng().SuperMapping(c.name, p);
-        EXPECT_EQ(opresult::kind(r), "Exception");
-        EXPECT_EQ(opresult::status(r), c.status);
-        EXPECT_FALSE(opresult::has(r, "info"));
+        PyResult r = eng().SuperMapping(c.name, p);
+        EXPECT_EQ(pyresult::kind(r), "Exception");
+        EXPECT_EQ(pyresult::status(r), c.status);
+        EXPECT_FALSE(pyresult::has(r, "info"));
         EXPECT_TRUE(holds("df.equals(before) and list(df.columns) == list(before.columns)"));
     }
     // The second column cannot be written: the first is put back as it was.
@@ -246,8 +246,8 @@ TEST_F(Mapping, FailuresLeaveTheFrameAsItWas) {
         put("m.csv", "Picky({'a': ['x', 'y'], 'b': ['x', 'z']})");
         pyExec(setup);
         pyExec("before = pd.DataFrame(df).copy()");
-        OperationResult r = map("m.csv", "a", "b");
-        EXPECT_EQ(opresult::status(r), "m.csv错误，信息:\nno room\n");
+        PyResult r = map("m.csv", "a", "b");
+        EXPECT_EQ(pyresult::status(r), "m.csv错误，信息:\nno room\n");
         EXPECT_TRUE(holds("pd.DataFrame(df).equals(before) and list(df.columns) == list(before.columns)"));
     }
     // A missing key is the caller's error.

@@ -132,7 +132,7 @@ const Case kCases[] = {
 
 class PatternTools : public PatternsTest {
 protected:
-    OperationResult run(Op op, const std::string& name, const py::dict& p) {
+    PyResult run(Op op, const std::string& name, const py::dict& p) {
         switch (op) {
             case Op::Filter: return eng().SuperFilter(name, p);
             case Op::Get: return eng().SuperGet(name, p);
@@ -149,13 +149,13 @@ TEST_F(PatternTools, CaseTable) {
         put("t.csv", c.frame);
         bind("reg", eng().dataframe_dicts);
         pyExec("before = df.copy()");
-        OperationResult r = run(c.op, c.name, py(c.params));
-        EXPECT_EQ(opresult::kind(r), c.result);
-        EXPECT_EQ(opresult::status(r), c.status);
+        PyResult r = run(c.op, c.name, py(c.params));
+        EXPECT_EQ(pyresult::kind(r), c.result);
+        EXPECT_EQ(pyresult::status(r), c.status);
         if (c.result == "OK")
-            EXPECT_EQ(opresult::infoName(r), "t.csv");
+            EXPECT_EQ(pyresult::infoName(r), "t.csv");
         else
-            EXPECT_FALSE(opresult::has(r, "info"));
+            EXPECT_FALSE(pyresult::has(r, "info"));
         EXPECT_TRUE(holds(c.check)) << pyhost::str(py("df"));
         EXPECT_TRUE(holds("df is reg['t.csv']")) << "the frame is changed in place";
     }
@@ -187,7 +187,7 @@ TEST_F(PatternTools, MissingKeysAreTheCallersError) {
     }
     EXPECT_TRUE(holds("list(df.columns) == ['a']"));
     // The other two do not read it.
-    EXPECT_EQ(opresult::kind(eng().SuperFilter("t.csv", p)), "OK");
+    EXPECT_EQ(pyresult::kind(eng().SuperFilter("t.csv", p)), "OK");
 }
 
 TEST_F(PatternTools, EnglishTexts) {
@@ -200,13 +200,13 @@ TEST_F(PatternTools, EnglishTexts) {
     } english;
     eng().setgui(&english);
     put("t.csv", kFrame);
-    OperationResult ok = eng().SuperGet(
+    PyResult ok = eng().SuperGet(
         "t.csv", py("{'result_name': 'x', 'column_name': '名称', 're_function': 'findall', 'regex': 'p'}"));
-    OperationResult bad = eng().SuperGet(
+    PyResult bad = eng().SuperGet(
         "t.csv", py("{'result_name': 'x', 'column_name': '名称', 're_function': 'findall', 'regex': '['}"));
     eng().setgui(&texts_);
-    EXPECT_EQ(opresult::status(ok), "Extracted into:x\n");
-    EXPECT_EQ(opresult::status(bad), "t.csv error:\nunterminated character set at position 0\n");
+    EXPECT_EQ(pyresult::status(ok), "Extracted into:x\n");
+    EXPECT_EQ(pyresult::status(bad), "t.csv error:\nunterminated character set at position 0\n");
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ protected:
     // Opens path; answers the name of the (first) frame it gave.
     std::string open(const std::string& path, const std::string& type, const std::string& encoding) {
         GetPrint quiet;
-        OperationResult r = eng().OpenDataFiles(path, openParams(type, encoding));
-        EXPECT_TRUE(opresult::kind(r) == "OK" || opresult::kind(r) == "OK_OpenFiles") << pyhost::repr(r);
-        if (opresult::has(r, "open_filenames")) return py::str(py::list(r["open_filenames"])[0]).cast<std::string>();
-        return opresult::infoName(r);
+        PyResult r = eng().OpenDataFiles(path, openParams(type, encoding));
+        EXPECT_TRUE(pyresult::kind(r) == "OK" || pyresult::kind(r) == "OK_OpenFiles") << pyhost::repr(r);
+        if (pyresult::has(r, "open_filenames")) return py::str(py::list(r["open_filenames"])[0]).cast<std::string>();
+        return pyresult::infoName(r);
     }
 };
 
@@ -60,8 +60,8 @@ TEST_F(RoundTrip, SavedFilesOpenAsTheFrameTheyCameFrom) {
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.file);
-        OperationResult r = eng().SaveDataFiles(c.frame, path, saveParams(c.type, c.encoding));
-        ASSERT_EQ(opresult::kind(r), "OK") << c.type << ": " << opresult::status(r);
+        PyResult r = eng().SaveDataFiles(c.frame, path, saveParams(c.type, c.encoding));
+        ASSERT_EQ(pyresult::kind(r), "OK") << c.type << ": " << pyresult::status(r);
         const std::string opened = open(path, c.type, c.encoding);
         if (c.type == "sqlite") {
             EXPECT_EQ(opened, path + "---orders");
@@ -84,7 +84,7 @@ TEST_F(RoundTrip, SplitPiecesOpenAsTheSourcesRows) {
     params["segment"] = ",";
     params["on_bad_lines"] = "error";
     params["chunksize"] = 10;
-    ASSERT_EQ(opresult::kind(eng().SplitFile(src, params)), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SplitFile(src, params)), "OK");
     bind("whole", get(whole));
     py::list parts;
     for (int k = 1; k <= 3; ++k) {

@@ -44,9 +44,9 @@ protected:
     void expectEveryTypeFails(const std::string& frame, const std::filesystem::path& dir, const std::string& why) {
         const auto before = snapshot(dir);
         for (const auto& [type, file] : kFileTypes) {
-            OperationResult r = eng().SaveDataFiles(frame, (dir / file).string(), saveParams(type, "utf-8"));
-            EXPECT_EQ(opresult::kind(r), "Exception") << why << ", " << type;
-            EXPECT_EQ(opresult::status(r).rfind(frame + "错误，信息:\n", 0), 0u) << opresult::status(r);
+            PyResult r = eng().SaveDataFiles(frame, (dir / file).string(), saveParams(type, "utf-8"));
+            EXPECT_EQ(pyresult::kind(r), "Exception") << why << ", " << type;
+            EXPECT_EQ(pyresult::status(r).rfind(frame + "错误，信息:\n", 0), 0u) << pyresult::status(r);
         }
         EXPECT_EQ(savetest::changed(before, snapshot(dir)), "") << why;
     }
@@ -63,14 +63,14 @@ TEST_F(SaveFailure, AFolderThatDoesNotExistOrCannotHoldFiles) {
     };
     for (const auto& [why, target] : targets) {
         const std::string ext = target.substr(target.rfind('.') + 1);
-        OperationResult r = eng().SaveDataFiles("f", target, saveParams(ext == "db" ? "sqlite" : ext));
-        EXPECT_EQ(opresult::kind(r), "Exception") << why;
+        PyResult r = eng().SaveDataFiles("f", target, saveParams(ext == "db" ? "sqlite" : ext));
+        EXPECT_EQ(pyresult::kind(r), "Exception") << why;
         EXPECT_FALSE(std::filesystem::exists(target)) << why;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
     // A folder where the file should be.
     std::filesystem::create_directory(dir.file("taken.csv"));
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("f", dir.file("taken.csv"), saveParams("csv"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("f", dir.file("taken.csv"), saveParams("csv"))), "Exception");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.csv")));
     expectNoTemps(dir.path());
 }
@@ -96,8 +96,8 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFiles) {
     expectNoTemps(disk.path());
     // The pieces of a cut save: none is written when the disk fills on the way.
     const auto before = snapshot(disk.path());
-    OperationResult r = eng().cutSavetoCsvorExcel("big", disk.file("old"), savetest::cutParams("csv", 3));
-    EXPECT_EQ(opresult::kind(r), "Exception");
+    PyResult r = eng().cutSavetoCsvorExcel("big", disk.file("old"), savetest::cutParams("csv", 3));
+    EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
 }
 
@@ -115,8 +115,8 @@ TEST_F(SaveFailure, ADatabaseSaveOnAFullDiskLeavesNoJournal) {
         "con.close()\n");
     const auto before = snapshot(disk.path());
     for (const char* target : {"new.db", "old.db"}) {
-        OperationResult r = eng().SaveDataFiles("big", disk.file(target), saveParams("sqlite"));
-        EXPECT_EQ(opresult::kind(r), "Exception") << target;
+        PyResult r = eng().SaveDataFiles("big", disk.file(target), saveParams("sqlite"));
+        EXPECT_EQ(pyresult::kind(r), "Exception") << target;
         EXPECT_EQ(savetest::names(disk.path()), std::vector<std::string>{"old.db"}) << target;
     }
     EXPECT_EQ(savetest::changed(before, snapshot(disk.path())), "");
@@ -128,23 +128,23 @@ TEST_F(SaveFailure, TextTheEncodingCannotHoldFailsCleanly) {
     put("euro", "pd.DataFrame({'price': ['12 €', '5 ¥'], 'n': [1, 2]})");
     const auto before = snapshot(dir.path());
     // The plain save's GBK: the euro sign has no GBK form.
-    OperationResult r = eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "gbk"));
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("'gbk' codec can't encode character '\\u20ac'"), std::string::npos)
-        << opresult::status(r);
+    PyResult r = eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "gbk"));
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("'gbk' codec can't encode character '\\u20ac'"), std::string::npos)
+        << pyresult::status(r);
     // It says where the first such value is: row label, column, value.
-    EXPECT_NE(opresult::status(r).find("\n所选编码无法保存的第一个值（行、列、值）： 0, 'price', '12 €'\n"),
+    EXPECT_NE(pyresult::status(r).find("\n所选编码无法保存的第一个值（行、列、值）： 0, 'price', '12 €'\n"),
               std::string::npos)
-        << opresult::status(r);
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.tex"), saveParams("latex", "gbk"))),
+        << pyresult::status(r);
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("euro", dir.file("old.tex"), saveParams("latex", "gbk"))),
               "Exception");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "ascii"))),
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "ascii"))),
               "Exception");
     // Stata's default format holds Latin-1 text only.
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.dta"), saveParams("dta"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("euro", dir.file("old.dta"), saveParams("dta"))), "Exception");
     EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
     // The same frame in an encoding that holds it.
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "utf-8"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("euro", dir.file("old.csv"), saveParams("csv", "utf-8"))), "OK");
     EXPECT_EQ(testutil::readFile(dir.file("old.csv")), ",price,n\n0,12 €,1\n1,5 ¥,2\n");
 }
 
@@ -157,13 +157,13 @@ TEST_F(SaveFailure, AValueAWorkbookCannotHoldIsNamed) {
     put("ctl", "pd.DataFrame({'t': ['ok', 'a\\x01b'], 'n': [1, 2]}, index=[10, 11])");
     put("label", "pd.DataFrame({'t\\x02': ['ok']})");
     const std::string where = "IllegalCharacterError\n工作表无法保存的第一个值（行、列、值）： ";
-    OperationResult r = eng().SaveDataFiles("ctl", dir.file("old.xlsx"), saveParams("xlsx"));
-    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    PyResult r = eng().SaveDataFiles("ctl", dir.file("old.xlsx"), saveParams("xlsx"));
+    EXPECT_EQ(pyresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
     r = eng().SaveDataFiles("label", dir.file("old.xlsx"), saveParams("xlsx"));
-    EXPECT_EQ(opresult::status(r), "label错误，信息:\n" + where + "'', 't\\x02', 't\\x02'\n");
+    EXPECT_EQ(pyresult::status(r), "label错误，信息:\n" + where + "'', 't\\x02', 't\\x02'\n");
     // the pieces of a cut save into workbooks
     r = eng().cutSavetoCsvorExcel("ctl", dir.file("old"), savetest::cutParams("xlsx", 2));
-    EXPECT_EQ(opresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
+    EXPECT_EQ(pyresult::status(r), "ctl错误，信息:\n" + where + "11, 't', 'a\\x01b'\n");
     EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
     expectNoTemps(dir.path());
 }
@@ -174,16 +174,16 @@ TEST_F(SaveFailure, AWriterThatFailsHalfwayOrAnUnfitOldFileChangesNothing) {
     const auto before = snapshot(dir.path());
     // A cell the pickle writer cannot hold: it fails after writing part of the file.
     put("lambda", "pd.DataFrame({'v': [1] * 50000 + [lambda: 0]})");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("lambda", dir.file("old.pkl"), saveParams("pkl"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("lambda", dir.file("old.pkl"), saveParams("pkl"))), "Exception");
     // A workbook too large for the xls format.
     put("tall", "pd.DataFrame({'v': range(70000)})");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("tall", dir.file("old.xls"), saveParams("xls"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("tall", dir.file("old.xls"), saveParams("xls"))), "Exception");
     // Appending to, or adding a table to, a file of another kind.
     put("f", "pd.DataFrame({'v': [1, 2]})");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("f", dir.file("old.csv"), saveParams("h5"))), "Exception");
-    EXPECT_EQ(opresult::kind(eng().SaveDataFiles("f", dir.file("old.csv"), saveParams("sqlite"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("f", dir.file("old.csv"), saveParams("h5"))), "Exception");
+    EXPECT_EQ(pyresult::kind(eng().SaveDataFiles("f", dir.file("old.csv"), saveParams("sqlite"))), "Exception");
     // A frame that is not open.
-    OperationResult r = eng().SaveDataFiles("nothing", dir.file("old.csv"), saveParams("csv"));
+    PyResult r = eng().SaveDataFiles("nothing", dir.file("old.csv"), saveParams("csv"));
     EXPECT_EQ(pyhost::repr(r), pyhost::repr(py::dict(py::arg("result") = "Exception",
                                                      py::arg("status") = "nothing错误，信息:\n'nothing'\n")));
     EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
@@ -205,14 +205,14 @@ TEST_F(SaveFailure, ADatabaseInUseIsNotReplaced) {
         "live.commit()\n");
     const auto before = snapshot(dir.path());
     put("f", "pd.DataFrame({'v': [1, 2]})");
-    OperationResult r = eng().SaveDataFiles("f", db, saveParams("sqlite"));
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("in use"), std::string::npos) << opresult::status(r);
+    PyResult r = eng().SaveDataFiles("f", db, saveParams("sqlite"));
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("in use"), std::string::npos) << pyresult::status(r);
     EXPECT_EQ(savetest::changed(before, snapshot(dir.path())), "");
     pyExec("live.close()");
     // Once the other program has let go, the table is added and t stays.
     r = eng().SaveDataFiles("f", db, saveParams("sqlite"));
-    ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
     pyExec(
         "def q(sql):\n"
         "    con = sqlite3.connect(db)\n"

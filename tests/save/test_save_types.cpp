@@ -56,10 +56,10 @@ TEST_F(SaveTest, EveryTypeWritesAFileThatReadsBackEqual) {
     for (const RoundTrip& c : table) {
         const std::string path = dir.file(c.file);
         const std::string frameName = c.expected == "ascii" ? "ascii" : name;
-        OperationResult r = eng().SaveDataFiles(frameName, path, saveParams(c.type, c.encoding, c.index));
-        ASSERT_EQ(opresult::kind(r), "OK") << c.type << ": " << opresult::status(r);
-        EXPECT_EQ(opresult::status(r), "保存文件操作成功，文件信息为：" + path + "\n");
-        EXPECT_EQ(opresult::infoName(r), frameName);
+        PyResult r = eng().SaveDataFiles(frameName, path, saveParams(c.type, c.encoding, c.index));
+        ASSERT_EQ(pyresult::kind(r), "OK") << c.type << ": " << pyresult::status(r);
+        EXPECT_EQ(pyresult::status(r), "保存文件操作成功，文件信息为：" + path + "\n");
+        EXPECT_EQ(pyresult::infoName(r), frameName);
         bind("path", py::str(path));
         expectFrameEqual(c.read, c.expected, c.options, "type '" + c.type + "'");
     }
@@ -71,7 +71,7 @@ TEST_F(SaveTest, EveryTypeWritesAFileThatReadsBackEqual) {
     EXPECT_EQ(testutil::readFile(dir.file("a.csv")).rfind("id,城市,n,x\n10,北京,1,1.5\n", 0), 0u);
     // LaTeX: a table in the chosen encoding, long texts whole.
     put("long", "pd.DataFrame({'t': ['北京' + 'x' * 300]})");
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("long", dir.file("r.tex"), saveParams("latex", "gbk"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("long", dir.file("r.tex"), saveParams("latex", "gbk"))), "OK");
     bind("path", py::str(dir.file("r.tex")));
     EXPECT_TRUE(py("'\\\\begin{tabular}' in open(path, encoding='gbk').read() and "
                    "'北京' + 'x' * 300 in open(path, encoding='gbk').read()")
@@ -100,12 +100,12 @@ TEST_F(SaveTest, NamesUpToTheLongestTheFolderTakesAreSaved) {
                 stem += std::string(length - stem.size() - 1 - ext.size(), 'y');
                 const std::string path = dir.file(stem + "." + ext);
                 ASSERT_EQ(stem.size() + 1 + ext.size(), length);
-                OperationResult r = eng().SaveDataFiles("f", path, saveParams(type, "utf-8"));
-                EXPECT_EQ(opresult::kind(r), "OK") << length << " " << type << ": " << opresult::status(r);
+                PyResult r = eng().SaveDataFiles("f", path, saveParams(type, "utf-8"));
+                EXPECT_EQ(pyresult::kind(r), "OK") << length << " " << type << ": " << pyresult::status(r);
                 EXPECT_TRUE(std::filesystem::is_regular_file(path)) << length << " " << type;
                 // saved again: the file is replaced
                 r = eng().SaveDataFiles("f", path, saveParams(type, "utf-8"));
-                EXPECT_EQ(opresult::kind(r), "OK") << length << " " << type << ": " << opresult::status(r);
+                EXPECT_EQ(pyresult::kind(r), "OK") << length << " " << type << ": " << pyresult::status(r);
                 ++saved;
             }
         }
@@ -122,7 +122,7 @@ TEST_F(SaveTest, HdfKeepsTheOtherKeysAndReplacesItsOwn) {
         "pd.DataFrame({'k': [7]}).to_hdf(path, key='other')\n"
         "pd.DataFrame({'old': [1, 2]}).to_hdf(path, key='zerav')");
     put("f", "pd.DataFrame({'v': [3.5, 4.5]})");
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("f", path, saveParams("hdf5"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("f", path, saveParams("hdf5"))), "OK");
     expectFrameEqual("pd.read_hdf(path, 'zerav')", "pd.DataFrame({'v': [3.5, 4.5]})");
     expectFrameEqual("pd.read_hdf(path, 'other')", "pd.DataFrame({'k': [7]})");
     expectNoTemps(dir.path());
@@ -136,7 +136,7 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
     fs::permissions(dir.file("real.csv"), fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(dir.file("sub"));
     fs::create_symlink("../real.csv", dir.file("sub/link.csv"));
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("f", dir.file("sub/link.csv"), saveParams("csv"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("f", dir.file("sub/link.csv"), saveParams("csv"))), "OK");
     EXPECT_TRUE(fs::is_symlink(dir.file("sub/link.csv")));
     EXPECT_EQ(testutil::readFile(dir.file("real.csv")), ",v\n0,1\n");
     EXPECT_EQ(fs::status(dir.file("real.csv")).permissions() & fs::perms::all,
@@ -150,11 +150,11 @@ TEST_F(SaveTest, FormatsNeedingPyarrowAnswerExceptionNamingIt) {
     put("f", "pd.DataFrame({'v': [1]})");
     for (const std::string type : {"orc"}) {
         const std::string path = dir.file("x." + type);
-        OperationResult r = eng().SaveDataFiles("f", path, saveParams(type));
-        EXPECT_EQ(opresult::kind(r), "Exception") << type;
-        EXPECT_EQ(opresult::status(r).rfind("f错误，信息:\n", 0), 0u) << opresult::status(r);
-        EXPECT_NE(opresult::status(r).find("pyarrow"), std::string::npos) << opresult::status(r);
-        EXPECT_FALSE(opresult::has(r, "info"));
+        PyResult r = eng().SaveDataFiles("f", path, saveParams(type));
+        EXPECT_EQ(pyresult::kind(r), "Exception") << type;
+        EXPECT_EQ(pyresult::status(r).rfind("f错误，信息:\n", 0), 0u) << pyresult::status(r);
+        EXPECT_NE(pyresult::status(r).find("pyarrow"), std::string::npos) << pyresult::status(r);
+        EXPECT_FALSE(pyresult::has(r, "info"));
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_TRUE(savetest::names(dir.path()).empty());
@@ -176,9 +176,9 @@ TEST_F(SaveTest, ClipboardGetsTheLibrarysClipboardText) {
         {"::", false, "df.to_string(index=False)"},
     };
     for (const Case& c : cases) {
-        OperationResult r = eng().SaveDataFiles("f", "ignored.txt", saveParams("剪贴板", "gbk", c.index, c.segment));
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-        EXPECT_EQ(opresult::status(r), "保存文件操作成功，文件信息为：ignored.txt\n");
+        PyResult r = eng().SaveDataFiles("f", "ignored.txt", saveParams("剪贴板", "gbk", c.index, c.segment));
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+        EXPECT_EQ(pyresult::status(r), "保存文件操作成功，文件信息为：ignored.txt\n");
         EXPECT_EQ(tk::call({"clipboard", "get"}), py(c.expected).cast<std::string>()) << c.segment;
     }
     EXPECT_FALSE(std::filesystem::exists("ignored.txt"));
@@ -221,23 +221,23 @@ TEST_F(SaveTest, SqliteTableNamesAreQuotedAndOtherTablesStay) {
     };
     for (const Case& c : cases) {
         put(c.frame, "pd.DataFrame({'a b': [1, 2], '值\"': ['x', \"y'); DROP TABLE t; --\"]})");
-        OperationResult r = eng().SaveDataFiles(c.frame, db, saveParams("sql"));
-        ASSERT_EQ(opresult::kind(r), "OK") << c.frame << ": " << opresult::status(r);
+        PyResult r = eng().SaveDataFiles(c.frame, db, saveParams("sql"));
+        ASSERT_EQ(pyresult::kind(r), "OK") << c.frame << ": " << pyresult::status(r);
         bind("name", py::str(c.table));
         expectFrameEqual("table(name)", "pd.DataFrame({'a b': [1, 2], '值\"': ['x', \"y'); DROP TABLE t; --\"]})", "",
                          c.frame);
     }
     // Saving again replaces the table; the table t and its row are still there.
     put("C:/d/shop.sqlite---orders", "pd.DataFrame({'z': [9]})");
-    ASSERT_EQ(opresult::kind(eng().SaveDataFiles("C:/d/shop.sqlite---orders", db, saveParams("sqlite3"))), "OK");
+    ASSERT_EQ(pyresult::kind(eng().SaveDataFiles("C:/d/shop.sqlite---orders", db, saveParams("sqlite3"))), "OK");
     expectFrameEqual("table('orders')", "pd.DataFrame({'z': [9]})");
     expectFrameEqual("table('t')", "pd.DataFrame({'a': [42]})");
     EXPECT_EQ(pyhost::str(py("len(tables())")), std::to_string(cases.size() + 1));
     // A name the database cannot hold is refused, and the file stays as it was.
     const std::string before = testutil::readFile(db);
     put(std::string("x---a\0b", 7), "pd.DataFrame({'z': [1]})");
-    OperationResult r = eng().SaveDataFiles(std::string("x---a\0b", 7), db, saveParams("sqlite"));
-    EXPECT_EQ(opresult::kind(r), "Exception");
+    PyResult r = eng().SaveDataFiles(std::string("x---a\0b", 7), db, saveParams("sqlite"));
+    EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_EQ(testutil::readFile(db), before);
     expectNoTemps(dir.path());
 }

@@ -85,7 +85,7 @@ def same_as_chunk(piece, chunk):
     pd.testing.assert_frame_equal(piece, chunk)
 )PY");
     }
-    OperationResult split(const std::string& path, const py::dict& params) { return eng().SplitFile(path, params); }
+    PyResult split(const std::string& path, const py::dict& params) { return eng().SplitFile(path, params); }
 };
 
 TEST_F(Split, PiecesAreNamedFromTheSourceAndHoldChunksizeRows) {
@@ -103,8 +103,8 @@ TEST_F(Split, PiecesAreNamedFromTheSourceAndHoldChunksizeRows) {
     for (const Case& c : cases) {
         testutil::TempDir dir;
         testutil::writeFile(dir.file(c.source), rows);
-        OperationResult r = split(dir.file(c.source), splitParams(10));
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+        PyResult r = split(dir.file(c.source), splitParams(10));
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         const std::string first = dir.str() + "/" + c.firstName;
         const std::string prefix = first.substr(0, first.size() - 5);
         EXPECT_EQ(pyhost::repr(r),
@@ -128,8 +128,8 @@ TEST_F(Split, PiecesAreNamedFromTheSourceAndHoldChunksizeRows) {
     testutil::TempDir dir;
     testutil::ScopedCwd cwd(dir.path());
     testutil::writeFile("bare.csv", rows);
-    OperationResult r = split("bare.csv", splitParams(100));
-    EXPECT_EQ(opresult::infoName(r), "./bare_split_1.csv");
+    PyResult r = split("bare.csv", splitParams(100));
+    EXPECT_EQ(pyresult::infoName(r), "./bare_split_1.csv");
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"bare.csv", "bare_split_1.csv"}));
 }
 
@@ -157,8 +157,8 @@ TEST_F(Split, EdgeSizesAndASourceWithoutHeader) {
     for (const Case& c : cases) {
         testutil::TempDir d;
         testutil::writeFile(d.file("s.csv"), c.text);
-        OperationResult r = split(d.file("s.csv"), splitParams(c.chunksize, "utf-8", ",", c.header));
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+        PyResult r = split(d.file("s.csv"), splitParams(c.chunksize, "utf-8", ",", c.header));
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         EXPECT_EQ(names(d.path()).size(), c.pieces.size() + 1) << c.text;
         for (std::size_t k = 0; k < c.pieces.size(); ++k)
             EXPECT_EQ(testutil::readFile(d.file("s_split_" + std::to_string(k + 1) + ".csv")), c.pieces[k]) << c.text;
@@ -166,7 +166,7 @@ TEST_F(Split, EdgeSizesAndASourceWithoutHeader) {
     // Pieces of a file without header are registered with numbered columns.
     testutil::TempDir d;
     testutil::writeFile(d.file("n.csv"), "1,x\n2,y\n");
-    ASSERT_EQ(opresult::kind(split(d.file("n.csv"), splitParams(5, "utf-8", ",", false))), "OK");
+    ASSERT_EQ(pyresult::kind(split(d.file("n.csv"), splitParams(5, "utf-8", ",", false))), "OK");
     bind("first", get(d.file("n_split_1.csv")));
     expectFrameEqual("first", "pd.DataFrame({0: [1, 2], 1: ['x', 'y']})");
 }
@@ -244,13 +244,13 @@ def make_case(seed):
         } catch (const py::error_already_set&) {
             refFailed = true;
         }
-        OperationResult r = split(src, params);
+        PyResult r = split(src, params);
         if (refFailed) {
-            EXPECT_EQ(opresult::kind(r), "Exception") << what;
+            EXPECT_EQ(pyresult::kind(r), "Exception") << what;
             ++failedBoth;
         } else {
-            ASSERT_EQ(opresult::kind(r), "OK") << what << "\n" << opresult::status(r);
-            const std::string status = opresult::status(r);
+            ASSERT_EQ(pyresult::kind(r), "OK") << what << "\n" << pyresult::status(r);
+            const std::string status = pyresult::status(r);
             const long long count = std::stoll(status.substr(status.find("切割为") + 9));
             bind("count", py::int_(count));
             if (throughReader) {
@@ -276,7 +276,7 @@ def make_case(seed):
                     << status;
             }
             // The registered frame is the first chunk, types and all.
-            bind("first", get(opresult::infoName(r)));
+            bind("first", get(pyresult::infoName(r)));
             expectFrameEqual("first",
                              "(lambda c: c.reset_index(drop=True) if isinstance(c.index, pd.RangeIndex)"
                              " else c)(quietly(first_chunk, src, sep, header, bad, enc, cs))",
@@ -301,7 +301,7 @@ TEST_F(Split, AFailedSplitLeavesTheFolderAndTheRegistryAsTheyWere) {
     std::string pipes = text;
     std::replace(pipes.begin(), pipes.end(), ',', '|');
     // An earlier split, registered and on disk.
-    ASSERT_EQ(opresult::kind(split(src, splitParams(10))), "OK");
+    ASSERT_EQ(pyresult::kind(split(src, splitParams(10))), "OK");
     const auto before = savetest::snapshot(dir.path());
     const std::string beforeRegistry = pyhost::repr(eng().dataframe_dicts.attr("keys")());
     bind("registered", get(dir.file("big_split_1.csv")));
@@ -325,23 +325,23 @@ TEST_F(Split, AFailedSplitLeavesTheFolderAndTheRegistryAsTheyWere) {
     for (const Case& c : cases) {
         if (!c.content.empty()) testutil::writeFile(src, c.content);
         const auto withSource = savetest::snapshot(dir.path());
-        OperationResult r = split(src, c.params);
-        EXPECT_EQ(opresult::kind(r), "Exception") << c.why;
-        const std::string status = opresult::status(r);
+        PyResult r = split(src, c.params);
+        EXPECT_EQ(pyresult::kind(r), "Exception") << c.why;
+        const std::string status = pyresult::status(r);
         EXPECT_EQ(status.rfind(src + "错误，信息:\n", 0), 0u) << c.why << ": " << status;
         EXPECT_NE(status.find(c.message), std::string::npos) << c.why << ": " << status;
-        EXPECT_FALSE(opresult::has(r, "info"));
+        EXPECT_FALSE(pyresult::has(r, "info"));
         EXPECT_EQ(savetest::changed(withSource, savetest::snapshot(dir.path())), "") << c.why;
         EXPECT_EQ(pyhost::repr(eng().dataframe_dicts.attr("keys")()), beforeRegistry) << c.why;
         EXPECT_TRUE(get(dir.file("big_split_1.csv")).is(py("registered"))) << c.why;
     }
     // A source that is not there, or empty.
-    OperationResult r = split(dir.file("none.csv"), splitParams(10));
-    EXPECT_EQ(opresult::status(r), dir.file("none.csv") + "错误，信息:\n[Errno 2] No such file or directory: '" +
+    PyResult r = split(dir.file("none.csv"), splitParams(10));
+    EXPECT_EQ(pyresult::status(r), dir.file("none.csv") + "错误，信息:\n[Errno 2] No such file or directory: '" +
                                        dir.file("none.csv") + "'");
     testutil::writeFile(dir.file("empty.csv"), "\n  \n");
     r = split(dir.file("empty.csv"), splitParams(10));
-    EXPECT_EQ(opresult::status(r), dir.file("empty.csv") + "错误，信息:\nNo columns to parse from file");
+    EXPECT_EQ(pyresult::status(r), dir.file("empty.csv") + "错误，信息:\nNo columns to parse from file");
     EXPECT_EQ(savetest::changed(before, savetest::snapshot(dir.path())), " changed:big.csv added:empty.csv");
     expectNoTemps(dir.path());
 }
@@ -355,16 +355,16 @@ TEST_F(Split, OnlyARegularFileIsSplit) {
     const std::string refused = "错误，信息:\n只能切割普通文件，设备、管道等特殊文件不能切割。";
     for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), fifo}) {
         const auto devBefore = names("/dev");
-        OperationResult r = split(path, splitParams(10));
-        ASSERT_EQ(opresult::status(r), path + refused) << path;
-        EXPECT_EQ(opresult::kind(r), "Exception");
+        PyResult r = split(path, splitParams(10));
+        ASSERT_EQ(pyresult::status(r), path + refused) << path;
+        EXPECT_EQ(pyresult::kind(r), "Exception");
         EXPECT_EQ(names("/dev"), devBefore) << path;
     }
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"pipe.csv"});
     EXPECT_EQ(py::len(eng().dataframe_dicts), 0u);
     // a folder keeps the system's own message
-    OperationResult r = split(dir.str(), splitParams(10));
-    EXPECT_EQ(opresult::status(r), dir.str() + "错误，信息:\n[Errno 21] Is a directory: '" + dir.str() + "'");
+    PyResult r = split(dir.str(), splitParams(10));
+    EXPECT_EQ(pyresult::status(r), dir.str() + "错误，信息:\n[Errno 21] Is a directory: '" + dir.str() + "'");
 }
 
 TEST_F(Split, RowsPerPieceBeyondWhatTheProgramHoldsAreRefused) {
@@ -373,8 +373,8 @@ TEST_F(Split, RowsPerPieceBeyondWhatTheProgramHoldsAreRefused) {
     for (const char* encoding : {"utf-8", "utf-16"}) {
         py::dict p = splitParams(1, encoding);
         p["chunksize"] = py("10**30");
-        OperationResult r = split(dir.file("s.csv"), p);
-        EXPECT_EQ(opresult::status(r), dir.file("s.csv") +
+        PyResult r = split(dir.file("s.csv"), p);
+        EXPECT_EQ(pyresult::status(r), dir.file("s.csv") +
                                            "错误，信息:\n每段分割数量太大，本程序最多能处理的数量为："
                                            "9223372036854775807") << encoding;
     }
@@ -382,7 +382,7 @@ TEST_F(Split, RowsPerPieceBeyondWhatTheProgramHoldsAreRefused) {
     // the largest number it holds splits into one piece
     py::dict p = splitParams(1);
     p["chunksize"] = py("2**63 - 1");
-    EXPECT_EQ(opresult::kind(split(dir.file("s.csv"), p)), "OK");
+    EXPECT_EQ(pyresult::kind(split(dir.file("s.csv"), p)), "OK");
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"s.csv", "s_split_1.csv"}));
 }
 
@@ -393,9 +393,9 @@ TEST_F(Split, AFullDiskLeavesNoPiece) {
     for (int i = 0; i < 2500; ++i) text += std::to_string(i) + ",some words that take room " + std::to_string(i) + "\n";
     testutil::writeFile(disk.file("s.csv"), text);
     const auto before = savetest::snapshot(disk.path());
-    OperationResult r = split(disk.file("s.csv"), splitParams(100));
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_NE(opresult::status(r).find("No space left on device"), std::string::npos) << opresult::status(r);
+    PyResult r = split(disk.file("s.csv"), splitParams(100));
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_NE(pyresult::status(r).find("No space left on device"), std::string::npos) << pyresult::status(r);
     EXPECT_EQ(savetest::changed(before, savetest::snapshot(disk.path())), "");
     EXPECT_EQ(py::len(eng().dataframe_dicts), 0u);
 }
@@ -406,15 +406,15 @@ TEST_F(Split, PiecesOfAnEarlierLongerSplitAreNamedInTheStatus) {
     std::string text = "a\n";
     for (int i = 0; i < 25; ++i) text += std::to_string(i) + "\n";
     testutil::writeFile(src, text);
-    ASSERT_EQ(opresult::kind(split(src, splitParams(5))), "OK");
+    ASSERT_EQ(pyresult::kind(split(src, splitParams(5))), "OK");
     const std::string old4 = testutil::readFile(dir.file("big_split_4.csv"));
     testutil::writeFile(dir.file("big_split_04.csv"), "not a piece\n");
-    OperationResult r = split(src, splitParams(10));
-    ASSERT_EQ(opresult::kind(r), "OK");
+    PyResult r = split(src, splitParams(10));
+    ASSERT_EQ(pyresult::kind(r), "OK");
     // Pieces 1 to 3 are new; 4 and 5 are left as they were, and said so.
     EXPECT_EQ(testutil::readFile(dir.file("big_split_3.csv")), "a\n20\n21\n22\n23\n24\n");
     EXPECT_EQ(testutil::readFile(dir.file("big_split_4.csv")), old4);
-    EXPECT_EQ(opresult::status(r), "切割文件操作成功，文件切割为3个文件，文件名为：" + dir.str() +
+    EXPECT_EQ(pyresult::status(r), "切割文件操作成功，文件切割为3个文件，文件名为：" + dir.str() +
                                        "/big_split_序号.csv\n现打开的文件为第一个文件。\n警告行数为：0\n"
                                        "注意：文件夹中还有之前切割留下的文件，未被本次切割覆盖：big_split_4.csv, "
                                        "big_split_5.csv\n");
@@ -426,15 +426,15 @@ TEST_F(Split, WarnedLinesAreCountedAndTheReadersNoticesPrinted) {
     testutil::writeFile(src, "a::b\n1::2\n3::4::5\n6::7\n");
     // A separator of two characters: the reader's slower engine, which it announces.
     pyExec("out = io.StringIO()\nold_out = sys.stdout\nsys.stdout = out");
-    OperationResult r;
+    PyResult r;
     {
         testutil::CaptureFd err(2);
         r = split(src, splitParams(10, "utf-8", "::", true, "warn"));
         pyExec("sys.stdout = old_out\nsys.stderr.flush()");
         EXPECT_NE(err.text().find("Skipping line 3"), std::string::npos);
     }
-    ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-    EXPECT_NE(opresult::status(r).find("警告行数为：1\n"), std::string::npos) << opresult::status(r);
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+    EXPECT_NE(pyresult::status(r).find("警告行数为：1\n"), std::string::npos) << pyresult::status(r);
     EXPECT_EQ(py("out.getvalue()").cast<std::string>().rfind("XXXXXXXXXXXXXX Falling back to the 'python' engine", 0),
               0u);
     EXPECT_EQ(testutil::readFile(dir.file("w_split_1.csv")), "a,b\n1,2\n6,7\n");
@@ -450,7 +450,7 @@ TEST_F(Split, WarnedLinesAreCountedAndTheReadersNoticesPrinted) {
             0u)
             << printed;
     }
-    EXPECT_NE(opresult::status(r).find("警告行数为：2\n"), std::string::npos) << opresult::status(r);
+    EXPECT_NE(pyresult::status(r).find("警告行数为：2\n"), std::string::npos) << pyresult::status(r);
     EXPECT_EQ(testutil::readFile(dir.file("w_split_1.csv")), "a,b\n1,2\n6,7\n");
 }
 
@@ -485,11 +485,11 @@ TEST_F(Split, TheEnglishStatusKeepsItsLines) {
     testutil::TempDir dir;
     testutil::writeFile(dir.file("big.csv"), "a\n1\n2\n3\n");
     testutil::writeFile(dir.file("big_split_3.csv"), "a\n9\n");
-    OperationResult r = split(dir.file("big.csv"), splitParams(1));
+    PyResult r = split(dir.file("big.csv"), splitParams(1));
     testutil::writeFile(dir.file("big.csv"), "a\n1\n");
     r = split(dir.file("big.csv"), splitParams(1));
     eng().setgui(&texts_);
-    EXPECT_EQ(opresult::status(r), "File split, pieces:1, file names:" + dir.str() +
+    EXPECT_EQ(pyresult::status(r), "File split, pieces:1, file names:" + dir.str() +
                                        "/big_split_N.csv\nThe first piece is now open.\nWarning lines:0\n"
                                        "Note: pieces of an earlier split remain in the folder and were not replaced:"
                                        "big_split_2.csv, big_split_3.csv\n");
@@ -498,7 +498,7 @@ TEST_F(Split, TheEnglishStatusKeepsItsLines) {
     eng().setgui(&english);
     r = eng().cutSavetoCsvorExcel("f", dir.file("s"), savetest::cutParams("csv", 0));
     eng().setgui(&texts_);
-    EXPECT_EQ(opresult::status(r), "fError, details:The number of pieces must be a positive whole number:0\n");
+    EXPECT_EQ(pyresult::status(r), "fError, details:The number of pieces must be a positive whole number:0\n");
 }
 
 }  // namespace

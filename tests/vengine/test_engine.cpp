@@ -52,10 +52,10 @@ TEST_F(VaexTest, AccessorsAnswerRawValues) {
 TEST_F(VaexTest, ClosingTwiceAnswersOkBothTimes) {
     putRange("f", 2);
     for (int i = 0; i < 2; ++i) {
-        OperationResult r = eng().CloseCsv("f");
+        PyResult r = eng().CloseCsv("f");
         EXPECT_EQ(kind(r), "OK");
         EXPECT_EQ(status(r), "f");
-        EXPECT_EQ(opresult::infoName(r), "f");
+        EXPECT_EQ(pyresult::infoName(r), "f");
     }
     EXPECT_FALSE(has("f"));
 }
@@ -76,10 +76,10 @@ TEST_F(VaexTest, PrintedViewHasOneRowPerLine) {
 
 TEST_F(VaexTest, DisplayLimitsAreTheLibrarysOwn) {
     auto& d = duckmodule::display();
-    OperationResult r = eng().PandasAllShow("nope", py::dict());
+    PyResult r = eng().PandasAllShow("nope", py::dict());
     EXPECT_EQ(kind(r), "OK");
     EXPECT_EQ(status(r), "设置为查看所有数据方式。\n");
-    EXPECT_EQ(opresult::infoName(r), "nope");
+    EXPECT_EQ(pyresult::infoName(r), "nope");
     EXPECT_EQ(d.max_rows, 50);
     EXPECT_EQ(d.max_columns, 30);
     r = eng().PandasDefaultShow("nope", py::dict());
@@ -119,7 +119,7 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
     for (const auto& s : steps) {
         py::dict p;
         for (const auto& [k, v] : s.params) p[k] = v;
-        OperationResult r = eng().PandasPageShow(s.name, p);
+        PyResult r = eng().PandasPageShow(s.name, p);
         EXPECT_EQ(eng().row_number_current, s.position) << s.what;
         if (s.rows < 0) {
             EXPECT_EQ(kind(r), "Exception") << s.what;
@@ -128,7 +128,7 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
         }
         EXPECT_EQ(kind(r), "OK") << s.what;
         EXPECT_EQ(status(r), std::string("分页查看行操作成功，显示行号范围是：") + s.range + "\n") << s.what;
-        py::object page = opresult::get(r, opresult::kInfo);
+        py::object page = pyresult::get(r, pyresult::kInfo);
         ASSERT_EQ(static_cast<long long>(py::len(page)), s.rows) << s.what;
         if (s.rows > 0) EXPECT_EQ(page[py::int_(0)].cast<py::list>()[0].cast<long long>(), s.position) << s.what;
     }
@@ -146,7 +146,7 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
     p["begin_row"] = 10;
     p["show_rows"] = 40;
     p["go"] = 0;
-    const std::string printed = pyhost::str(opresult::get(eng().PandasPageShow("f", p), opresult::kInfo));
+    const std::string printed = pyhost::str(pyresult::get(eng().PandasPageShow("f", p), pyresult::kInfo));
     EXPECT_EQ(printed.find("..."), std::string::npos) << printed;
     // the caller's errors: no go, or a size that is no number
     EXPECT_THROW(eng().PandasPageShow("f", py::dict()), py::error_already_set);
@@ -158,7 +158,7 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
 
 TEST_F(VaexTest, OperationsStillToComeSayWhichAndFailForThatFrame) {
     putRange("f", 3);
-    OperationResult r = eng().SortbyValue("f", py::dict());
+    PyResult r = eng().SortbyValue("f", py::dict());
     EXPECT_EQ(kind(r), "Exception");
     EXPECT_EQ(status(r).rfind("f错误，信息:\nSortbyValue", 0), 0u) << status(r);
 }
@@ -170,7 +170,7 @@ TEST_F(VaexTest, CatalogueToolAddsANumberColumn) {
     p["key_replace"] = "df";
     p["run_type"] = "auto";
     p["to_filename_extend"] = "增加序号";
-    OperationResult r = eng().runCommand("f", p);
+    PyResult r = eng().runCommand("f", p);
     EXPECT_EQ(kind(r), "OK_Command") << status(r);
     EXPECT_EQ(pyhost::repr(eng().getColumns("f")), "['i', 'sq', '_NO_']");
 }

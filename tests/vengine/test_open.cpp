@@ -62,9 +62,9 @@ protected:
         run(kMakeFixtures);
     }
     // Opens, answering what was printed on the standard output meanwhile.
-    OperationResult openPrinting(const std::string& p, const py::dict& params, std::string& printed) {
+    PyResult openPrinting(const std::string& p, const py::dict& params, std::string& printed) {
         GetPrint capture;
-        OperationResult r = eng().OpenDataFiles(p, params);
+        PyResult r = eng().OpenDataFiles(p, params);
         printed = capture.getOutText();
         return r;
     }
@@ -111,12 +111,12 @@ TEST_F(VaexOpen, EveryTypeAndFailure) {
         py::dict params = settings(c.type);
         params["segment"] = c.segment;
         std::string printed;
-        OperationResult r = openPrinting(p, params, printed);
+        PyResult r = openPrinting(p, params, printed);
         const std::string what = std::string(c.file) + " as " + c.type + ": " + status(r);
         ASSERT_EQ(kind(r), c.kind) << what;
         if (std::string(c.kind) == "OK") {
             EXPECT_EQ(status(r), ok1 + p + (c.status.empty() ? "\n" : c.status)) << what;
-            EXPECT_EQ(opresult::infoName(r), p);
+            EXPECT_EQ(pyresult::infoName(r), p);
             EXPECT_EQ(shape(p), c.shape) << what;
         } else {
             EXPECT_EQ(status(r).rfind(p + "错误，信息:\n", 0), 0u) << what;
@@ -144,7 +144,7 @@ TEST_F(VaexOpen, CsvReaderStatusWarningsAndReopening) {
     const std::string p = path("bad_lines.csv");
     py::dict params = settings("from_csv", py::str("utf-8"));
     params["on_bad_lines"] = "warn";
-    OperationResult r = open(p, params);
+    PyResult r = open(p, params);
     ASSERT_EQ(kind(r), "OK") << status(r);
     EXPECT_EQ(status(r),
               "打开文件操作成功，文件名为：" + p + "\n文件编码为：utf-8\n警告行数为：2\n"
@@ -171,7 +171,7 @@ TEST_F(VaexOpen, GbkIsTriedOnceAfterADecodingFailure) {
     // utf-8 chosen for a GBK file: read as gbk, the map as the caller made it
     const std::string gbk = path("cities_gbk.csv");
     py::dict params = settings("from_csv", py::str("utf-8"));
-    OperationResult r = open(gbk, params);
+    PyResult r = open(gbk, params);
     ASSERT_EQ(kind(r), "OK") << status(r);
     EXPECT_EQ(status(r), "打开文件操作成功，文件名为：" + gbk + "\n文件编码为：gbk\n警告行数为：0\n");
     EXPECT_EQ(pyhost::str(params["encoding"]), "utf-8");
@@ -204,7 +204,7 @@ TEST_F(VaexOpen, ConversionModeKeepsACopyThatReopens) {
     eng().CloseCsv(p);
 
     params["convert"] = true;
-    OperationResult r = open(p, params);
+    PyResult r = open(p, params);
     ASSERT_EQ(kind(r), "OK") << status(r);
     EXPECT_TRUE(std::filesystem::exists(copy));
     eng().CloseCsv(p);
@@ -218,10 +218,10 @@ TEST_F(VaexOpen, ConversionModeKeepsACopyThatReopens) {
 
 TEST_F(VaexOpen, SeveralFilesAsOne) {
     const std::string a = file("a.csv", "k,名\n1,甲\n2,乙\n"), b = file("b.csv", "k,名\n3,丙\n");
-    OperationResult r = eng().OpenConcatDataFiles({a, b}, settings("open_concat_files"));
+    PyResult r = eng().OpenConcatDataFiles({a, b}, settings("open_concat_files"));
     ASSERT_EQ(kind(r), "OK") << status(r);
     EXPECT_EQ(status(r), "拼接打开文件操作成功，拼接的文件有：['" + a + "', '" + b + "']\n已经拼接到第一个的文件：" + a + "\n");
-    EXPECT_EQ(opresult::infoName(r), a);
+    EXPECT_EQ(pyresult::infoName(r), a);
     EXPECT_EQ(pyhost::repr(frame(a)["名"].attr("tolist")()), "['甲', '乙', '丙']");
     EXPECT_FALSE(has(b));
 
@@ -276,7 +276,7 @@ TEST_F(VaexOpen, PagesAreThoseOfPandas) {
         scope_["p"] = path(v.name);
         run("open(p, 'wb').write(t.encode(enc))");
         const std::string p = path(v.name);
-        OperationResult r = open(p, settings("from_csv"));
+        PyResult r = open(p, settings("from_csv"));
         ASSERT_EQ(kind(r), "OK") << status(r);
         for (long long begin : {0LL, 40LL, 80LL}) {
             py::dict pp;
@@ -285,7 +285,7 @@ TEST_F(VaexOpen, PagesAreThoseOfPandas) {
             pp["go"] = 0;
             r = eng().PandasPageShow(p, pp);
             ASSERT_EQ(kind(r), "OK");
-            scope_["page"] = opresult::get(r, opresult::kInfo);
+            scope_["page"] = pyresult::get(r, pyresult::kInfo);
             scope_["b"] = begin;
             EXPECT_TRUE(py("compare_pages(page, p, enc, b, b + 20)").cast<bool>()) << v.name << " at " << begin;
         }

@@ -53,8 +53,8 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     myGUI& g = w.gui();
     ASSERT_NE(dynamic_cast<CsvVaex*>(controller().mycsv), nullptr);
     // the paging position is the engine's, shared by every frame: from the start
-    controller().mycsv->row_number_current = 0;
-    controller().mycsv->row_show_numbers = 20;
+    static_cast<PyCore*>(controller().mycsv)->row_number_current = 0;
+    static_cast<PyCore*>(controller().mycsv)->row_show_numbers = 20;
     const std::string csv = w.file("data.csv");
     testutil::writeFile(csv, rowsCsv(100));
 
@@ -67,7 +67,7 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     EXPECT_EQ(newestStatus(w), "打开文件操作成功，文件名为：" + csv);
     EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额"}));
     // the frame is the library's, printed within its limits
-    EXPECT_TRUE(duckmodule::unwrap(controller().mycsv->GetDataFrameFromDicts(csv)));
+    EXPECT_TRUE(duckmodule::unwrap(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv)));
     EXPECT_NE(w.dataText().find("北京"), std::string::npos) << w.dataText();
 
     w.press(w.buttonLabelled("默认查看"));
@@ -103,7 +103,7 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     w.typeRows("10:20");
     w.press(w.buttonLabelled("提取选定行："));
     EXPECT_EQ(w.rows().front(), "data.csv(Command)");
-    py::object taken = controller().mycsv->GetDataFrameFromDicts(csv + "(Command)");
+    py::object taken = static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv + "(Command)");
     EXPECT_EQ(pyhost::repr(taken["编号"].attr("tolist")()), "[10, 11, 12, 13, 14, 15, 16, 17, 18, 19]");
 
     // a catalogue tool of this engine (its form answered), then a typed
@@ -118,7 +118,7 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     w.press(g.command_button);
     EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"编号", "城市", "金额", "_NO_", "Expression_Result"}));
     EXPECT_NE(newestStatus(w).find("结果存在新列：Expression_Result"), std::string::npos) << newestStatus(w);
-    EXPECT_EQ(pyhost::repr(controller().mycsv->GetDataFrameFromDicts(csv)[py::int_(3)]), "[3, '北京', 30, 3, 31]");
+    EXPECT_EQ(pyhost::repr(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv)[py::int_(3)]), "[3, '北京', 30, 3, 31]");
 
     // several files as one
     const std::string more = w.file("more.csv");
@@ -130,7 +130,7 @@ TEST(VaexWindow, OpensPagesAndDisplays) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(w.rows().front(), "more.csv");
     EXPECT_EQ(newestStatus(w), "拼接打开文件操作成功，拼接的文件有：['" + more + "', '" + csv + "']\n已经拼接到第一个的文件：" + more);
-    EXPECT_EQ(py::len(controller().mycsv->GetDataFrameFromDicts(more)), 101u);
+    EXPECT_EQ(py::len(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(more)), 101u);
 }
 
 TEST(VaexWindow, FailuresShowTheirBox) {
@@ -163,7 +163,7 @@ TEST(VaexWindow, PictureOfALargeFileAtItsMiddle) {
     auto dialog = acceptSettings();
     w.press(w.gui().top_open_button);
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].message;
-    const long long rows = static_cast<long long>(py::len(controller().mycsv->GetDataFrameFromDicts(big)));
+    const long long rows = static_cast<long long>(py::len(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(big)));
     auto form = onDialog("参数设置-分页显示", [rows](const std::string& top) {
         setText(widgets(top, "Entry").at(0), std::to_string(rows / 2));
         tcl().call({button(top, "确定"), "invoke"});

@@ -64,16 +64,16 @@ protected:
         return p;
     }
     // Opens with what the interpreter prints captured (and dropped).
-    OperationResult open(const std::string& p, const py::dict& params) {
+    PyResult open(const std::string& p, const py::dict& params) {
         GetPrint quiet;
         return eng().OpenDataFiles(p, params);
     }
-    OperationResult openCsv(const std::string& p, const py::dict& params) {
+    PyResult openCsv(const std::string& p, const py::dict& params) {
         GetPrint quiet;
         return eng().OpenCsv(p, params);
     }
-    static std::string status(const OperationResult& r) { return opresult::status(r); }
-    static std::string kind(const OperationResult& r) { return opresult::kind(r); }
+    static std::string status(const PyResult& r) { return pyresult::status(r); }
+    static std::string kind(const PyResult& r) { return pyresult::kind(r); }
 
     testutil::DefaultTexts texts_;
     testutil::TempDir dir_;

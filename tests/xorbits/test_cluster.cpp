@@ -110,16 +110,16 @@ joined = probe is not None and (probe.wait_for_workers(2, timeout=60) or True)
     testutil::writeFile(dir_.file("l.csv"), "k,name\n1,one\n2,two\n3,three\n");
     const std::string C = dir_.file("c.csv"), L = dir_.file("l.csv");
     py::object before = py("sum(probe.run(lambda dask_worker: dask_worker.executed_count).values())");
-    for (CsvCore* e : {static_cast<CsvCore*>(&pEng()), static_cast<CsvCore*>(&xEng())}) {
+    for (PyCore* e : {static_cast<PyCore*>(&pEng()), static_cast<PyCore*>(&xEng())}) {
         e->dataframe_dicts.clear();
         for (const std::string& f : {C, L}) {
-            OperationResult r = e->OpenDataFiles(f, openParams());
-            ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+            PyResult r = e->OpenDataFiles(f, openParams());
+            ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         }
-        OperationResult r = e->GroupbyKeys(C, py("{'v': ['k'], 'gtype': 'sum()'}"));
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+        PyResult r = e->GroupbyKeys(C, py("{'v': ['k'], 'gtype': 'sum()'}"));
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         r = e->MergeDFs({C, L}, py("{'keys': ['k'], 'how': 'left'}"));
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
     }
     py::object after = py("sum(probe.run(lambda dask_worker: dask_worker.executed_count).values())");
     EXPECT_TRUE(after > before) << "the workers ran no task";
@@ -132,9 +132,9 @@ joined = probe is not None and (probe.wait_for_workers(2, timeout=60) or True)
             ADD_FAILURE() << name << ": " << pyhost::errorMessage(e);
         }
     }
-    OperationResult xp = xEng().PandasPageShow(C, py("{'begin_row': 1000, 'show_rows': 20, 'go': 0}"));
-    OperationResult pp = pEng().PandasPageShow(C, py("{'begin_row': 1000, 'show_rows': 20, 'go': 0}"));
-    EXPECT_EQ(opresult::status(xp), opresult::status(pp));
+    PyResult xp = xEng().PandasPageShow(C, py("{'begin_row': 1000, 'show_rows': 20, 'go': 0}"));
+    PyResult pp = pEng().PandasPageShow(C, py("{'begin_row': 1000, 'show_rows': 20, 'go': 0}"));
+    EXPECT_EQ(pyresult::status(xp), pyresult::status(pp));
     EXPECT_TRUE(xp["info"].attr("equals")(pp["info"]).cast<bool>());
     pyExec("probe.close()");
 }

@@ -62,7 +62,7 @@ protected:
     std::string C() { return dir_.file("cities.csv"); }
     std::string L() { return dir_.file("provinces.csv"); }
 
-    OperationResult call(CsvCore& e, const Case& c, const py::dict& p) {
+    PyResult call(PyCore& e, const Case& c, const py::dict& p) {
         std::vector<std::string> names;
         for (const auto& n : c.names) names.push_back(n == "C" ? C() : n == "L" ? L() : n);
         const std::string first = names.empty() ? std::string() : names.front();
@@ -76,40 +76,40 @@ protected:
         if (c.op == "SuperGet") return e.SuperGet(first, p);
         if (c.op == "SuperReplace") return e.SuperReplace(first, p);
         if (c.op == "SuperMapping") return e.SuperMapping(first, p);
-        using Op = OperationResult (CsvCore::*)(const std::string&, const py::dict&);
+        using Op = PyResult (PyCore::*)(const std::string&, const py::dict&);
         static const std::vector<std::pair<std::string, Op>> kOps = {
-            {"OpenDataFiles", &CsvCore::OpenDataFiles},
-            {"CloseCsv", &CsvCore::CloseCsv},
-            {"PandasRowsSelectedOut", &CsvCore::PandasRowsSelectedOut},
-            {"PandasColumnsSelectedOut", &CsvCore::PandasColumnsSelectedOut},
-            {"PandasPageShow", &CsvCore::PandasPageShow},
-            {"PandasDefaultShow", &CsvCore::PandasDefaultShow},
-            {"PandasAllShow", &CsvCore::PandasAllShow},
-            {"BasicInfo", &CsvCore::BasicInfo},
-            {"RapidDescribe", &CsvCore::RapidDescribe},
-            {"SortbyValue", &CsvCore::SortbyValue},
-            {"SwapTwoColumns", &CsvCore::SwapTwoColumns},
-            {"DelColumns", &CsvCore::DelColumns},
-            {"RenameColumns", &CsvCore::RenameColumns},
-            {"NewColumn", &CsvCore::NewColumn},
-            {"EditRow", &CsvCore::EditRow},
-            {"Select", &CsvCore::Select},
-            {"GroupbyKeys", &CsvCore::GroupbyKeys},
-            {"PivotTable", &CsvCore::PivotTable},
-            {"Drop_Duplicates", &CsvCore::Drop_Duplicates},
-            {"Find_Duplicated", &CsvCore::Find_Duplicated},
-            {"runCommand", &CsvCore::runCommand},
+            {"OpenDataFiles", &PyCore::OpenDataFiles},
+            {"CloseCsv", &PyCore::CloseCsv},
+            {"PandasRowsSelectedOut", &PyCore::PandasRowsSelectedOut},
+            {"PandasColumnsSelectedOut", &PyCore::PandasColumnsSelectedOut},
+            {"PandasPageShow", &PyCore::PandasPageShow},
+            {"PandasDefaultShow", &PyCore::PandasDefaultShow},
+            {"PandasAllShow", &PyCore::PandasAllShow},
+            {"BasicInfo", &PyCore::BasicInfo},
+            {"RapidDescribe", &PyCore::RapidDescribe},
+            {"SortbyValue", &PyCore::SortbyValue},
+            {"SwapTwoColumns", &PyCore::SwapTwoColumns},
+            {"DelColumns", &PyCore::DelColumns},
+            {"RenameColumns", &PyCore::RenameColumns},
+            {"NewColumn", &PyCore::NewColumn},
+            {"EditRow", &PyCore::EditRow},
+            {"Select", &PyCore::Select},
+            {"GroupbyKeys", &PyCore::GroupbyKeys},
+            {"PivotTable", &PyCore::PivotTable},
+            {"Drop_Duplicates", &PyCore::Drop_Duplicates},
+            {"Find_Duplicated", &PyCore::Find_Duplicated},
+            {"runCommand", &PyCore::runCommand},
         };
         for (const auto& [name, fn] : kOps)
             if (name == c.op) return (e.*fn)(first, p);
         ADD_FAILURE() << "unknown operation " << c.op;
-        return OperationResult();
+        return PyResult();
     }
 
-    void open(CsvCore& e) {
+    void open(PyCore& e) {
         for (const std::string& f : {C(), L()}) {
-            OperationResult r = e.OpenDataFiles(f, openParams());
-            ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+            PyResult r = e.OpenDataFiles(f, openParams());
+            ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
         }
     }
 
@@ -117,8 +117,8 @@ protected:
     // compares everything the caller and the user see.
     void compare(const Case& c) {
         SCOPED_TRACE(c.label);
-        OperationResult results[2];
-        CsvCore* engines[2] = {&pEng(), &xEng()};
+        PyResult results[2];
+        PyCore* engines[2] = {&pEng(), &xEng()};
         const std::string folders[2] = {dir_.file("P"), dir_.file("X")};
         for (int i = 0; i < 2; ++i) {
             engines[i]->dataframe_dicts.clear();
@@ -128,18 +128,18 @@ protected:
             py::dict p = py(c.params);
             results[i] = call(*engines[i], c, p);
         }
-        const OperationResult& P = results[0];
-        const OperationResult& X = results[1];
+        const PyResult& P = results[0];
+        const PyResult& X = results[1];
         auto normal = [&](std::string s) {
             const std::string from = folders[1], to = folders[0];
             for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
             return s;
         };
-        EXPECT_EQ(opresult::kind(X), opresult::kind(P));
-        EXPECT_EQ(normal(opresult::status(X)), opresult::status(P));
-        EXPECT_EQ(opresult::text(X, "newname"), opresult::text(P, "newname"));
-        EXPECT_EQ(opresult::has(X, "info"), opresult::has(P, "info"));
-        if (opresult::has(X, "info") && opresult::has(P, "info")) expectSame(X["info"], P["info"], "info");
+        EXPECT_EQ(pyresult::kind(X), pyresult::kind(P));
+        EXPECT_EQ(normal(pyresult::status(X)), pyresult::status(P));
+        EXPECT_EQ(pyresult::text(X, "newname"), pyresult::text(P, "newname"));
+        EXPECT_EQ(pyresult::has(X, "info"), pyresult::has(P, "info"));
+        if (pyresult::has(X, "info") && pyresult::has(P, "info")) expectSame(X["info"], P["info"], "info");
         // The registries: the same names in the same order, the same frames.
         py::list pk = py::list(pEng().dataframe_dicts.attr("keys")());
         py::list xk = py::list(xEng().dataframe_dicts.attr("keys")());
@@ -267,7 +267,7 @@ TEST_F(Differential, OperationTable) {
 
 // Files saved under "X" read back with plain pandas as under "P".
 TEST_F(Differential, SavedFilesReadBackAlike) {
-    for (CsvCore* e : {static_cast<CsvCore*>(&pEng()), static_cast<CsvCore*>(&xEng())}) {
+    for (PyCore* e : {static_cast<PyCore*>(&pEng()), static_cast<PyCore*>(&xEng())}) {
         e->dataframe_dicts.clear();
         open(*e);
     }
@@ -280,13 +280,13 @@ TEST_F(Differential, SavedFilesReadBackAlike) {
         SCOPED_TRACE(k.ext);
         py::object back[2];
         int i = 0;
-        for (CsvCore* e : {static_cast<CsvCore*>(&pEng()), static_cast<CsvCore*>(&xEng())}) {
+        for (PyCore* e : {static_cast<PyCore*>(&pEng()), static_cast<PyCore*>(&xEng())}) {
             const std::string f = dir_.file(std::string(i ? "X" : "P") + "/r." + k.ext);
             py::dict p = py("{'file_type': '" + std::string(k.ext) +
                             "', 'header': 1, 'encoding': 'utf-8', 'index': True, 'segment': ',', "
                             "'lineterminator': '\\n'}");
-            OperationResult r = e->SaveDataFiles(C(), f, p);
-            ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
+            PyResult r = e->SaveDataFiles(C(), f, p);
+            ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
             bind("f", py::str(f));
             back[i++] = py(k.read);
         }

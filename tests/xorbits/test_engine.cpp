@@ -10,11 +10,11 @@ namespace {
 class Accelerated : public BothEngines {
 protected:
     // Opens path under both engines with the same settings; answers both results.
-    std::pair<OperationResult, OperationResult> openBoth(const std::string& path, const py::dict& params) {
+    std::pair<PyResult, PyResult> openBoth(const std::string& path, const py::dict& params) {
         pEng().dataframe_dicts.clear();
         xEng().dataframe_dicts.clear();
-        OperationResult p = pEng().OpenDataFiles(path, params.attr("copy")());
-        OperationResult x = xEng().OpenDataFiles(path, params.attr("copy")());
+        PyResult p = pEng().OpenDataFiles(path, params.attr("copy")());
+        PyResult x = xEng().OpenDataFiles(path, params.attr("copy")());
         return {p, x};
     }
     void expectSameFrame(const std::string& name) {
@@ -35,7 +35,7 @@ protected:
 TEST_F(Accelerated, OneInstanceStartedOnce) {
     CsvXorbits& again = CsvXorbits::construct();
     EXPECT_EQ(&again, &xEng());
-    EXPECT_NE(static_cast<CsvCore*>(&again), static_cast<CsvCore*>(&pEng()));
+    EXPECT_NE(static_cast<PyCore*>(&again), static_cast<PyCore*>(&pEng()));
     // pd, np and the library in the command scope are the layer's.
     py::dict g = xEng().engineGlobals();
     EXPECT_EQ(pyhost::str(g["pd"].attr("__name__")), "xorbits.pandas");
@@ -93,8 +93,8 @@ TEST_F(Accelerated, ReadsSeparatedTextAsPandasDoes) {
         params["segment"] = f.sep;
         params["header"] = f.header;
         auto [p, x] = openBoth(path, params);
-        ASSERT_EQ(opresult::kind(x), "OK") << opresult::status(x);
-        EXPECT_EQ(opresult::status(x), opresult::status(p));
+        ASSERT_EQ(pyresult::kind(x), "OK") << pyresult::status(x);
+        EXPECT_EQ(pyresult::status(x), pyresult::status(p));
         expectSameFrame(path);
     }
 }
@@ -107,22 +107,22 @@ TEST_F(Accelerated, OwnReadingStatusesAndFailures) {
     params["on_bad_lines"] = "warn";
     pEng().dataframe_dicts.clear();
     xEng().dataframe_dicts.clear();
-    OperationResult r = xEng().OpenCsv(path, params);
-    EXPECT_EQ(opresult::status(r).substr(0, std::string("打开文件操作成功，文件名为：").size()),
+    PyResult r = xEng().OpenCsv(path, params);
+    EXPECT_EQ(pyresult::status(r).substr(0, std::string("打开文件操作成功，文件名为：").size()),
               "打开文件操作成功，文件名为：");
-    EXPECT_NE(opresult::status(r).find("\n文件编码为：utf-8\n警告行数为：1\n"), std::string::npos)
-        << opresult::status(r);
+    EXPECT_NE(pyresult::status(r).find("\n文件编码为：utf-8\n警告行数为：1\n"), std::string::npos)
+        << pyresult::status(r);
     EXPECT_EQ(py::len(xEng().dataframe_dicts[py::str(path)]), 2u);
     // A name already open is not read again.
     testutil::writeFile(path, "z\n1\n");
     r = xEng().OpenCsv(path, params);
-    EXPECT_EQ(opresult::status(r), "文件已打开，文件名为：" + path + "\n");
+    EXPECT_EQ(pyresult::status(r), "文件已打开，文件名为：" + path + "\n");
     EXPECT_EQ(pyhost::str(py::list(xEng().dataframe_dicts[py::str(path)].attr("columns"))), "['a', 'b']");
     // A bad line under "error": the same failure as the in-memory engine, no entry.
     testutil::writeFile(path, "a,b\n1,2\n3,4,5\n6,7\n");
     auto [pe, xe] = openBoth(path, openParams());
-    EXPECT_EQ(opresult::kind(xe), "Exception");
-    EXPECT_EQ(opresult::status(xe), opresult::status(pe));
+    EXPECT_EQ(pyresult::kind(xe), "Exception");
+    EXPECT_EQ(pyresult::status(xe), pyresult::status(pe));
     EXPECT_FALSE(xEng().dataframe_dicts.contains(py::str(path)));
     // OpenCsv itself passes failures on and leaves no entry.
     EXPECT_THROW(xEng().OpenCsv(dir_.file("missing.csv"), openParams()), py::error_already_set);
@@ -138,9 +138,9 @@ TEST_F(Accelerated, PivotLeavesMarginsToTheLibrary) {
         py::dict p = py("{'index': ['k'], 'columns': ['c'], 'values': ['v'], 'aggfunc': 'sum', 'fill_value': None, "
                         "'margins': " + std::string(margins ? "True" : "False") +
                         ", 'dropna': True, 'margins_name': 'All'}");
-        OperationResult r = xEng().PivotTable("t", p);
-        ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-        status[margins] = opresult::status(r);
+        PyResult r = xEng().PivotTable("t", p);
+        ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+        status[margins] = pyresult::status(r);
         tables[margins] = xEng().dataframe_dicts[py::str("t(PivotTable)")];
     }
     EXPECT_EQ(status[1], "数据透视操作成功，透视参数信息为：['k']|['c']|['v']|sum\n");
@@ -150,9 +150,9 @@ TEST_F(Accelerated, PivotLeavesMarginsToTheLibrary) {
     py::dict bad = py("{'index': ['缺'], 'columns': ['c'], 'values': ['v'], 'aggfunc': 'sum', 'fill_value': None, "
                       "'margins': True, 'dropna': True, 'margins_name': 'All'}");
     xEng().dataframe_dicts.attr("pop")("t(PivotTable)");
-    OperationResult r = xEng().PivotTable("t", bad);
-    EXPECT_EQ(opresult::kind(r), "Exception");
-    EXPECT_EQ(opresult::status(r), "t错误，信息:\n'缺'\n");
+    PyResult r = xEng().PivotTable("t", bad);
+    EXPECT_EQ(pyresult::kind(r), "Exception");
+    EXPECT_EQ(pyresult::status(r), "t错误，信息:\n'缺'\n");
     EXPECT_FALSE(xEng().dataframe_dicts.contains(py::str("t(PivotTable)")));
 }
 
@@ -160,9 +160,9 @@ TEST_F(Accelerated, AdvancedSaveOfOtherTypesSetsTheCallersMap) {
     xEng().dataframe_dicts[py::str("t")] = py("xo.pandas.DataFrame({'k': [1, 2]})");
     py::dict p = py("{'to_ext': 'json', 'header': 1, 'encoding': 'utf-8', 'index': True, 'cut': 1, 'cut_key': '', "
                     "'ext': 'json'}");
-    OperationResult r = xEng().cutSavetoCsvorExcel("t", dir_.file("w"), p);
-    ASSERT_EQ(opresult::kind(r), "OK") << opresult::status(r);
-    EXPECT_EQ(opresult::status(r), "保存文件操作成功，文件信息为：" + dir_.file("w") + ".json\n");
+    PyResult r = xEng().cutSavetoCsvorExcel("t", dir_.file("w"), p);
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+    EXPECT_EQ(pyresult::status(r), "保存文件操作成功，文件信息为：" + dir_.file("w") + ".json\n");
     EXPECT_EQ(pyhost::repr(p["file_type"]), "'json'");
     EXPECT_EQ(pyhost::repr(p["segment"]), "','");
     EXPECT_EQ(pyhost::repr(p["lineterminator"]), "'\\n'");
@@ -171,13 +171,13 @@ TEST_F(Accelerated, AdvancedSaveOfOtherTypesSetsTheCallersMap) {
     const std::string nowhere = dir_.file("no/such/folder/w");
     py::dict q = py("{'to_ext': 'pkl', 'header': 1, 'encoding': 'utf-8', 'index': False, 'cut': 1, 'cut_key': ''}");
     py::dict q2 = q.attr("copy")();
-    OperationResult failed = xEng().cutSavetoCsvorExcel("t", nowhere, q);
+    PyResult failed = xEng().cutSavetoCsvorExcel("t", nowhere, q);
     q2["file_type"] = "pkl";
     q2["segment"] = ",";
     q2["lineterminator"] = "\n";
-    OperationResult general = xEng().SaveDataFiles("t", nowhere + ".pkl", q2);
-    EXPECT_EQ(opresult::kind(failed), "Exception");
-    EXPECT_EQ(opresult::status(failed), opresult::status(general));
+    PyResult general = xEng().SaveDataFiles("t", nowhere + ".pkl", q2);
+    EXPECT_EQ(pyresult::kind(failed), "Exception");
+    EXPECT_EQ(pyresult::status(failed), pyresult::status(general));
 }
 
 // Large-frame roads: a group-by over very many groups and an outer merge go

@@ -36,7 +36,7 @@ TEST(Window, UnderTheAcceleratedEngine) {
     EXPECT_NE(w.dataText().find("丁"), std::string::npos) << w.dataText();
     EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"a", "b", "名称"}));
     EXPECT_NE(w.statusText().find("打开文件操作成功"), std::string::npos);
-    EXPECT_EQ(pyhost::str(controller().mycsv->GetDataFrameFromDicts(csv).attr("__class__").attr("__module__")),
+    EXPECT_EQ(pyhost::str(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv).attr("__class__").attr("__module__")),
               "zerav.xorbits_layer");
 
     // pd in a typed command is the library's pandas-compatible layer
@@ -48,7 +48,7 @@ TEST(Window, UnderTheAcceleratedEngine) {
     w.press(g.command_button);
     EXPECT_EQ(w.rows().front(), "data.csv(Command)");
     EXPECT_NE(w.dataText().find("甲"), std::string::npos);
-    EXPECT_EQ(pyhost::repr(controller().mycsv->GetDataFrameFromDicts(csv + "(Command)")["a"].attr("tolist")()),
+    EXPECT_EQ(pyhost::repr(static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv + "(Command)")["a"].attr("tolist")()),
               "[4, 2, 4]");  // 丁, 乙, 甲
 
     // A picture of the window when asked for (ZERAV_SHOT_DIR names the folder).

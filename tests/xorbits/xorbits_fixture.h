@@ -18,7 +18,7 @@ protected:
         CsvXorbits::setRuntime("");
         CsvPandas& p = CsvPandas::construct();
         CsvXorbits& x = CsvXorbits::construct();
-        for (CsvCore* e : {static_cast<CsvCore*>(&p), static_cast<CsvCore*>(&x)}) {
+        for (PyCore* e : {static_cast<PyCore*>(&p), static_cast<PyCore*>(&x)}) {
             e->setgui(&texts_);
             e->dataframe_dicts.clear();
             e->row_number_current = 0;

@@ -1,0 +1,242 @@
+#include "mycore/PyCore.h"
+
+#include <stdexcept>
+
+#include "mycore/FrameAccess.h"
+#include "myutil/cancel.h"
+
+namespace {
+
+// What commands see as `self`. It refers to the engine while the engine lives;
+// a reference kept beyond that (in a frame's attributes, say) fails cleanly.
+struct EngineRef {
+    PyCore* engine = nullptr;
+    PyCore& get() const {
+        if (!engine) throw std::runtime_error("the data engine has been closed");
+        return *engine;
+    }
+};
+
+// Placeholders are replaced as whole names only (by the interpreter's tokenizer).
+py::object replaceFunction() { return pyhost::helperModule("placeholders").attr("replace_placeholder"); }
+
+}  // namespace
+
+PYBIND11_EMBEDDED_MODULE(zerav_engine, m) {
+    py::class_<EngineRef>(m, "Engine")
+        .def_property_readonly("dataframe_dicts", [](const EngineRef& r) { return r.get().dataframe_dicts; })
+        .def_property_readonly("row_number_current", [](const EngineRef& r) { return r.get().row_number_current; })
+        .def_property_readonly("row_show_numbers", [](const EngineRef& r) { return r.get().row_show_numbers; })
+        .def_property_readonly("column_show_numbers",
+                               [](const EngineRef& r) { return r.get().column_show_numbers; })
+        .def("GetDataFrameFromDicts",
+             [](const EngineRef& r, const std::string& filename) { return r.get().GetDataFrameFromDicts(filename); })
+        .def("__repr__", [](const EngineRef& r) {
+            return std::string(r.engine ? "<data engine>" : "<data engine (closed)>");
+        });
+}
+
+PyCore::PyCore() {
+    module_globals_["__builtins__"] = py::module_::import("builtins");
+}
+
+PyCore::~PyCore() {
+    if (!Py_IsInitialized()) {
+        // The interpreter has gone: the Python values can no longer be released.
+        dataframe_dicts.release();
+        module_globals_.release();
+        self_.release();
+        return;
+    }
+    py::gil_scoped_acquire gil;
+    if (self_) self_.cast<EngineRef&>().engine = nullptr;
+    // The engine owns its frames: they go with it (released here, under the GIL).
+    dataframe_dicts.clear();
+    py::object registry(std::move(dataframe_dicts));
+    py::object globals(std::move(module_globals_));
+    py::object self(std::move(self_));
+}
+
+py::object PyCore::GetDataFrameFromDicts(const std::string& filename) const {
+    py::str key(filename);
+    if (!dataframe_dicts.contains(key)) return py::none();
+    return dataframe_dicts[key];
+}
+
+void PyCore::ReleaseDataFrameFromDicts(const std::string& filename) {
+    py::gil_scoped_acquire gil;
+    py::str key(filename);
+    if (dataframe_dicts.contains(key)) dataframe_dicts.attr("pop")(key);
+}
+
+bool PyCore::ModifyDataFrameKeyFromDict(const std::string& filename, const std::string& to_filename) {
+    py::gil_scoped_acquire gil;
+    py::str from(filename), to(to_filename);
+    if (!dataframe_dicts.contains(from) || dataframe_dicts.contains(to)) return false;
+    py::object df = dataframe_dicts.attr("pop")(from);
+    dataframe_dicts[to] = df;
+    return true;
+}
+
+py::object PyCore::GetPrintText_DataFrameFromDicts(const std::string& filename) {
+    py::object df = GetDataFrameFromDicts(filename);
+    if (df.is_none()) return df;
+    return select_data(df);
+}
+
+std::string PyCore::replacePlaceholder(const std::string& text, const std::string& key, const std::string& ref) {
+    if (key.empty()) return text;
+    return replaceFunction()(text, key, ref).cast<std::string>();
+}
+
+py::object PyCore::pySelf() {
+    if (!self_) {
+        py::module_::import("zerav_engine");  // registers the Engine type
+        self_ = py::cast(EngineRef{this});
+    }
+    return self_;
+}
+
+std::string PyCore::errorText(const std::exception& e) {
+    if (auto* pe = dynamic_cast<const py::error_already_set*>(&e)) return pyhost::errorMessage(*pe);
+    return e.what();
+}
+
+PyResult PyCore::failure(const std::string& filename, const std::string& message) const {
+    return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") + message + "\n");
+}
+
+PyResult PyCore::guarded(const std::string& filename, const std::function<PyResult()>& work) const {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return failure(filename, errorText(e));
+    } catch (...) {
+        return failure(filename, "unknown error");
+    }
+}
+
+PyResult PyCore::OpenConcatDataFiles(const std::vector<std::string>& filenames, const py::dict&) {
+    return notAvailable("OpenDataFiles (open_concat_files)", filenames.empty() ? std::string() : filenames.front());
+}
+
+PyResult PyCore::notAvailable(const char* operation, const std::string& filename) const {
+    return failure(filename, std::string(operation) + ": this operation is not available yet");
+}
+
+py::object PyCore::frame(const std::string& filename) const {
+    return dataframe_dicts[py::str(filename)];
+}
+
+void PyCore::store(const std::string& filename, const py::object& value) {
+    cancel::commitPoint();
+    dataframe_dicts[py::str(filename)] = value;
+}
+
+void PyCore::printLine(const std::string& line) {
+    py::module_::import("sys").attr("stdout").attr("write")(line + "\n");
+}
+
+// ---------------------------------------------------------------- the typed interface
+
+FrameHandle PyCore::frameOf(const std::string& name) {
+    py::gil_scoped_acquire gil;
+    return pyvalues::handle(GetDataFrameFromDicts(name));
+}
+
+ColumnLabels PyCore::columnLabels(const std::string& name) {
+    py::gil_scoped_acquire gil;
+    return pyvalues::labels(getColumns(name, py::dict()));
+}
+
+const FrameAccess& PyCore::frameAccess() const {
+    static const FrameAccess plain;
+    return plain;
+}
+
+FrameWindow PyCore::frameWindow(const std::string& name) const {
+    py::gil_scoped_acquire gil;
+    return frameAccess().window(GetDataFrameFromDicts(name));
+}
+
+FrameWindow PyCore::frameWindow(const py::object& frame) const {
+    py::gil_scoped_acquire gil;
+    return frameAccess().window(frame);
+}
+
+FrameWindow PyCore::frameWindow(const FrameHandle& frame) const {
+    py::gil_scoped_acquire gil;
+    return frameAccess().window(pyvalues::object(frame));
+}
+
+ColumnChoices PyCore::columnChoices(const py::list& labels) const {
+    py::gil_scoped_acquire gil;
+    return FrameAccess::columnChoices(labels);
+}
+
+ColumnChoices PyCore::columnChoices(const ColumnLabels& labels) const {
+    py::gil_scoped_acquire gil;
+    return FrameAccess::columnChoices(pyvalues::list(labels));
+}
+
+// Each entry: the lock, the request as params_dict, the body, the answer as a value.
+namespace {
+const ParamMap& paramsOf(const ParamMap& p) { return p; }
+template <class Request>
+ParamMap paramsOf(const Request& r) {
+    return r.params();
+}
+}  // namespace
+
+#define ZERAV_ONE_FRAME(Op, Request)                                      \
+    OperationResult PyCore::Op(const std::string& f, const Request& p) { \
+        py::gil_scoped_acquire gil;                                       \
+        return pyresult::result(Op(f, pyvalues::pyParams(paramsOf(p))));  \
+    }
+#define ZERAV_SAVING(Op, Request)                                                                 \
+    OperationResult PyCore::Op(const std::string& f, const std::string& to, const Request& p) { \
+        py::gil_scoped_acquire gil;                                                               \
+        return pyresult::result(Op(f, to, pyvalues::pyParams(paramsOf(p))));                      \
+    }
+#define ZERAV_MANY_FRAMES(Op, Request)                                                    \
+    OperationResult PyCore::Op(const std::vector<std::string>& fs, const Request& p) { \
+        py::gil_scoped_acquire gil;                                                       \
+        return pyresult::result(Op(fs, pyvalues::pyParams(paramsOf(p))));                 \
+    }
+
+ZERAV_ONE_FRAME(OpenDataFiles, OpenRequest)
+ZERAV_ONE_FRAME(OpenCsv, ParamMap)
+ZERAV_MANY_FRAMES(OpenConcatDataFiles, OpenRequest)
+ZERAV_ONE_FRAME(CloseCsv, ParamMap)
+ZERAV_SAVING(SaveDataFiles, SaveRequest)
+ZERAV_SAVING(cutSavetoCsvorExcel, CutRequest)
+ZERAV_ONE_FRAME(SplitFile, SplitRequest)
+ZERAV_ONE_FRAME(PandasRowsSelectedOut, RowsRequest)
+ZERAV_ONE_FRAME(PandasDefaultShow, ParamMap)
+ZERAV_ONE_FRAME(PandasAllShow, ParamMap)
+ZERAV_ONE_FRAME(PandasPageShow, PagingRequest)
+ZERAV_ONE_FRAME(PandasColumnsSelectedOut, ColumnsRequest)
+ZERAV_ONE_FRAME(BasicInfo, ParamMap)
+ZERAV_ONE_FRAME(RapidDescribe, ColumnsOfRequest)
+ZERAV_ONE_FRAME(SortbyValue, SortRequest)
+ZERAV_ONE_FRAME(SwapTwoColumns, ColumnsOfRequest)
+ZERAV_ONE_FRAME(DelColumns, ColumnsOfRequest)
+ZERAV_ONE_FRAME(RenameColumns, ParamMap)
+ZERAV_ONE_FRAME(GroupbyKeys, ParamMap)
+ZERAV_MANY_FRAMES(ConcatDFs, ParamMap)
+ZERAV_MANY_FRAMES(MergeDFs, ParamMap)
+ZERAV_ONE_FRAME(PivotTable, ParamMap)
+ZERAV_ONE_FRAME(Drop_Duplicates, ParamMap)
+ZERAV_ONE_FRAME(Find_Duplicated, ParamMap)
+ZERAV_ONE_FRAME(Select, ParamMap)
+ZERAV_ONE_FRAME(NewColumn, ParamMap)
+ZERAV_ONE_FRAME(EditRow, ParamMap)
+ZERAV_ONE_FRAME(runCommand, CommandRequest)
+ZERAV_ONE_FRAME(SuperFilter, ParamMap)
+ZERAV_ONE_FRAME(SuperGet, ParamMap)
+ZERAV_ONE_FRAME(SuperReplace, ParamMap)
+ZERAV_ONE_FRAME(SuperMapping, ParamMap)
+
+#undef ZERAV_ONE_FRAME
+#undef ZERAV_SAVING
+#undef ZERAV_MANY_FRAMES
