@@ -130,7 +130,9 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
         EXPECT_EQ(status(r), std::string("分页查看行操作成功，显示行号范围是：") + s.range + "\n") << s.what;
         py::object page = pyresult::get(r, pyresult::kInfo);
         ASSERT_EQ(static_cast<long long>(py::len(page)), s.rows) << s.what;
-        if (s.rows > 0) EXPECT_EQ(page[py::int_(0)].cast<py::list>()[0].cast<long long>(), s.position) << s.what;
+        if (s.rows > 0) {
+            EXPECT_EQ(page[py::int_(0)].cast<py::list>()[0].cast<long long>(), s.position) << s.what;
+        }
     }
     // the page form raised the limits; the displays set them again
     EXPECT_GE(d.max_rows, 20);
