@@ -17,7 +17,7 @@
 #include "myregex/regex_error.h"
 #include "myregex/regex_json.h"
 #include "myregex/regex_server.h"
-#include "myregex/utf8.h"
+#include "myutil/utf8.h"
 
 namespace {
 

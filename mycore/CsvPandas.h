@@ -80,9 +80,6 @@ public:
     // the caller; everything after that is answered with a result.
     PyResult runCommand(const std::string& filename, const py::dict& params_dict) override;
 
-    // The column that receives a column-shaped command value.
-    static constexpr const char* kSeriesResult = "Series_Result";
-
 protected:
     CsvPandas();
     // Binds pd/np (and xorbits) in the engine's global table and sets the

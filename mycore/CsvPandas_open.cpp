@@ -26,6 +26,7 @@
 #include "mycore/CsvPandas.h"
 #include "mycore/clipboard.h"
 #include "mycore/filetypes.h"
+#include "mycore/openchecks.h"
 #include "mycore/CsvPandas_formats.h"
 #include "mycore/DuckPandasCsv.h"
 #include "myutil/cancel.h"
@@ -41,10 +42,11 @@ constexpr const char* kClipboard = "剪贴板";
 constexpr const char* kAutoFileType = "auto_file_type";
 constexpr const char* kAutoEncoding = "auto_select";
 
-// A failure this unit states itself (its message is the one the user reads).
-struct OpenFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using openchecks::isDecodingFailure;
+using openchecks::megabytes;
+using openchecks::oneOf;
+using openchecks::OpenFailure;
+using openchecks::raiseOsError;
 
 py::object helper(const char* name) { return pyhost::helperModule("open_helpers").attr(name); }
 
@@ -61,13 +63,6 @@ bool moduleAvailable(const char* name) {
 void requireLibrary(const char* module, const char* library, const std::string& what) {
     if (!moduleAvailable(module))
         throw OpenFailure(what + " needs the Python library " + library + ", which is not installed.");
-}
-
-[[noreturn]] void raiseOsError(int err, const std::string& filename) {
-    errno = err;
-    py::str name(filename);
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
-    throw py::error_already_set();
 }
 
 // A file that can be read at all: the interpreter's own errors for a missing
@@ -96,16 +91,6 @@ bool startsWithBinary(const std::string& filename) {
     return n > 0 && head.find('\0', 0) < static_cast<std::size_t>(n);
 }
 
-// A failure to decode text: a codec error, or an encoding name no codec has.
-bool isDecodingFailure(const std::exception& e) {
-    auto* pe = dynamic_cast<const py::error_already_set*>(&e);
-    if (!pe) return false;
-    if (pe->matches(PyExc_UnicodeError)) return true;
-    if (pe->type().ptr() == PyExc_LookupError)
-        return pyhost::errorMessage(*pe).rfind("unknown encoding", 0) == 0;
-    return false;
-}
-
 std::string errorMessageOf(const std::exception& e) {
     if (auto* pe = dynamic_cast<const py::error_already_set*>(&e)) return pyhost::errorMessage(*pe);
     return e.what();
@@ -116,19 +101,6 @@ void closeQuietly(const py::object& o) {
         o.attr("close")();
     } catch (const std::exception&) {
     }
-}
-
-bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (s == w) return true;
-    return false;
-}
-
-// A size for messages: megabytes with one decimal.
-std::string megabytes(double bytes) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
-    return text;
 }
 
 // The number (from 1) of the first line longer than limit bytes, or 0 when no
@@ -193,58 +165,13 @@ void checkLineLengths(const ReadSource& s) {
 }
 
 void checkWorkbookSize(const ReadSource& s) {
-    py::object members = helper("workbook_members")(s.filename);
-    if (members.is_none()) return;  // no zip archive: an .xls workbook, or no workbook at all
-    py::object total = members[py::int_(0)];
-    py::list odd = members[py::int_(1)];
-    if (!odd.empty())
-        throw OpenFailure(s.word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
-                          pyhost::repr(odd));
-    const std::uint64_t limit = s.engine.openLimits().workbookUnpacked;
-    if (total > py::int_(limit))
-        throw OpenFailure(
-            s.word("open_workbook_too_large",
-                   "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
-            megabytes(py::float_(total).cast<double>()) + ", " + megabytes(static_cast<double>(limit)));
+    openchecks::checkWorkbookSize(s.filename, s.engine.openLimits().workbookUnpacked,
+                                  [&s](const std::string& key, const std::string& def) { return s.word(key, def); });
 }
 
-// The reader trusts the header: a header length or record length that does
-// not match the fields reads every record shifted (garbage, or no end at all
-// for a record length of 0), and a record count that does not match the
-// file's size means records are missing or were never counted. Such a file
-// is refused. After the records there may be the end mark (0x1A) and, after
-// it, anything.
 void checkDbfHeader(const ReadSource& s, const py::object& table) {
-    const std::string& filename = s.filename;
-    py::object header = table.attr("header");
-    const long long headerlen = header.attr("headerlen").cast<long long>();
-    const long long recordlen = header.attr("recordlen").cast<long long>();
-    const long long numrecords = header.attr("numrecords").cast<long long>();
-    long long fields = 0, fieldBytes = 0;
-    for (py::handle field : table.attr("fields")) {
-        ++fields;
-        fieldBytes += field.attr("length").cast<long long>();
-    }
-    struct stat st {};
-    if (::stat(filename.c_str(), &st) != 0) raiseOsError(errno, filename);
-    const long long size = st.st_size;
-    const long long end = headerlen + numrecords * recordlen;
-    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
-    if (fits && size > end) {
-        // the byte after the counted records must be the end mark
-        unsigned char mark = 0;
-        int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) raiseOsError(errno, filename);
-        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
-        ::close(fd);
-        fits = n == 1 && mark == 0x1A;
-    }
-    if (!fits)
-        throw OpenFailure(s.word("opendbf_header_wrong",
-                                 "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
-                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
-                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
-                          std::to_string(fieldBytes) + ", " + std::to_string(size));
+    openchecks::checkDbfHeader(s.filename, table,
+                               [&s](const std::string& key, const std::string& def) { return s.word(key, def); });
 }
 
 std::string clipboardText() {

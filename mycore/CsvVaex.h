@@ -91,8 +91,8 @@ public:
     PyResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
     PyResult EditRow(const std::string& filename, const py::dict& params_dict) override;
 
-    // The column that receives a column-shaped command value of each kind.
-    static constexpr const char* kSeriesResult = "Series_Result";
+    // The column that receives a column expression a command answers (a
+    // column-shaped value goes to kSeriesResult, as in every engine).
     static constexpr const char* kExpressionResult = "Expression_Result";
 
 protected:

@@ -10,17 +10,9 @@
 
 #include "myutil/cancel.h"
 #include "myutil/log.h"
+#include "myutil/pytext.h"
 
 namespace {
-
-// The five outcomes of a run.
-constexpr const char* kShowInNewFile = "ShowInNewFile";
-constexpr const char* kShowInStatusWindow = "ShowInStatusWindow";
-constexpr const char* kNoReturn = "ShowInStatusWindow_NoReturn";
-constexpr const char* kExecReturn = "ShowInStatusWindow_ExecReturn";
-constexpr const char* kNoSupportTypeError = "NoSupportTypeError";
-
-bool blank(const std::string& s) { return py::len(py::str(s).attr("strip")()) == 0; }
 
 py::dict evalCommand(const std::string& c_str) {
     py::dict p;
@@ -51,11 +43,7 @@ PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params
     std::string result_type = kShowInNewFile;
     std::string the_new_column_name;
 
-    const std::string commandDone = statusWord("runCommand_result", "执行命令操作成功，命令为：");
-    const std::string sourceNote = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
-    const std::string commandLabel = statusWord("runCommand_result_3", "命令:");
-    const std::string head_of_failure = filename + statusWord("runCommand_result_5", "错误:") + "\n" + commandLabel + "\n" +
-                                        c_str_ + "\n" + statusWord("runCommand_result_6", "信息:") + "\n";
+    const std::string head_of_failure = commandFailureHead(filename, c_str_);
 
     try {
         py::dict globals = engineGlobals();
@@ -131,31 +119,7 @@ PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params
             result_type = kNoSupportTypeError;
         }
 
-        PyResult r;
-        if (result_type == kShowInNewFile) {
-            r[pyresult::kResult] = pyresult::kOK;
-            r[pyresult::kStatus] = commandDone + c_str_ + "\n";
-            r[pyresult::kInfo] = to_filename;
-            r[pyresult::kNewname] = to_filename;
-        } else if (result_type == kShowInStatusWindow) {
-            r[pyresult::kResult] = pyresult::kOKStatus;
-            r[pyresult::kStatus] = filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" + commandLabel +
-                                   "\n" + c_str_ + "\n" + statusWord("runCommand_result_4", "执行结果为:") + "\n" +
-                                   pyhost::str(value) + "\n";
-        } else if (result_type == kNoReturn) {
-            r[pyresult::kResult] = pyresult::kOKCommand;
-            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + sourceNote + "\n";
-            r[pyresult::kInfo] = filename;
-        } else if (result_type == kExecReturn) {
-            r[pyresult::kResult] = pyresult::kOKCommand;
-            r[pyresult::kStatus] = commandDone + c_str_ + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
-                                   the_new_column_name + "\n" + sourceNote + "\n";
-            r[pyresult::kInfo] = filename;
-        } else {
-            r[pyresult::kResult] = pyresult::kException;
-            r[pyresult::kStatus] = head_of_failure + statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
-        }
-        return r;
+        return commandAnswer(result_type, {filename, c_str_, to_filename, the_new_column_name, value});
     } catch (const std::exception& e) {
         // Whatever the command did, SystemExit and KeyboardInterrupt included.
         return pyresult::exception(head_of_failure + errorText(e) + "\n");
@@ -167,7 +131,7 @@ PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params
 PyResult CsvVaex::PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) {
     const std::string rows = py::object(params_dict["rows"]).cast<std::string>();
     // Positions: "10:20" takes the rows at positions 10 to 19.
-    return runCommand(filename, evalCommand("df[" + (blank(rows) ? std::string(":") : rows) + "]"));
+    return runCommand(filename, evalCommand("df[" + (pytext::isBlank(rows) ? std::string(":") : rows) + "]"));
 }
 
 PyResult CsvVaex::PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "mycore/CsvVaex.h"
+#include "mycore/openchecks.h"
 #include "myutil/cancel.h"
 #include "myutil/detect_file_encoding.h"
 #include "myutil/getPrintText.h"
@@ -32,16 +33,9 @@ namespace {
 
 constexpr const char* kAutoEncoding = "auto_select";
 
-// A failure this unit states itself (its message is the one the user reads).
-struct OpenFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (s == w) return true;
-    return false;
-}
+using openchecks::isDecodingFailure;
+using openchecks::oneOf;
+using openchecks::OpenFailure;
 
 // The types that open a list of paths as one frame.
 bool severalFiles(const std::string& type) {
@@ -50,28 +44,6 @@ bool severalFiles(const std::string& type) {
 
 bool isText(const py::handle& v, const char* word) {
     return py::isinstance<py::str>(v) && v.cast<std::string>() == word;
-}
-
-// A failure to decode text: a codec error, or an encoding name no codec has.
-bool isDecodingFailure(const std::exception& e) {
-    auto* pe = dynamic_cast<const py::error_already_set*>(&e);
-    if (!pe) return false;
-    if (pe->matches(PyExc_UnicodeError)) return true;
-    if (pe->type().ptr() == PyExc_LookupError) return pyhost::errorMessage(*pe).rfind("unknown encoding", 0) == 0;
-    return false;
-}
-
-std::string megabytes(double bytes) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
-    return text;
-}
-
-[[noreturn]] void raiseOsError(int err, const std::string& filename) {
-    errno = err;
-    py::str name(filename);
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
-    throw py::error_already_set();
 }
 
 }  // namespace
@@ -95,8 +67,6 @@ private:
     }
     py::object workbook(const std::string& type, const std::string& path, const py::object& header);
     py::object dbf(const std::string& path, const py::object& encoding);
-    void checkWorkbookSize(const std::string& path);
-    void checkDbfHeader(const std::string& path, const py::object& table) const;
 
     const TextLookup* gui_;
     PyCore::OpenLimits limits_;
@@ -114,24 +84,9 @@ py::object VaexOpener::read(const std::string& type, const std::string& path, co
     return vaex_.attr("open")(path);
 }
 
-void VaexOpener::checkWorkbookSize(const std::string& path) {
-    py::object members = pyhost::helperModule("open_helpers").attr("workbook_members")(path);
-    if (members.is_none()) return;  // no zip archive: an .xls workbook, or no workbook at all
-    py::object total = members[py::int_(0)];
-    py::list odd = members[py::int_(1)];
-    if (!odd.empty())
-        throw OpenFailure(word("open_workbook_packing", "工作簿中有成员使用了不支持的压缩方式，不予打开：") +
-                          pyhost::repr(odd));
-    if (total > py::int_(limits_.workbookUnpacked))
-        throw OpenFailure(
-            word("open_workbook_too_large",
-                 "工作簿解压后过大，不予打开（上限可在config.ini的[Limits] workbook_unpacked_mb中调整）。解压后大小、上限：") +
-            megabytes(py::float_(total).cast<double>()) + ", " +
-            megabytes(static_cast<double>(limits_.workbookUnpacked)));
-}
-
 py::object VaexOpener::workbook(const std::string& type, const std::string& path, const py::object& header) {
-    checkWorkbookSize(path);
+    openchecks::checkWorkbookSize(path, limits_.workbookUnpacked,
+                                  [this](const std::string& key, const std::string& def) { return word(key, def); });
     // The first sheet only, read whole by pandas, then handed to the library.
     py::object df = pd_.attr("read_excel")(path, py::arg("sheet_name") = 0, py::arg("header") = header,
                                            py::arg("engine") = type == "xlsx" ? "openpyxl" : "xlrd");
@@ -142,45 +97,9 @@ py::object VaexOpener::dbf(const std::string& path, const py::object& encoding) 
     // Detection for this read only: the map keeps "auto_select".
     py::object enc = isText(encoding, kAutoEncoding) ? mydetect::detect_by_chardet(path) : encoding;
     py::object table = py::module_::import("dbfread").attr("DBF")(path, py::arg("encoding") = enc);
-    checkDbfHeader(path, table);
+    openchecks::checkDbfHeader(path, table, [this](const std::string& key, const std::string& def) { return word(key, def); });
     py::object df = pd_.attr("DataFrame")(py::list(table), py::arg("columns") = table.attr("field_names"));
     return vaex_.attr("from_pandas")(df);
-}
-
-// The reader trusts the header: a header or record length that does not match
-// the fields reads every record shifted (garbage, or no end at all for a
-// record length of 0), and a record count that does not match the file's size
-// means records are missing. Such a file is refused.
-void VaexOpener::checkDbfHeader(const std::string& path, const py::object& table) const {
-    py::object header = table.attr("header");
-    const long long headerlen = header.attr("headerlen").cast<long long>();
-    const long long recordlen = header.attr("recordlen").cast<long long>();
-    const long long numrecords = header.attr("numrecords").cast<long long>();
-    long long fields = 0, fieldBytes = 0;
-    for (py::handle field : table.attr("fields")) {
-        ++fields;
-        fieldBytes += field.attr("length").cast<long long>();
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) raiseOsError(errno, path);
-    const long long size = st.st_size;
-    const long long end = headerlen + numrecords * recordlen;
-    bool fits = recordlen >= 1 && recordlen == 1 + fieldBytes && headerlen >= 32 + 32 * fields + 1 && size >= end;
-    if (fits && size > end) {
-        // the byte after the counted records must be the end mark
-        unsigned char mark = 0;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) raiseOsError(errno, path);
-        const ssize_t n = ::pread(fd, &mark, 1, static_cast<off_t>(end));
-        ::close(fd);
-        fits = n == 1 && mark == 0x1A;
-    }
-    if (!fits)
-        throw OpenFailure(word("opendbf_header_wrong",
-                               "DBF文件头与文件不符，文件未打开（文件头长度、记录长度、记录数、字段数、字段长度之和、文件字节数）：") +
-                          std::to_string(headerlen) + ", " + std::to_string(recordlen) + ", " +
-                          std::to_string(numrecords) + ", " + std::to_string(fields) + ", " +
-                          std::to_string(fieldBytes) + ", " + std::to_string(size));
 }
 
 // The keys every open reads first: a missing one is the caller's error.

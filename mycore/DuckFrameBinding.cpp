@@ -200,14 +200,14 @@ struct GroupBy {
     std::vector<std::string> by;
 };
 
-py::object aggregateGroups(GroupBy& g, const py::object& spec) {
+py::object aggregateGroups(GroupBy& g, const py::object& aggregation) {
     std::vector<std::pair<std::string, std::string>> aggs;
     std::vector<std::string> names;
     std::vector<std::string> others;
     for (const auto& n : g.frame.names())
         if (std::find(g.by.begin(), g.by.end(), n) == g.by.end()) others.push_back(n);
-    if (py::isinstance<py::str>(spec)) {
-        std::string a = spec.cast<std::string>();
+    if (py::isinstance<py::str>(aggregation)) {
+        std::string a = aggregation.cast<std::string>();
         if (others.empty() && a == "count") {
             aggs.push_back({g.by[0], "count"});
             names.push_back("count");
@@ -216,8 +216,8 @@ py::object aggregateGroups(GroupBy& g, const py::object& spec) {
             aggs.push_back({c, a});
             names.push_back(c);
         }
-    } else if (py::isinstance<py::dict>(spec)) {
-        for (auto item : spec.cast<py::dict>()) {
+    } else if (py::isinstance<py::dict>(aggregation)) {
+        for (auto item : aggregation.cast<py::dict>()) {
             std::string col = py::str(item.first);
             if (py::isinstance<py::str>(item.second)) {
                 aggs.push_back({col, item.second.cast<std::string>()});

@@ -240,3 +240,39 @@ ZERAV_ONE_FRAME(SuperMapping, ParamMap)
 #undef ZERAV_ONE_FRAME
 #undef ZERAV_SAVING
 #undef ZERAV_MANY_FRAMES
+
+std::string PyCore::commandFailureHead(const std::string& filename, const std::string& command) const {
+    return filename + statusWord("runCommand_result_5", "错误:") + "\n" + statusWord("runCommand_result_3", "命令:") +
+           "\n" + command + "\n" + statusWord("runCommand_result_6", "信息:") + "\n";
+}
+
+PyResult PyCore::commandAnswer(const std::string& outcome, const CommandRun& run) const {
+    const std::string commandDone = statusWord("runCommand_result", "执行命令操作成功，命令为：");
+    const std::string sourceNote = statusWord("runCommand_result_1", "变化请查看源文件，若无赋值命令，则源文件无变化。");
+    PyResult r;
+    if (outcome == kShowInNewFile) {
+        r[pyresult::kResult] = pyresult::kOK;
+        r[pyresult::kStatus] = commandDone + run.command + "\n";
+        r[pyresult::kInfo] = run.to_filename;
+        r[pyresult::kNewname] = run.to_filename;
+    } else if (outcome == kShowInStatusWindow) {
+        r[pyresult::kResult] = pyresult::kOKStatus;
+        r[pyresult::kStatus] = run.filename + "\n" + statusWord("runCommand_result_2", "运行成功：") + "\n" +
+                               statusWord("runCommand_result_3", "命令:") + "\n" + run.command + "\n" +
+                               statusWord("runCommand_result_4", "执行结果为:") + "\n" + pyhost::str(run.value) + "\n";
+    } else if (outcome == kNoReturn) {
+        r[pyresult::kResult] = pyresult::kOKCommand;
+        r[pyresult::kStatus] = commandDone + run.command + "\n" + sourceNote + "\n";
+        r[pyresult::kInfo] = run.filename;
+    } else if (outcome == kExecReturn) {
+        r[pyresult::kResult] = pyresult::kOKCommand;
+        r[pyresult::kStatus] = commandDone + run.command + "\n" + statusWord("runcommand_result_key", "结果存在新列：") +
+                               run.new_column + "\n" + sourceNote + "\n";
+        r[pyresult::kInfo] = run.filename;
+    } else {
+        r[pyresult::kResult] = pyresult::kException;
+        r[pyresult::kStatus] = commandFailureHead(run.filename, run.command) +
+                               statusWord("runCommand_result_7", "不支持的运行类型:") + "\n";
+    }
+    return r;
+}

@@ -210,6 +210,28 @@ protected:
     // printed-output capture sees it).
     static void printLine(const std::string& line);
 
+    // ---- the answer of a typed command (every engine's runCommand)
+    // How a run ended.
+    static constexpr const char* kShowInNewFile = "ShowInNewFile";
+    static constexpr const char* kShowInStatusWindow = "ShowInStatusWindow";
+    static constexpr const char* kNoReturn = "ShowInStatusWindow_NoReturn";
+    static constexpr const char* kExecReturn = "ShowInStatusWindow_ExecReturn";
+    static constexpr const char* kNoSupportTypeError = "NoSupportTypeError";
+    // The column that receives a column-shaped command value.
+    static constexpr const char* kSeriesResult = "Series_Result";
+    // What a run of `command` (the text as run) on the frame `filename` left.
+    struct CommandRun {
+        std::string filename;
+        std::string command;
+        std::string to_filename;       // the new frame (kShowInNewFile)
+        std::string new_column;        // the column written (kExecReturn)
+        py::object value = py::none();  // the value shown (kShowInStatusWindow)
+    };
+    // The first lines of a failed run's status; the failure's text follows.
+    std::string commandFailureHead(const std::string& filename, const std::string& command) const;
+    // The result for a run that ended as `outcome` (one of the five above).
+    PyResult commandAnswer(const std::string& outcome, const CommandRun& run) const;
+
     py::dict module_globals_;
 
 private:

@@ -9,7 +9,7 @@
 
 #include "myregex/regex_error.h"
 #include "myregex/regex_limits.h"
-#include "myregex/utf8.h"
+#include "myutil/utf8.h"
 
 namespace regexexpr {
 

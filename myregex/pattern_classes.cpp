@@ -7,7 +7,7 @@
 
 #include "myregex/pyliteral.h"
 #include "myregex/regex_error.h"
-#include "myregex/utf8.h"
+#include "myutil/utf8.h"
 
 namespace patternclass {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "myutil/utf8.h"
+
 namespace {
 
 // Every step-th code point from first to last lower-cases to itself + delta.
@@ -57,24 +59,6 @@ char32_t decodeAt(std::string_view s, std::size_t pos, std::size_t* len) {
         return kInvalid;
     *len = static_cast<std::size_t>(n);
     return c;
-}
-
-void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The one-character lower case of c (c itself when it has none).
@@ -152,9 +136,9 @@ std::string lower(std::string_view text) {
         } else if (c == 0x130) {
             out += "i\xCC\x87";  // LATIN CAPITAL LETTER I WITH DOT ABOVE: i and a combining dot
         } else if (c == kCapitalSigma) {
-            append(out, finalSigma(cs, i) ? 0x3C2 : 0x3C3);
+            utf8::append(out, finalSigma(cs, i) ? 0x3C2 : 0x3C3);
         } else {
-            append(out, lowerOne(c));
+            utf8::append(out, lowerOne(c));
         }
     }
     return out;

@@ -346,12 +346,12 @@ def build_frame(columns, kv):
 
     index_fields, index = [], None
     nrows = len(columns[0][2]) if columns else 0
-    spec = own.get("index") if own is not None else None
-    if spec is not None:
-        if spec.get("kind") == "range":
-            index = pd.RangeIndex(spec["start"], spec["stop"], spec["step"], name=spec.get("name"))
-        elif spec.get("kind") == "fields":
-            index_fields = [f for f in spec["fields"] if f in arrays]
+    stored_index = own.get("index") if own is not None else None
+    if stored_index is not None:
+        if stored_index.get("kind") == "range":
+            index = pd.RangeIndex(stored_index["start"], stored_index["stop"], stored_index["step"], name=stored_index.get("name"))
+        elif stored_index.get("kind") == "fields":
+            index_fields = [f for f in stored_index["fields"] if f in arrays]
     elif meta is not None:
         for item in meta.get("index_columns", []):
             if isinstance(item, dict) and item.get("kind") == "range":

@@ -484,10 +484,10 @@ def _block_bounds(path, size, parts):
     return bounds
 
 
-def _read_block(spec):
+def _read_block(piece):
     # The block's frame, and the number of quote characters in it (a block
     # boundary inside a quoted field shows as an odd count before it).
-    path, start, end, kwargs = spec
+    path, start, end, kwargs = piece
     import io
     with open(path, 'rb') as f:
         f.seek(start)
@@ -566,7 +566,7 @@ def _parallel_read_csv(path, header, encoding, sep):
         return None
     names = list(first.columns)
     bounds = _block_bounds(path, size, runtime.nthreads * options.read_blocks_per_thread)
-    specs = []
+    pieces = []
     later_encoding = 'utf-8' if codec == 'utf_8_sig' else encoding
     for i in range(len(bounds) - 1):
         a, b = bounds[i], bounds[i + 1]
@@ -577,9 +577,9 @@ def _parallel_read_csv(path, header, encoding, sep):
             kw['header'] = header
         else:
             kw.update(header=None, names=names, encoding=later_encoding)
-        specs.append((path, a, b, kw))
+        pieces.append((path, a, b, kw))
     try:
-        read = runtime.map(_read_block, specs)
+        read = runtime.map(_read_block, pieces)
     except (pandas.errors.ParserError, UnicodeDecodeError, ValueError):
         # pandas reports (or warns about) the line itself
         return None

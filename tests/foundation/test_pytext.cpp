@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "myregex/utf8.h"
+#include "myutil/utf8.h"
 #include "myutil/pyhost.h"
 #include "myutil/pytext.h"
 

@@ -1,4 +1,4 @@
-// Small UTF-8 helpers of the regex builder.
+// Small UTF-8 helpers: validity, encoding a code point, length in characters.
 #pragma once
 
 #include <cstddef>
