@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckFrameModule.h"
 #include "myutil/pyhost.h"
@@ -41,9 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Writes rows until the file has at least `bytes` bytes; answers the rows.
 long long makeCsv(const std::string& path, long long bytes) {
@@ -89,41 +87,6 @@ long long makeCsv(const std::string& path, long long bytes) {
 
 // Runs this program again with `args`; answers its printed "key=value" lines
 // and its peak resident memory in MB.
-std::map<std::string, std::string> child(const std::string& self, const std::vector<std::string>& args,
-                                         double& peakMb) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        std::vector<char*> argv{const_cast<char*>(self.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(self.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    peakMb = double(ru.ru_maxrss) / 1024.0;
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-        else if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out["failed"] = "1";
-    return out;
-}
 
 // ---- the child processes ----
 
@@ -133,13 +96,13 @@ int childPandas(const std::string& csv) {
     g["__builtins__"] = py::module_::import("builtins");
     g["pd"] = py::module_::import("pandas");
     g["path"] = csv;
-    double t0 = now();
+    double t0 = benchutil::now();
     pyhost::run("df = pd.read_csv(path)", "exec", g, g);
-    double t1 = now();
+    double t1 = benchutil::now();
     std::printf("open=%.3f\nrows=%s\n", t1 - t0, pyhost::str(pyhost::run("len(df)", "eval", g, g)).c_str());
-    t0 = now();
+    t0 = benchutil::now();
     pyhost::run("page = df.iloc[1000000:1000020]; str(page)", "exec", g, g);
-    std::printf("page=%.4f\n", now() - t0);
+    std::printf("page=%.4f\n", benchutil::now() - t0);
     return 0;
 }
 
@@ -153,26 +116,26 @@ int childDuck(const std::string& csv, const std::string& limit, bool convert, bo
     g["vaex"] = duckmodule::import();
     g["path"] = csv;
     g["convert"] = convert;
-    double t0 = now();
+    double t0 = benchutil::now();
     pyhost::run("df = vaex.from_csv(path, convert=convert)", "exec", g, g);
-    double t1 = now();
+    double t1 = benchutil::now();
     std::printf("%s=%.3f\n", reopenOnly ? "reopen" : "open", t1 - t0);
     long long n = pyhost::run("len(df)", "eval", g, g).cast<long long>();
     std::printf("rows=%lld\n", n);
     for (auto [label, at] : std::vector<std::pair<const char*, long long>>{{"page", 1000000}, {"page_mid", n / 2},
                                                                           {"page_end", n - 20}}) {
         g["at"] = at;
-        double p0 = now();
+        double p0 = benchutil::now();
         pyhost::run("page = df[at:at + 20].to_pandas_df()", "exec", g, g);
-        std::printf("%s=%.4f\n", label, now() - p0);
+        std::printf("%s=%.4f\n", label, benchutil::now() - p0);
         if (reopenOnly) {
-            std::printf("reopen_page=%.3f\n", now() - t0);
+            std::printf("reopen_page=%.3f\n", benchutil::now() - t0);
             break;
         }
     }
-    double p0 = now();
+    double p0 = benchutil::now();
     pyhost::run("text = str(df)", "exec", g, g);
-    std::printf("print=%.4f\n", now() - p0);
+    std::printf("print=%.4f\n", benchutil::now() - p0);
     return 0;
 }
 
@@ -192,17 +155,17 @@ int main(int argc, char** argv) {
         else folder = argv[i];
     }
     std::string csv = folder + "/bench_duckframe_300mb.csv";
-    double t0 = now();
+    double t0 = benchutil::now();
     long long rows = makeCsv(csv, 300LL << 20);
     std::printf("made %s: %lld rows, %.0f MB in %.1f s\n", csv.c_str(), rows, double(fs::file_size(csv)) / 1048576.0,
-                now() - t0);
+                benchutil::now() - t0);
 
     double peakP = 0, peakV = 0, peakC = 0, peakR = 0;
-    auto p = child(self, {"--child-pandas", csv}, peakP);
-    auto v = child(self, {"--child-duck", csv, "200MB", "0", "0"}, peakV);
+    auto p = benchutil::runChild(self, {"--child-pandas", csv}, peakP);
+    auto v = benchutil::runChild(self, {"--child-duck", csv, "200MB", "0", "0"}, peakV);
     fs::remove(csv + ".duckdb");
-    auto c = child(self, {"--child-duck", csv, "200MB", "1", "0"}, peakC);
-    auto r = child(self, {"--child-duck", csv, "200MB", "1", "1"}, peakR);
+    auto c = benchutil::runChild(self, {"--child-duck", csv, "200MB", "1", "0"}, peakC);
+    auto r = benchutil::runChild(self, {"--child-duck", csv, "200MB", "1", "1"}, peakR);
     std::printf("\n%-34s %10s %12s\n", "", "seconds", "peak MB");
     std::printf("%-34s %10s %12.0f\n", "pandas.read_csv", p["open"].c_str(), peakP);
     std::printf("%-34s %10s %12.0f\n", "from_csv, 200 MB limit", v["open"].c_str(), peakV);
@@ -220,12 +183,12 @@ int main(int argc, char** argv) {
 
     if (big) {
         std::string bigCsv = folder + "/bench_duckframe_5gb.csv";
-        t0 = now();
+        t0 = benchutil::now();
         long long bigRows = makeCsv(bigCsv, 5LL << 30);
         std::printf("\nmade %s: %lld rows, %.2f GB in %.0f s\n", bigCsv.c_str(), bigRows,
-                    double(fs::file_size(bigCsv)) / 1073741824.0, now() - t0);
+                    double(fs::file_size(bigCsv)) / 1073741824.0, benchutil::now() - t0);
         double peakB = 0;
-        auto b = child(self, {"--child-duck", bigCsv, "1GB", "0", "0"}, peakB);
+        auto b = benchutil::runChild(self, {"--child-duck", bigCsv, "1GB", "0", "0"}, peakB);
         std::printf("%-34s %10s %12.0f\n", "5 GB from_csv, 1 GB limit", b["open"].c_str(), peakB);
         std::printf("%-34s %10s\n", "page at the middle", b["page_mid"].c_str());
         std::printf("%-34s %10s\n", "page at the end", b["page_end"].c_str());

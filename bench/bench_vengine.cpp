@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/CsvVaex.h"
 #include "myutil/getPrintText.h"
@@ -39,45 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
-std::map<std::string, std::string> child(const std::string& prog, const std::vector<std::string>& args,
-                                         double& peakMb) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        std::vector<char*> argv{const_cast<char*>(prog.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    peakMb = double(ru.ru_maxrss) / 1024.0;
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-        else if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out["failed"] = "1";
-    return out;
-}
 
 py::dict settings(const std::string& type, bool convert) {
     py::dict p;
@@ -93,7 +56,7 @@ py::dict settings(const std::string& type, bool convert) {
 
 // One page through the engine and its printed form; answers the seconds.
 double page(PyCore& e, const std::string& name, long long at) {
-    double t0 = now();
+    double t0 = benchutil::now();
     py::dict p;
     p["begin_row"] = at;
     p["show_rows"] = 20;
@@ -101,7 +64,7 @@ double page(PyCore& e, const std::string& name, long long at) {
     PyResult r = e.PandasPageShow(name, p);
     if (pyresult::kind(r) != "OK") std::fprintf(stderr, "%s\n", pyresult::status(r).c_str());
     std::string text = pyhost::str(pyresult::get(r, pyresult::kInfo));
-    return now() - t0 + (text.empty() ? 1.0 : 0.0);
+    return benchutil::now() - t0 + (text.empty() ? 1.0 : 0.0);
 }
 
 int childEngine(const std::string& letter, const std::string& csv, const std::string& limit, bool convert,
@@ -113,7 +76,7 @@ int childEngine(const std::string& letter, const std::string& csv, const std::st
     }
     pyhost::start();
     PyCore& e = letter == "V" ? static_cast<PyCore&>(CsvVaex::construct()) : CsvPandas::construct();
-    double t0 = now();
+    double t0 = benchutil::now();
     PyResult r;
     {
         GetPrint quiet;
@@ -123,21 +86,21 @@ int childEngine(const std::string& letter, const std::string& csv, const std::st
         std::fprintf(stderr, "%s\n", pyresult::status(r).c_str());
         return 1;
     }
-    std::printf("%s=%.3f\n", reopen ? "reopen" : "open", now() - t0);
+    std::printf("%s=%.3f\n", reopen ? "reopen" : "open", benchutil::now() - t0);
     const long long n = static_cast<long long>(py::len(e.GetDataFrameFromDicts(csv)));
     std::printf("rows=%lld\n", n);
     std::printf("page=%.4f\n", page(e, csv, 1000000));
     if (reopen) {
-        std::printf("reopen_page=%.3f\n", now() - t0);
+        std::printf("reopen_page=%.3f\n", benchutil::now() - t0);
         return 0;
     }
     std::printf("page_mid=%.4f\n", page(e, csv, n / 2));
     std::printf("page_end=%.4f\n", page(e, csv, n - 20));
     py::dict next;
     next["go"] = 1;
-    double p0 = now();
+    double p0 = benchutil::now();
     pyhost::str(pyresult::get(e.PandasPageShow(csv, next), pyresult::kInfo));
-    std::printf("page_next=%.4f\n", now() - p0);
+    std::printf("page_next=%.4f\n", benchutil::now() - p0);
     return 0;
 }
 
@@ -159,14 +122,14 @@ int main(int argc, char** argv) {
     const std::string maker = (fs::path(self).parent_path() / "bench_duckframe").string();
     double ignored = 0;
     const std::string csv = folder + "/bench_vengine_300mb.csv";
-    child(maker, {"--make", csv, "300"}, ignored);
+    benchutil::runChild(maker, {"--make", csv, "300"}, ignored);
 
     double peakP = 0, peakV = 0, peakC = 0, peakR = 0;
-    auto p = child(self, {"--child", "P", csv, "", "0", "0"}, peakP);
+    auto p = benchutil::runChild(self, {"--child", "P", csv, "", "0", "0"}, peakP);
     fs::remove(csv + ".duckdb");
-    auto v = child(self, {"--child", "V", csv, "200MB", "0", "0"}, peakV);
-    auto c = child(self, {"--child", "V", csv, "200MB", "1", "0"}, peakC);
-    auto r = child(self, {"--child", "V", csv, "200MB", "1", "1"}, peakR);
+    auto v = benchutil::runChild(self, {"--child", "V", csv, "200MB", "0", "0"}, peakV);
+    auto c = benchutil::runChild(self, {"--child", "V", csv, "200MB", "1", "0"}, peakC);
+    auto r = benchutil::runChild(self, {"--child", "V", csv, "200MB", "1", "1"}, peakR);
     std::printf("%-44s %10s %10s\n", "300 MB CSV, through the engines", "seconds", "peak MB");
     std::printf("%-44s %10s %10.0f\n", "open, in-memory engine (P)", p["open"].c_str(), peakP);
     std::printf("%-44s %10s %10.0f\n", "open, out-of-core engine (V), 200 MB limit", v["open"].c_str(), peakV);
@@ -185,12 +148,12 @@ int main(int argc, char** argv) {
 
     if (big) {
         const std::string bigCsv = bigGiven.empty() ? folder + "/bench_vengine_5gb.csv" : bigGiven;
-        double t0 = now();
-        if (bigGiven.empty()) child(maker, {"--make", bigCsv, "5120"}, ignored);
+        double t0 = benchutil::now();
+        if (bigGiven.empty()) benchutil::runChild(maker, {"--make", bigCsv, "5120"}, ignored);
         std::printf("\nmade %s: %.2f GB in %.0f s\n", bigCsv.c_str(), double(fs::file_size(bigCsv)) / 1073741824.0,
-                    now() - t0);
+                    benchutil::now() - t0);
         double peakB = 0;
-        auto b = child(self, {"--child", "V", bigCsv, "1GB", "0", "0"}, peakB);
+        auto b = benchutil::runChild(self, {"--child", "V", bigCsv, "1GB", "0", "0"}, peakB);
         std::printf("%-44s %10s %10.0f\n", "5 GB, V, 1 GB limit: open", b["open"].c_str(), peakB);
         std::printf("%-44s %10s\n", "page at the middle shown", b["page_mid"].c_str());
         std::printf("%-44s %10s\n", "page at the end shown", b["page_end"].c_str());
