@@ -50,6 +50,10 @@ bool basePopWindow::isOpen() const { return tk::Interp::exists() && tcl().window
 
 void basePopWindow::answer(py::object value) {
     info = std::move(value);
+    finish();
+}
+
+void basePopWindow::finish() {
     answered_ = true;
     close();
 }

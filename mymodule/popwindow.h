@@ -79,6 +79,9 @@ public:
 protected:
     // Stores an answer and destroys the window.
     void answer(py::object value);
+    // Marks the dialog answered and destroys the window: a dialog that keeps
+    // its typed result in a member of its own stores it first, then finishes.
+    void finish();
     // Destroys the window, the result staying the initial value.
     void close();
 
