@@ -42,3 +42,13 @@ ParamMap RowsRequest::params() const { return {{"rows", rows}}; }
 ParamMap ColumnsRequest::params() const { return {{"columns", columns}}; }
 ParamMap ColumnsOfRequest::params() const { return {{"v", v}}; }
 ParamMap SortRequest::params() const { return {{"v", v}, {"ascending", ascending}}; }
+
+ParamMap ConcatRequest::params() const { return {{"axis", axis}}; }
+
+ParamMap MergeRequest::params() const { return {{"keys", keys}, {"how", how}}; }
+
+std::string printed(const ToolFormAnswer& answer) {
+    if (answer.dict && answer.string) return printed(ParamMap{{"dict", *answer.dict}, {"string", *answer.string}});
+    if (answer.dict) return printed(*answer.dict);
+    return answer.string.value_or("");
+}

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mycore/ColumnLabel.h"
 #include "mycore/ParamMap.h"
@@ -96,3 +97,37 @@ struct SortRequest {
     bool ascending = true;
     ParamMap params() const;
 };
+
+// ---- the answers of the frame-picking dialogs and of the tool form
+
+// Concatenating frames (the concatenate dialog): the picked frames' full names
+// in the order of the file list, and the axis (0: one under another, the
+// columns stay; 1: side by side, the rows stay). params() is the map of the
+// engine's concatenation: {axis}.
+struct ConcatRequest {
+    std::vector<std::string> filenames;
+    int axis = 0;
+    ParamMap params() const;
+};
+
+// Merging frames (the merge dialog, and the two-key merge dialog with one key
+// on each side): the main frame then the frames merged into it, the key
+// columns' texts, the join kind ("left", "inner", "outer"). params() is the map
+// of the engine's merge: {keys, how}.
+struct MergeRequest {
+    std::vector<std::string> filenames;
+    std::vector<std::string> keys;
+    std::string how = "left";
+    ParamMap params() const;
+};
+
+// What the tool form (the parameter form of a catalogue tool, and the paging
+// form) answers after OK, by the form it was asked for: `dict` the typed
+// values by parameter name, `string` the parameter text; either or both.
+struct ToolFormAnswer {
+    std::optional<ParamMap> dict;
+    std::optional<std::string> string;
+};
+// The interpreter's printed form of the answer: the text itself, the dict's
+// printed form, or that of {'dict': ..., 'string': ...} when it holds both.
+std::string printed(const ToolFormAnswer& answer);
