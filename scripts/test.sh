@@ -5,6 +5,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # the program's Python modules: no unused or undefined names
 pyflakes3 mycore/python/*.py
+# the window and the dialogs hold no interpreter values: none of its headers there
+if grep -rlE 'pybind11|py::|Python\.h|myutil/pyhost\.h|mycore/(PyValues|PyCore|FrameAccess)\.h' mainprogram mymodule; then
+  echo "the files above reach the interpreter's headers or values" >&2
+  exit 1
+fi
 bash scripts/build.sh
 
 # The program again with the local regex service built in (a build setting,
