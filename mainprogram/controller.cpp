@@ -57,6 +57,8 @@ void GuiPandasDataCreator::registerMethods() {
     add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
     add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
+    // combining and summarising frames
+    registerCombineMethods();
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {

@@ -155,6 +155,22 @@ public:
     void SwapTwoColumns(const Selection& s);
     void DelColumns(const Selection& s);
 
+    // ---- combining and summarising frames (controller_combine.cpp)
+    // Group-by over the ticked columns, pivot table, dropping or finding
+    // duplicate rows (the ticked columns compared; none ticked: whole rows),
+    // and the out-of-core engine's plots of the first one or two ticked
+    // columns. Each opens its option dialog (the plots none), ends without an
+    // engine call when the dialog is closed without OK or the frame was closed
+    // meanwhile, and routes the answer by the new-frame rule.
+    void GroupbyKeys(const Selection& s);
+    void PandasPivotTable(const Selection& s);
+    void PandasDropDuplicates(const Selection& s);
+    void PandasFindDuplicated(const Selection& s);
+    void VaexPlot1d(const Selection& s);
+    void VaexPlot2d(const Selection& s);
+    // True while name is in the file list.
+    bool isListed(const std::string& name) const;
+
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
                                 const std::string& default_word = "") const override;
@@ -184,6 +200,10 @@ private:
     void add(const std::string& name, void (GuiPandasDataCreator::*m)()) {
         addMethod(name, [this, m](const Selection&) { (this->*m)(); });
     }
+
+    void registerCombineMethods();
+    template <class Dialog, class Op>
+    void duplicates(const Selection& s, Op op);
 
     // Closes one frame (engine, registry, window); false, the frame staying
     // listed with the failure in its history, when the engine could not.

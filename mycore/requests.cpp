@@ -42,3 +42,48 @@ ParamMap RowsRequest::params() const { return {{"rows", rows}}; }
 ParamMap ColumnsRequest::params() const { return {{"columns", columns}}; }
 ParamMap ColumnsOfRequest::params() const { return {{"v", v}}; }
 ParamMap SortRequest::params() const { return {{"v", v}, {"ascending", ascending}}; }
+
+// ---- combining and summarising frames
+
+ParamMap GroupbyRequest::params() const { return {{"v", v}, {"gtype", gtype}}; }
+
+ParamValue keepValue(KeepRule rule) {
+    switch (rule) {
+        case KeepRule::First:
+            return "first";
+        case KeepRule::Last:
+            return "last";
+        case KeepRule::False:
+            break;
+    }
+    return false;
+}
+
+ParamMap DuplicatesRequest::params() const { return {{"subset", subset}, {"keep", keepValue(keep)}}; }
+
+ParamMap PivotRequest::params() const {
+    return {{"index", index},     {"columns", columns}, {"values", values},
+            {"aggfunc", aggfunc}, {"fill_value", fill_value}, {"margins", margins},
+            {"dropna", dropna},   {"margins_name", margins_name}};
+}
+
+std::string PivotRequest::printed() const {
+    std::string out = "[";
+    const ParamMap items = params();
+    for (const auto& [key, value] : items.entries()) {
+        if (out.size() > 1) out += ", ";
+        out += ::printed(value);
+    }
+    return out + "]";
+}
+
+ParamMap Plot1dRequest::params() const { return {{"key", key}, {"show", show}}; }
+ParamMap Plot2dRequest::params() const { return {{"key_1", key_1}, {"key_2", key_2}, {"show", show}}; }
+
+std::string printed(const ParamValue& value) {
+    // The interpreter prints the one-entry map {'v': <value>}; the value is
+    // what stands between the key's part and the closing brace.
+    const std::string dict = printed(ParamMap{{"v", value}});
+    const std::string head = "{'v': ";
+    return dict.substr(head.size(), dict.size() - head.size() - 1);
+}

@@ -1,0 +1,241 @@
+// The group-by, pivot, duplicate and plot commands from the window's buttons:
+// guards, dialog answers and the map each hands the engine, cancel paths, and
+// end to end on small frames with the in-memory engine.
+#include <gtest/gtest.h>
+
+#include "combine_engine.h"
+
+using namespace ctltest;
+using combinetest::CombineEngine;
+
+namespace {
+
+// sales: a key shared with rates, a duplicated row (1 and 2), a missing
+// value, numbers and Chinese text.
+constexpr const char* kSales =
+        "{'key': [1, 2, 2, 3], '城市': ['北京', '上海', '上海', None], 'n': [10, 20, 20, 5.5]}";
+constexpr const char* kRates = "{'key': [2, 3, 4], 'rate': [0.5, 0.25, 1.0]}";
+
+struct Frames {
+    AppWindow w;
+    CombineEngine engine;
+    UseEngine use{engine};
+    Boxes boxes;
+    explicit Frames(const Options& o = {}) : w(o) {
+        engine.addFrame("/d/rates.csv", kRates);
+        engine.addFrame("/d/sales.csv", kSales);
+        for (const char* n : {"/d/rates.csv", "/d/sales.csv"}) {
+            filedatas::construct().savetoFilenameList(n);
+            controller().UpdateData(n, opresult::make(ResultKind::OK, std::string("opened ") + n + "\n", std::string(n)));
+        }
+        engine.calls.clear();
+    }
+    // Selects sales (row `row`), ticks the columns, presses the button captioned `caption`.
+    void run(const std::string& caption, const std::vector<std::string>& ticks, int row = -1) {
+        if (row < 0) row = rowOf("sales.csv");
+        w.pick(row);
+        for (const auto& t : ticks) w.tick(t);
+        w.press(w.buttonLabelled(caption));
+    }
+    int rowOf(const std::string& shown) {
+        const auto rows = w.rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == shown) return static_cast<int>(i);
+        ADD_FAILURE() << shown << " is not listed";
+        return 0;
+    }
+    // The registered frame as the interpreter prints it (to_string of its values).
+    std::string frameText(const std::string& name) {
+        py::gil_scoped_acquire gil;
+        py::object df = engine.GetDataFrameFromDicts(name);
+        if (df.is_none()) return "None";
+        return pyhost::str(df.attr("to_csv")());
+    }
+};
+
+bool heads(const std::string& status, const std::string& line) { return status.rfind(">>>" + line, 0) == 0; }
+
+void clickLine(const std::string& listbox, int line) {
+    const bool on = tcl().call({listbox, "selection", "includes", line}) == "1";
+    tcl().call({listbox, "selection", on ? "clear" : "set", line});
+    tcl().call({"event", "generate", listbox, "<<ListboxSelect>>"});
+}
+
+// Answers an option dialog: picks listed line `line`, then OK; "cancel" and
+// "close" end it without OK.
+std::function<void(const std::string&)> choose(int line, const std::string& how = "ok") {
+    return [line, how](const std::string& top) {
+        if (how == "close") return closeByWindowManager(top);
+        if (how == "cancel") return (void)tcl().call({button(top, "取消"), "invoke"});
+        tcl().call({widgets(top, "TCombobox").at(0), "current", line});
+        tcl().call({button(top, "确定"), "invoke"});
+    };
+}
+
+// Answers the pivot dialog: the lines to click in each of its four lists.
+std::function<void(const std::string&)> pivotClicks(std::vector<std::vector<int>> clicks, const std::string& how = "ok") {
+    return [clicks, how](const std::string& top) {
+        const auto lists = widgets(top, "Listbox");
+        for (size_t i = 0; i < clicks.size() && i < lists.size(); ++i)
+            for (int line : clicks[i]) clickLine(lists[i], line);
+        if (how == "close") return closeByWindowManager(top);
+        tcl().call({button(top, how == "ok" ? "确定" : "取消"), "invoke"});
+    };
+}
+
+}  // namespace
+
+TEST(CombineCommands, EachCommandHandsTheEngineItsMapOrStopsAtItsGuard) {
+    Frames f;
+    struct Case {
+        const char* caption;
+        std::vector<std::string> ticks;
+        const char* dialog;  // title; nullptr: none opens
+        std::function<void(const std::string&)> answer;
+        const char* op;      // nullptr: no engine call
+        std::string params;  // the map, or the guard's status text
+    } cases[] = {
+        {"分组统计", {}, nullptr, nullptr, nullptr, "请选择需要分组统计的关键字，即列名（可以多个）！"},
+        {"分组统计", {"城市", "key"}, "分组统计设置", choose(3), "GroupbyKeys", "{'v': ['key', '城市'], 'gtype': 'max()'}"},
+        {"分组统计", {"key"}, "分组统计设置", choose(0, "cancel"), nullptr, ""},
+        {"剔除重复", {}, "设置剔除参数", choose(2), "Drop_Duplicates", "{'subset': [], 'keep': False}"},
+        {"剔除重复", {"n"}, "设置剔除参数", choose(1), "Drop_Duplicates", "{'subset': ['n'], 'keep': 'last'}"},
+        {"剔除重复", {}, "设置剔除参数", choose(2, "close"), nullptr, ""},
+        {"找出重复", {"key"}, "找出重复设置", choose(0), "Find_Duplicated", "{'subset': ['key'], 'keep': False}"},
+        {"找出重复", {}, "找出重复设置", choose(1), "Find_Duplicated", "{'subset': [], 'keep': 'first'}"},
+        {"找出重复", {}, "找出重复设置", choose(0, "cancel"), nullptr, ""},
+        // the pivot ignores ticked columns; its lists give the request in list order
+        {"数据透视", {"n"}, "数据透视", pivotClicks({{1}, {}, {2, 0}, {2, 1}}), "PivotTable",
+         "{'index': ['城市'], 'columns': [], 'values': ['key', 'n'], 'aggfunc': ['sum', 'mean'], 'fill_value': "
+         "None, 'margins': True, 'dropna': True, 'margins_name': 'All'}"},
+        {"数据透视", {}, "数据透视", pivotClicks({{0}}, "close"), nullptr, ""},
+        {"数据透视", {}, "数据透视", pivotClicks({{0}}, "cancel"), nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.params);
+        f.engine.calls.clear();
+        const auto rowsBefore = f.w.rows();
+        const std::string statusBefore = (f.w.pick(f.rowOf("sales.csv")), f.w.statusText());
+        std::shared_ptr<Expect> seen;
+        if (c.dialog) seen = onDialog(c.dialog, c.answer);
+        f.run(c.caption, c.ticks);
+        if (seen) {
+            EXPECT_TRUE(seen->seen);
+        }
+        if (c.op) {
+            ASSERT_EQ(f.engine.ops(), std::vector<std::string>{c.op});
+            EXPECT_EQ(f.engine.calls[0].name, "/d/sales.csv");
+            EXPECT_EQ(f.engine.calls[0].params, c.params);
+        } else {
+            EXPECT_TRUE(f.engine.calls.empty());
+            if (!c.params.empty()) {
+                EXPECT_TRUE(heads(f.w.statusText(), c.params)) << f.w.statusText();
+            } else {
+                // closed without OK: nothing listed, nothing written
+                EXPECT_EQ(f.w.rows(), rowsBefore);
+                EXPECT_EQ(f.w.statusText(), statusBefore);
+            }
+        }
+    }
+}
+
+TEST(CombineCommands, EndToEndOnSmallFrames) {
+    Frames f;
+    struct Case {
+        const char* caption;
+        std::vector<std::string> ticks;
+        const char* dialog;
+        std::function<void(const std::string&)> answer;
+        std::string frame;  // the new frame's name
+        std::string csv;    // its content as CSV
+    } cases[] = {
+        {"分组统计", {"key"}, "分组统计设置", choose(0), "/d/sales.csv(GroupBy)", "key,城市,n\n1,1,1\n2,2,2\n3,0,1\n"},
+        {"分组统计", {"key"}, "分组统计设置", choose(1), "/d/sales.csv(GroupBy)", "key,城市,n\n1,北京,10.0\n2,上海上海,40.0\n3,0,5.5\n"},
+        {"分组统计", {"城市"}, "分组统计设置", choose(2), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2.0,20.0\n北京,1.0,10.0\n"},
+        {"分组统计", {"城市"}, "分组统计设置", choose(3), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
+        {"分组统计", {"城市"}, "分组统计设置", choose(4), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
+        {"剔除重复", {}, "设置剔除参数", choose(0), "/d/sales.csv(Drop_Duplicates)",
+         ",key,城市,n\n0,1,北京,10.0\n1,2,上海,20.0\n3,3,,5.5\n"},
+        {"剔除重复", {}, "设置剔除参数", choose(1), "/d/sales.csv(Drop_Duplicates)",
+         ",key,城市,n\n0,1,北京,10.0\n2,2,上海,20.0\n3,3,,5.5\n"},
+        {"剔除重复", {}, "设置剔除参数", choose(2), "/d/sales.csv(Drop_Duplicates)", ",key,城市,n\n0,1,北京,10.0\n3,3,,5.5\n"},
+        {"找出重复", {"城市"}, "找出重复设置", choose(0), "/d/sales.csv(Duplicated)",
+         ",key,城市,n\n1,2,上海,20.0\n2,2,上海,20.0\n"},
+        {"找出重复", {}, "找出重复设置", choose(1), "/d/sales.csv(Duplicated)", ",key,城市,n\n2,2,上海,20.0\n"},
+        {"找出重复", {}, "找出重复设置", choose(2), "/d/sales.csv(Duplicated)", ",key,城市,n\n1,2,上海,20.0\n"},
+        // totals row and column named "All"; the row without a city is left out
+        {"数据透视", {}, "数据透视", pivotClicks({{1}, {0}, {2}, {1}}), "/d/sales.csv(PivotTable)",
+         ",sum,sum,sum\n,n,n,n\nkey,1,2,All\n城市,,,\n上海,,40.0,40.0\n北京,10.0,,10.0\nAll,10.0,40.0,50.0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " -> " + c.csv);
+        auto seen = onDialog(c.dialog, c.answer);
+        f.run(c.caption, c.ticks);
+        EXPECT_TRUE(seen->seen);
+        EXPECT_EQ(f.frameText(c.frame), c.csv);
+        // the new frame is listed once, on top and selected, whatever ran before
+        const auto rows = f.w.rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), c.frame.substr(3)), 1);
+        EXPECT_EQ(rows.front(), c.frame.substr(3));
+        EXPECT_EQ(f.w.selected(), std::vector<int>{0});
+        EXPECT_TRUE(f.w.statusText().rfind(">>>", 0) == 0);
+    }
+    // the status names the compared columns as a list, also when none is ticked
+    auto seen = onDialog("设置剔除参数", choose(2));
+    f.run("剔除重复", {});
+    EXPECT_TRUE(heads(f.w.statusText(), "剔除重复操作成功，剔除关键字为：[]\n剔除方式为：False\n")) << f.w.statusText();
+}
+
+TEST(CombineCommands, AFrameClosedWhileItsDialogWasOpenGetsNothing) {
+    Frames f;
+    auto closeThenOk = [&](const std::string& top) {
+        // the user closes the frame from the main window, then answers
+        Selection sales;
+        sales.frame = "/d/sales.csv";
+        controller().CloseFile(sales);
+        tcl().call({button(top, "确定"), "invoke"});
+    };
+    for (const char* caption : {"分组统计", "剔除重复", "数据透视"}) {
+        SCOPED_TRACE(caption);
+        f.engine.addFrame("/d/sales.csv", kSales);
+        filedatas::construct().savetoFilenameList("/d/sales.csv");
+        controller().UpdateData("/d/sales.csv", opresult::make(ResultKind::OK, "again\n", std::string("/d/sales.csv")));
+        f.engine.calls.clear();
+        const std::string title = std::string(caption) == "分组统计" ? "分组统计设置"
+                                  : std::string(caption) == "剔除重复" ? "设置剔除参数"
+                                                                       : "数据透视";
+        auto seen = onDialog(title, closeThenOk);
+        f.run(caption, std::string(caption) == "分组统计" ? std::vector<std::string>{"key"} : std::vector<std::string>{});
+        EXPECT_TRUE(seen->seen);
+        EXPECT_EQ(f.engine.ops(), std::vector<std::string>{"CloseCsv"});
+        EXPECT_EQ(f.w.rows(), std::vector<std::string>{"rates.csv"});
+    }
+}
+
+TEST(CombineCommands, PlotsUnderTheOutOfCoreEngine) {
+    Frames f(Options{0, "V"});
+    struct Case {
+        const char* caption;
+        std::vector<std::string> ticks;
+        const char* op;
+        std::string params;  // the map, or the guard's text
+    } cases[] = {
+        {"一维显示", {}, nullptr, "请选择需要显示图像的一个列名！"},
+        {"一维显示", {"n", "key"}, "Plot1d", "{'key': 'key', 'show': True}"},
+        {"二维显示", {"n"}, nullptr, "请选择需要显示图像的两个个列名！"},
+        {"二维显示", {"n", "城市", "key"}, "Plot2d", "{'key_1': 'key', 'key_2': '城市', 'show': True}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        f.engine.calls.clear();
+        f.run(c.caption, c.ticks);
+        if (c.op) {
+            ASSERT_EQ(f.engine.ops(), std::vector<std::string>{c.op});
+            EXPECT_EQ(f.engine.calls[0].params, c.params);
+            EXPECT_TRUE(heads(f.w.statusText(), std::string("<Figure plotted by ") + c.op + ">")) << f.w.statusText();
+        } else {
+            EXPECT_TRUE(f.engine.calls.empty());
+            EXPECT_TRUE(heads(f.w.statusText(), c.params)) << f.w.statusText();
+        }
+    }
+}
