@@ -22,6 +22,7 @@ struct Frames {
     UseEngine use{engine};
     Boxes boxes;
     explicit Frames(const Options& o = {}) : w(o) {
+        engine.setgui(&w.gui());  // the engine speaks the window's language
         engine.addFrame("/d/rates.csv", kRates);
         engine.addFrame("/d/sales.csv", kSales);
         for (const char* n : {"/d/rates.csv", "/d/sales.csv"}) {
@@ -53,6 +54,30 @@ struct Frames {
     }
 };
 
+std::string word(const char* sec, const char* key, const char* def) {
+    return controller().getLanguageWord(sec, key, def);
+}
+
+// The command's button caption and its dialog's title, in the window's language.
+struct Command {
+    const char* button;
+    const char* buttonText;
+    const char* title;
+    const char* titleText;
+};
+const std::map<std::string, Command> kCommands = {
+        {"group", {"groupby", "分组统计", "group_title", "分组统计设置"}},
+        {"drop", {"drop_dup", "剔除重复", "drop_duplicates_title", "设置剔除参数"}},
+        {"find", {"find_dup", "找出重复", "find_duplicates_title", "找出重复设置"}},
+        {"pivot", {"pivot_table", "数据透视", "pivot_table_hint", "数据透视"}},
+};
+std::string captionOf(const std::string& c) {
+    return word("Advanced_Tools", kCommands.at(c).button, kCommands.at(c).buttonText);
+}
+std::string titleOf(const std::string& c) {
+    return word("Pop_Window", kCommands.at(c).title, kCommands.at(c).titleText);
+}
+
 bool heads(const std::string& status, const std::string& line) { return status.rfind(">>>" + line, 0) == 0; }
 
 void clickLine(const std::string& listbox, int line) {
@@ -66,9 +91,9 @@ void clickLine(const std::string& listbox, int line) {
 std::function<void(const std::string&)> choose(int line, const std::string& how = "ok") {
     return [line, how](const std::string& top) {
         if (how == "close") return closeByWindowManager(top);
-        if (how == "cancel") return (void)tcl().call({button(top, "取消"), "invoke"});
+        if (how == "cancel") return (void)tcl().call({button(top, word("Pop_Window", "cancel_hint", "取消")), "invoke"});
         tcl().call({widgets(top, "TCombobox").at(0), "current", line});
-        tcl().call({button(top, "确定"), "invoke"});
+        tcl().call({button(top, word("Pop_Window", "ok_hint", "确定")), "invoke"});
     };
 }
 
@@ -79,7 +104,8 @@ std::function<void(const std::string&)> pivotClicks(std::vector<std::vector<int>
         for (size_t i = 0; i < clicks.size() && i < lists.size(); ++i)
             for (int line : clicks[i]) clickLine(lists[i], line);
         if (how == "close") return closeByWindowManager(top);
-        tcl().call({button(top, how == "ok" ? "确定" : "取消"), "invoke"});
+        tcl().call({button(top, how == "ok" ? word("Pop_Window", "yes_hint", "确定") : word("Pop_Window", "no_hint", "取消")),
+                    "invoke"});
     };
 }
 
@@ -139,38 +165,39 @@ TEST(CombineCommands, EachCommandHandsTheEngineItsMapOrStopsAtItsGuard) {
     }
 }
 
-TEST(CombineCommands, EndToEndOnSmallFrames) {
-    Frames f;
+TEST(CombineCommands, EndToEndOnSmallFramesInBothLanguages) {
+  for (int lang : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(lang));
+    Frames f(Options{lang});
     struct Case {
-        const char* caption;
+        const char* command;
         std::vector<std::string> ticks;
-        const char* dialog;
         std::function<void(const std::string&)> answer;
         std::string frame;  // the new frame's name
         std::string csv;    // its content as CSV
     } cases[] = {
-        {"分组统计", {"key"}, "分组统计设置", choose(0), "/d/sales.csv(GroupBy)", "key,城市,n\n1,1,1\n2,2,2\n3,0,1\n"},
-        {"分组统计", {"key"}, "分组统计设置", choose(1), "/d/sales.csv(GroupBy)", "key,城市,n\n1,北京,10.0\n2,上海上海,40.0\n3,0,5.5\n"},
-        {"分组统计", {"城市"}, "分组统计设置", choose(2), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2.0,20.0\n北京,1.0,10.0\n"},
-        {"分组统计", {"城市"}, "分组统计设置", choose(3), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
-        {"分组统计", {"城市"}, "分组统计设置", choose(4), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
-        {"剔除重复", {}, "设置剔除参数", choose(0), "/d/sales.csv(Drop_Duplicates)",
+        {"group", {"key"}, choose(0), "/d/sales.csv(GroupBy)", "key,城市,n\n1,1,1\n2,2,2\n3,0,1\n"},
+        {"group", {"key"}, choose(1), "/d/sales.csv(GroupBy)", "key,城市,n\n1,北京,10.0\n2,上海上海,40.0\n3,0,5.5\n"},
+        {"group", {"城市"}, choose(2), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2.0,20.0\n北京,1.0,10.0\n"},
+        {"group", {"城市"}, choose(3), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
+        {"group", {"城市"}, choose(4), "/d/sales.csv(GroupBy)", "城市,key,n\n上海,2,20.0\n北京,1,10.0\n"},
+        {"drop", {}, choose(0), "/d/sales.csv(Drop_Duplicates)",
          ",key,城市,n\n0,1,北京,10.0\n1,2,上海,20.0\n3,3,,5.5\n"},
-        {"剔除重复", {}, "设置剔除参数", choose(1), "/d/sales.csv(Drop_Duplicates)",
+        {"drop", {}, choose(1), "/d/sales.csv(Drop_Duplicates)",
          ",key,城市,n\n0,1,北京,10.0\n2,2,上海,20.0\n3,3,,5.5\n"},
-        {"剔除重复", {}, "设置剔除参数", choose(2), "/d/sales.csv(Drop_Duplicates)", ",key,城市,n\n0,1,北京,10.0\n3,3,,5.5\n"},
-        {"找出重复", {"城市"}, "找出重复设置", choose(0), "/d/sales.csv(Duplicated)",
+        {"drop", {}, choose(2), "/d/sales.csv(Drop_Duplicates)", ",key,城市,n\n0,1,北京,10.0\n3,3,,5.5\n"},
+        {"find", {"城市"}, choose(0), "/d/sales.csv(Duplicated)",
          ",key,城市,n\n1,2,上海,20.0\n2,2,上海,20.0\n"},
-        {"找出重复", {}, "找出重复设置", choose(1), "/d/sales.csv(Duplicated)", ",key,城市,n\n2,2,上海,20.0\n"},
-        {"找出重复", {}, "找出重复设置", choose(2), "/d/sales.csv(Duplicated)", ",key,城市,n\n1,2,上海,20.0\n"},
+        {"find", {}, choose(1), "/d/sales.csv(Duplicated)", ",key,城市,n\n2,2,上海,20.0\n"},
+        {"find", {}, choose(2), "/d/sales.csv(Duplicated)", ",key,城市,n\n1,2,上海,20.0\n"},
         // totals row and column named "All"; the row without a city is left out
-        {"数据透视", {}, "数据透视", pivotClicks({{1}, {0}, {2}, {1}}), "/d/sales.csv(PivotTable)",
+        {"pivot", {}, pivotClicks({{1}, {0}, {2}, {1}}), "/d/sales.csv(PivotTable)",
          ",sum,sum,sum\n,n,n,n\nkey,1,2,All\n城市,,,\n上海,,40.0,40.0\n北京,10.0,,10.0\nAll,10.0,40.0,50.0\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.caption) + " -> " + c.csv);
-        auto seen = onDialog(c.dialog, c.answer);
-        f.run(c.caption, c.ticks);
+        SCOPED_TRACE(std::string(c.command) + " -> " + c.csv);
+        auto seen = onDialog(titleOf(c.command), c.answer);
+        f.run(captionOf(c.command), c.ticks);
         EXPECT_TRUE(seen->seen);
         EXPECT_EQ(f.frameText(c.frame), c.csv);
         // the new frame is listed once, on top and selected, whatever ran before
@@ -181,9 +208,13 @@ TEST(CombineCommands, EndToEndOnSmallFrames) {
         EXPECT_TRUE(f.w.statusText().rfind(">>>", 0) == 0);
     }
     // the status names the compared columns as a list, also when none is ticked
-    auto seen = onDialog("设置剔除参数", choose(2));
-    f.run("剔除重复", {});
-    EXPECT_TRUE(heads(f.w.statusText(), "剔除重复操作成功，剔除关键字为：[]\n剔除方式为：False\n")) << f.w.statusText();
+    auto seen = onDialog(titleOf("drop"), choose(2));
+    f.run(captionOf("drop"), {});
+    EXPECT_TRUE(heads(f.w.statusText(), word("Status_Result", "drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
+                                            "[]\n" + word("Status_Result", "drop_duplicates_result_1", "剔除方式为：") +
+                                            "False\n"))
+        << f.w.statusText();
+  }
 }
 
 TEST(CombineCommands, AFrameClosedWhileItsDialogWasOpenGetsNothing) {
@@ -195,17 +226,14 @@ TEST(CombineCommands, AFrameClosedWhileItsDialogWasOpenGetsNothing) {
         controller().CloseFile(sales);
         tcl().call({button(top, "确定"), "invoke"});
     };
-    for (const char* caption : {"分组统计", "剔除重复", "数据透视"}) {
-        SCOPED_TRACE(caption);
+    for (const std::string command : {"group", "drop", "pivot"}) {
+        SCOPED_TRACE(command);
         f.engine.addFrame("/d/sales.csv", kSales);
         filedatas::construct().savetoFilenameList("/d/sales.csv");
         controller().UpdateData("/d/sales.csv", opresult::make(ResultKind::OK, "again\n", std::string("/d/sales.csv")));
         f.engine.calls.clear();
-        const std::string title = std::string(caption) == "分组统计" ? "分组统计设置"
-                                  : std::string(caption) == "剔除重复" ? "设置剔除参数"
-                                                                       : "数据透视";
-        auto seen = onDialog(title, closeThenOk);
-        f.run(caption, std::string(caption) == "分组统计" ? std::vector<std::string>{"key"} : std::vector<std::string>{});
+        auto seen = onDialog(titleOf(command), closeThenOk);
+        f.run(captionOf(command), command == "group" ? std::vector<std::string>{"key"} : std::vector<std::string>{});
         EXPECT_TRUE(seen->seen);
         EXPECT_EQ(f.engine.ops(), std::vector<std::string>{"CloseCsv"});
         EXPECT_EQ(f.w.rows(), std::vector<std::string>{"rates.csv"});
