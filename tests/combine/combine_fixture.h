@@ -114,15 +114,27 @@ inline std::function<void(const std::string&)> pivotClicks(std::vector<std::vect
 
 
 // Answers a frame-picking dialog (concatenate, merge): the lines to click in
-// each of its lists in building order, the radio button to press (-1: none),
-// then OK, or "cancel" / "close".
-inline std::function<void(const std::string&)> framesClicks(std::vector<std::vector<int>> clicks, int radio = -1,
+// each of its lists in building order, each named by the text it shows; the
+// radio button to press (-1: none); then OK, or "cancel" / "close" (or, for
+// "none", nothing more).
+inline std::function<void(const std::string&)> framesClicks(std::vector<std::vector<std::string>> clicks, int radio = -1,
                                                              const std::string& how = "ok") {
     return [clicks, radio, how](const std::string& top) {
         const auto lists = widgets(top, "Listbox");
         for (size_t i = 0; i < clicks.size() && i < lists.size(); ++i)
-            for (int line : clicks[i]) clickLine(lists[i], line);
+            for (const auto& text : clicks[i]) {
+                const auto lines = tcl().callObj({lists[i], "get", 0, "end"}).list();
+                int found = -1;
+                for (size_t l = 0; l < lines.size(); ++l)
+                    if (lines[l].str() == text) found = static_cast<int>(l);
+                if (found < 0) {
+                    ADD_FAILURE() << text << " is not a line of list " << i;
+                    continue;
+                }
+                clickLine(lists[i], found);
+            }
         if (radio >= 0) tcl().call({widgets(top, "Radiobutton").at(static_cast<size_t>(radio)), "invoke"});
+        if (how == "none") return;
         if (how == "close") return closeByWindowManager(top);
         tcl().call({button(top, how == "ok" ? word("Pop_Window", "yes_hint", "确定") : word("Pop_Window", "no_hint", "取消")),
                     "invoke"});
