@@ -18,7 +18,7 @@ PyResult CsvPandas::Drop_Duplicates(const std::string& filename, const py::dict&
     return guarded(filename, [&] {
         store(to_filename, frame(filename).attr("drop_duplicates")(py::arg("subset") = subset, py::arg("keep") = keep));
         return pyresult::newFrame(statusWord("drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
-                                      pyhost::str(params_dict["subset"]) + "\n" +
+                                      pyhost::str(subset) + "\n" +
                                       statusWord("drop_duplicates_result_1", "剔除方式为：") + pyhost::str(keep) + "\n",
                                   to_filename);
     });
@@ -33,7 +33,7 @@ PyResult CsvPandas::Find_Duplicated(const std::string& filename, const py::dict&
         py::object marked = df.attr("duplicated")(py::arg("subset") = subset, py::arg("keep") = keep);
         store(to_filename, df[marked]);
         return pyresult::newFrame(statusWord("find_duplicates_result", "寻找重复操作成功，寻找关键字为：") +
-                                      pyhost::str(params_dict["subset"]) + "\n" +
+                                      pyhost::str(subset) + "\n" +
                                       statusWord("find_duplicates_result_1", "保留方式为：") + pyhost::str(keep) + "\n",
                                   to_filename);
     });

@@ -105,11 +105,11 @@ TEST(CombineCommands, EndToEndOnSmallFramesInBothLanguages) {
         EXPECT_EQ(f.w.selected(), std::vector<int>{0});
         EXPECT_TRUE(f.w.statusText().rfind(">>>", 0) == 0);
     }
-    // the status names the compared columns as a list, also when none is ticked
+    // keep none reaches the engine as False (whole rows compared: no subset)
     auto seen = onDialog(titleOf("drop"), choose(2));
     f.run(captionOf("drop"), {});
     EXPECT_TRUE(heads(f.w.statusText(), word("Status_Result", "drop_duplicates_result", "剔除重复操作成功，剔除关键字为：") +
-                                            "[]\n" + word("Status_Result", "drop_duplicates_result_1", "剔除方式为：") +
+                                            "None\n" + word("Status_Result", "drop_duplicates_result_1", "剔除方式为：") +
                                             "False\n"))
         << f.w.statusText();
   }
