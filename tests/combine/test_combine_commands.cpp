@@ -165,3 +165,20 @@ TEST(CombineCommands, PlotsUnderTheOutOfCoreEngine) {
         }
     }
 }
+
+TEST(CombineCommands, APivotOverAFrameReadWithoutHeaderRow) {
+    Frames f;
+    // whole-number column labels: the picked labels themselves reach the engine
+    f.engine.addFrame("/d/plain.csv", "{0: ['a', 'a', 'b'], 1: ['x', 'y', 'x'], 2: [1, 2, 3]}");
+    filedatas::construct().savetoFilenameList("/d/plain.csv");
+    controller().UpdateData("/d/plain.csv", opresult::make(ResultKind::OK, "opened\n", std::string("/d/plain.csv")));
+    f.engine.calls.clear();
+    auto seen = onDialog(titleOf("pivot"), pivotClicks({{0}, {1}, {2}, {1}}));
+    f.run(captionOf("pivot"), {}, f.rowOf("plain.csv"));
+    EXPECT_TRUE(seen->seen);
+    ASSERT_EQ(f.engine.ops(), std::vector<std::string>{"PivotTable"});
+    EXPECT_EQ(f.engine.calls[0].params,
+              "{'index': [0], 'columns': [1], 'values': [2], 'aggfunc': ['sum'], 'fill_value': None, 'margins': True, "
+              "'dropna': True, 'margins_name': 'All'}");
+    EXPECT_EQ(f.frameText("/d/plain.csv(PivotTable)"), ",sum,sum,sum\n,2,2,2\n1,x,y,All\n0,,,\na,1.0,2.0,3\nb,3.0,,3\nAll,,,6\n");
+}
