@@ -11,10 +11,10 @@ retypeColumnsSetting::retypeColumnsSetting(Key k, PopOwner& owner, ColumnLabels 
     tcl().call({"wm", "title", window(), word("Pop_Window", "retype_title", "修改列类型")});
 }
 
-retypeColumnsSetting::Choices retypeColumnsSetting::choices() const {
-    return {{word("Pop_Window", "retype_str", "字符串"), "str"},
-            {word("Pop_Window", "retype_int", "整数"), "int"},
-            {word("Pop_Window", "retype_float", "小数"), "float"}};
+retypeColumnsSetting::Choices retypeColumnsSetting::choices(const TextLookup& texts) {
+    return {{texts.getLanguageWord("Pop_Window", "retype_str", "字符串"), "str"},
+            {texts.getLanguageWord("Pop_Window", "retype_int", "整数"), "int"},
+            {texts.getLanguageWord("Pop_Window", "retype_float", "小数"), "float"}};
 }
 
 void retypeColumnsSetting::setup_UI() {
@@ -38,7 +38,7 @@ void retypeColumnsSetting::setup_UI() {
     t.call({"pack", popform::label(head + ".l.t", word("Pop_Window", "retype_column", "列名"), 20)});
     t.call({"pack", popform::label(head + ".r.t", word("Pop_Window", "retype_column_new", "新类型"))});
     std::vector<std::string> shown;
-    for (const auto& c : choices()) shown.push_back(c.first);
+    for (const auto& c : choices(*root)) shown.push_back(c.first);
     const std::string cols = twoParts("cols", false);
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -85,7 +85,7 @@ RetypeRequest retypeColumnsSetting::makeRequest(const ColumnLabels& v, const std
 void retypeColumnsSetting::ok() {
     std::vector<std::string> texts;
     for (const auto& [label, box] : value) texts.push_back(popform::text(box));
-    result = makeRequest(v, texts, choices());
+    result = makeRequest(v, texts, choices(*root));
     finish();
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Shown type text -> the conversion written ("str", "int", "float").
     using Choices = std::vector<std::pair<std::string, std::string>>;
-    Choices choices() const;
+    static Choices choices(const TextLookup& texts);
     // The conversion for a shown text; a text not among the choices is
     // written as typed (an empty one too).
     static std::string changeSet(const std::string& o, const Choices& choices);

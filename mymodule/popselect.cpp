@@ -89,7 +89,7 @@ void selectRecordsSetting::add(int l) {
     paren_end_.push_back(box("close", brackets, 5, 0));
 }
 
-std::map<std::string, std::string> selectRecordsSetting::codeTable() const {
+std::map<std::string, std::string> selectRecordsSetting::codeTable(const TextLookup& texts) {
     // In this order, so that of two texts that coincide the later one wins.
     struct Code {
         const char* key;
@@ -102,7 +102,7 @@ std::map<std::string, std::string> selectRecordsSetting::codeTable() const {
         {"select_and", "并且", "&"},             {"select_or", "或者", "|"},
     };
     std::map<std::string, std::string> codes;
-    for (const auto& c : table) codes[word("Pop_Window", c.key, c.def)] = c.code;
+    for (const auto& c : table) codes[texts.getLanguageWord("Pop_Window", c.key, c.def)] = c.code;
     return codes;
 }
 
@@ -139,7 +139,7 @@ selectRecordsSetting::Built selectRecordsSetting::makeToString(const std::vector
 
 void selectRecordsSetting::ok() {
     const Built built =
-        makeToString(rowTexts(), v, codeTable(), word("Pop_Window", "select_no_column", "数据中没有这一列："),
+        makeToString(rowTexts(), v, codeTable(*root), word("Pop_Window", "select_no_column", "数据中没有这一列："),
                      word("Pop_Window", "select_twice_column", "数据中有多个列使用这个列名："));
     if (!built.text) {
         zlog::warning("筛选条件无法生成：" + built.error);

@@ -44,7 +44,7 @@ public:
                               const std::map<std::string, std::string>& codes,
                               const std::string& messageNoColumn, const std::string& messageTwice);
     // The shown operator and joiner texts of the interface language -> codes.
-    std::map<std::string, std::string> codeTable() const;
+    static std::map<std::string, std::string> codeTable(const TextLookup& texts);
     // The texts of the rows now.
     std::vector<RowTexts> rowTexts() const;
 
