@@ -6,6 +6,10 @@
 #include "mymodule/popform.h"
 #include "myutil/log.h"
 
+namespace {
+constexpr long long kWidth = 500, kHeight = 500;
+}  // namespace
+
 editRowSetting::editRowSetting(Key k, PopOwner& owner, std::string name, ColumnTypes types, RowLoader rows)
     : basePopWindow(k), filename(std::move(name)), v_dtypes(std::move(types)), loader(std::move(rows)) {
     root = &owner;
@@ -13,15 +17,17 @@ editRowSetting::editRowSetting(Key k, PopOwner& owner, std::string name, ColumnT
 }
 
 void editRowSetting::setup_UI() {
-    center_window(window(), 500, 500);
+    center_window(window(), kWidth, kHeight);
     auto& t = tcl();
     const std::string top = window();
     canvas = top + ".canvas";
-    scrollbar = canvas + ".scroll";
+    scrollbar = top + ".scroll";
     t.call({"canvas", canvas, "-width", 500, "-height", 500, "-highlightthickness", 0});
-    t.call({"pack", canvas, "-fill", "both", "-expand", 1});
+    // The scroll bar stands beside the canvas, at the window's right edge, so
+    // that the content never covers it.
     t.call({"scrollbar", scrollbar, "-orient", "vertical", "-command", std::vector<std::string>{canvas, "yview"}});
     t.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    t.call({"pack", canvas, "-side", "left", "-fill", "both", "-expand", 1});
     t.call({canvas, "configure", "-yscrollcommand", std::vector<std::string>{scrollbar, "set"}});
     frame = canvas + ".frame";
     t.call({"frame", frame});
@@ -60,6 +66,17 @@ void editRowSetting::setup_UI() {
 void editRowSetting::followContent() {
     if (!isOpen()) return;
     auto& t = tcl();
+    // Wide enough for the content (its lines are three fields of 20
+    // characters, wider than 500 pixels in most fonts), so that the Load and
+    // add-or-modify buttons show whole; the height stays the user's.
+    const long long wanted =
+        t.callObj({"winfo", "reqwidth", frame}).toInt() + t.callObj({"winfo", "reqwidth", scrollbar}).toInt();
+    // before the window shows, its size is the one it was opened with
+    const bool shown = t.call({"winfo", "ismapped", window()}) == "1";
+    const long long width = shown ? t.callObj({"winfo", "width", window()}).toInt() : kWidth;
+    const long long height = shown ? t.callObj({"winfo", "height", window()}).toInt() : kHeight;
+    if (wanted > width)
+        t.call({"wm", "geometry", window(), std::to_string(wanted) + "x" + std::to_string(height)});
     const tk::Obj box = t.callObj({canvas, "bbox", "all"});
     if (!box.list().empty()) t.call({canvas, "configure", "-scrollregion", box});
 }
