@@ -9,6 +9,7 @@
 #include "mycore/DuckCsvReader.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckPandas.h"
+#include "myutil/cancel.h"
 
 using namespace pybind11::literals;
 
@@ -290,6 +291,9 @@ PYBIND11_EMBEDDED_MODULE(vaex, m) {
             parseError(e.what());
         } catch (const DuckError& e) {
             duckError(e.what());
+        } catch (const cancel::Stopped&) {
+            // the user's stop interrupted a statement: the interpreter's own stop
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
         }
     });
 
