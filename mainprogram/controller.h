@@ -155,21 +155,36 @@ public:
     void SwapTwoColumns(const Selection& s);
     void DelColumns(const Selection& s);
 
+    // ---- the row and column dialogs (controller_rows.cpp)
+    // Records by the conditions of the record filter dialog: a new frame.
+    void PandasSelect(const Selection& s);
+    // A column added or recomputed by the new-column dialog's formula.
+    void PandasNewColumn(const Selection& s);
+    // One row written from the row editor.
+    void PandasEditRow(const Selection& s);
+    // The ticked columns renamed; a cancelled dialog renames nothing.
+    void RenameColumns(const Selection& s);
+    // The ticked columns converted, one statement each, folded into one result.
+    void RetypeColumns(const Selection& s);
+
     // ---- combining and summarising frames (controller_combine.cpp)
-    // Group-by over the ticked columns, pivot table, dropping or finding
-    // duplicate rows (the ticked columns compared; none ticked: whole rows),
-    // and the out-of-core engine's plots of the first one or two ticked
-    // columns. Each opens its option dialog (the plots none), ends without an
-    // engine call when the dialog is closed without OK or the frame was closed
-    // meanwhile, and routes the answer by the new-frame rule.
+    // Concatenation and merge of the frames picked in their dialogs (the
+    // selected frame plays no part; a failure lands in the first picked
+    // frame's history); group-by over the ticked columns, pivot table,
+    // dropping or finding duplicate rows (the ticked columns compared; none
+    // ticked: whole rows); the out-of-core engine's plots of the first one or
+    // two ticked columns. Each opens its dialog (the plots none), ends without
+    // an engine call when the dialog is closed without OK, when too few frames
+    // are picked (an information box says so) or when a frame it works on was
+    // closed meanwhile, and routes the answer by the new-frame rule.
+    void PandasConcatDFs(const Selection& s);
+    void PandasMergeDFs(const Selection& s);
     void GroupbyKeys(const Selection& s);
     void PandasPivotTable(const Selection& s);
     void PandasDropDuplicates(const Selection& s);
     void PandasFindDuplicated(const Selection& s);
     void VaexPlot1d(const Selection& s);
     void VaexPlot2d(const Selection& s);
-    // True while name is in the file list.
-    bool isListed(const std::string& name) const;
 
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
@@ -201,6 +216,12 @@ private:
         addMethod(name, [this, m](const Selection&) { (this->*m)(); });
     }
 
+    // The row and column commands' lines of registerMethods.
+    void registerRowMethods();
+    // Whether name is still listed (a frame may be closed while its dialog waits).
+    bool stillListed(const std::string& name) const;
+
+    // The combining commands' lines of registerMethods.
     void registerCombineMethods();
     template <class Dialog, class Op>
     void duplicates(const Selection& s, Op op);
