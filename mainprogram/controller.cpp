@@ -57,6 +57,11 @@ void GuiPandasDataCreator::registerMethods() {
     add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
     add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
+    // pattern tools and the fuzzy mapping
+    add("SuperFilter", &GuiPandasDataCreator::SuperFilter);
+    add("SuperGet", &GuiPandasDataCreator::SuperGet);
+    add("SuperReplace", &GuiPandasDataCreator::SuperReplace);
+    add("SuperMapping", &GuiPandasDataCreator::SuperMapping);
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {
