@@ -171,6 +171,7 @@ TEST(PatternDialogs, Screenshots) {
                      {patterns::Kind::Replace, "replace"}};
         for (const auto& s : shots) {
             auto d = basePopWindow::create<PatternDialog>(s.kind, o, ColumnLabels{}, v, map);
+            tcl().call({"update"});  // mapped, as when the user clicks
             clickLine(d->regexLists, 2);
             tcl().call({"update"});
             const std::string geometry = tcl().call({"wm", "geometry", d->window()});
