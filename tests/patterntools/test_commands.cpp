@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "controller/controller_fixture.h"
+#include "mycore/DuckFrameModule.h"
 #include "mycore/PyCore.h"
 #include "mymodule/poppatterns.h"
 #include "myregex/regex_server.h"
@@ -47,13 +48,16 @@ struct Frame {
     StderrToFile capture{logDir.file("log.txt")};
     AppWindow w;
     Boxes boxes;
-    explicit Frame(int lang = 0) : w(Options{lang}) {
+    explicit Frame(int lang = 0, const std::string& core = "P") : w(Options{lang, core}) {
         auto& ctl = controller();
         auto* engine = dynamic_cast<PyCore*>(ctl.mycsv);
-        engine->dataframe_dicts[py::str(kFrame)] = pyhost::run(
+        py::object df = pyhost::run(
             "__import__('pandas').DataFrame({'城市': ['北京市', '上海', '广州市', '北京'],"
             " '名称': ['北京分公司101', '上海2号店', float('nan'), 'abc-9'], '编号': [12, 345, 6, 78]})",
             "eval", py::dict(), py::dict());
+        // the out-of-core engine keeps frames of its own kind
+        if (core == "V") df = duckmodule::import().attr("from_pandas")(df);
+        engine->dataframe_dicts[py::str(kFrame)] = df;
         filedatas::construct().savetoFilenameList(kFrame);
         ctl.UpdateData(kFrame, opresult::make(ResultKind::OK, "opened\n", std::string(kFrame)));
     }
@@ -63,7 +67,7 @@ struct Frame {
     }
     std::string log() { return testutil::readFile(logDir.file("log.txt")); }
     py::object frame() { return pyvalues::object(controller().mycsv->frameOf(kFrame)); }
-    std::string columns() { return pyhost::repr(frame().attr("columns").attr("tolist")()); }
+    std::string columns() { return printed(controller().mycsv->columnLabels(kFrame)); }
     std::string column(const std::string& c) {
         return pyhost::repr(frame()[py::str(c)].attr("tolist")());
     }
@@ -378,4 +382,28 @@ TEST(PatternCommands, ToolButtonOpensTheAddressOfTheSettingAndLanguage) {
     ctl.regexLocalServer = savedLocal;
     f.w.gui().regex_port = savedPort;
     browser::setOpener(nullptr);
+}
+
+TEST(PatternCommands, UnderTheOutOfCoreEngine) {
+    Frame f(0, "V");
+    ASSERT_EQ(controller().engineLetter(), "V");
+    const int chinese = lineOf(f.w.gui(), "中文");
+    auto filter = f.run("super_filter", "超级筛选", {"名称"}, "superfilter_title", "筛选设置", [&](const std::string& top) {
+        tcl().call({combos(top)[2], "set", "\\d+"});
+        ok(top, f);
+    });
+    ASSERT_TRUE(filter->seen);
+    EXPECT_EQ(f.column("筛选结果"), "['True', 'True', 'False', 'True']");
+    auto get = f.run("super_get", "超级抽取", {"名称"}, "superget_title", "抽取设置", [&](const std::string& top) {
+        pickLine(top, chinese);
+        ok(top, f);
+    });
+    ASSERT_TRUE(get->seen);
+    EXPECT_EQ(f.column("抽取结果"), "['北京分公司', '上海,号店', '', '']");
+    EXPECT_EQ(f.lastStatus(), "超级抽取操作成功，结果保存在本表新列中，列名为：抽取结果");
+    f.w.pick(0);
+    f.w.tick("城市");
+    f.w.tick("名称");
+    f.w.press(f.w.buttonLabelled("超级映射"));
+    EXPECT_EQ(f.columns(), "['城市', '名称', '编号', '筛选结果', '抽取结果', '__SimilarStr__', '__Similarity__']");
 }
