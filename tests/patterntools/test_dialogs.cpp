@@ -41,6 +41,13 @@ std::vector<std::string> values(const std::string& combo) {
 
 std::string text(const std::string& widget) { return tcl().call({widget, "get"}); }
 
+std::vector<std::string> combos(const PatternDialog& d) {
+    std::vector<std::string> out = d.colume_names_list;
+    for (const auto* l : {&d.re_function, &d.regex, &d.separators, &d.regex_replace, &d.replace_type})
+        out.insert(out.end(), l->begin(), l->end());
+    return out;
+}
+
 }  // namespace
 
 TEST(PatternDialogs, WindowsColumnsAndCatalogueList) {
@@ -67,7 +74,16 @@ TEST(PatternDialogs, WindowsColumnsAndCatalogueList) {
             auto d = basePopWindow::create<PatternDialog>(c.kind, o, c.ticked, v, smallCatalogue());
             tcl().call({"update"});
             EXPECT_EQ(tcl().call({"wm", "title", d->window()}), c.title);
-            EXPECT_EQ(tcl().call({"wm", "geometry", d->window()}).substr(0, 8), c.width + "x500+");
+            // the set width, or more where the row needs it: every box of the row shows
+            const std::string geometry = tcl().call({"wm", "geometry", d->window()});
+            const int width = std::stoi(geometry.substr(0, geometry.find('x')));
+            EXPECT_GE(width, std::stoi(c.width)) << geometry;
+            EXPECT_EQ(geometry.substr(geometry.find('x'), 5), "x500+") << geometry;
+            for (const auto& box : combos(*d)) {
+                const long long right = tcl().callObj({"winfo", "rootx", box}).toInt() +
+                                        tcl().callObj({"winfo", "width", box}).toInt();
+                EXPECT_LE(right, tcl().callObj({"winfo", "rootx", d->window()}).toInt() + width) << box;
+            }
             // the column box offers the ticked columns, else all, the first shown
             ASSERT_EQ(d->colume_names_list.size(), 1u);
             EXPECT_EQ(values(d->colume_names_list[0]), c.offered);
