@@ -407,3 +407,24 @@ TEST(PatternCommands, UnderTheOutOfCoreEngine) {
     f.w.press(f.w.buttonLabelled("超级映射"));
     EXPECT_EQ(f.columns(), "['城市', '名称', '编号', '筛选结果', '抽取结果', '__SimilarStr__', '__Similarity__']");
 }
+
+TEST(PatternCommands, NumberedColumnsOfAFileWithoutFieldNames) {
+    Frame f;
+    auto& ctl = controller();
+    const std::string raw = "/d/raw.csv";
+    dynamic_cast<PyCore*>(ctl.mycsv)->dataframe_dicts[py::str(raw)] =
+        pyhost::run("__import__('pandas').DataFrame([['北京1', 'x'], ['上海', 'y']])", "eval", py::dict(), py::dict());
+    filedatas::construct().savetoFilenameList(raw);
+    ctl.UpdateData(raw, opresult::make(ResultKind::OK, "opened\n", raw));
+    f.w.pick(0);
+    auto seen = onDialog("筛选设置", [&](const std::string& top) {
+        EXPECT_EQ(tcl().call({combos(top)[0], "get"}), "0");
+        tcl().call({combos(top)[2], "set", "\\d"});
+        ok(top, f);
+    });
+    f.w.press(f.w.buttonLabelled("超级筛选"));
+    ASSERT_TRUE(seen->seen);
+    py::object df = pyvalues::object(ctl.mycsv->frameOf(raw));
+    EXPECT_EQ(pyhost::repr(df.attr("columns").attr("tolist")()), "[0, 1, '筛选结果']");
+    EXPECT_EQ(pyhost::repr(df[py::str("筛选结果")].attr("tolist")()), "['True', 'False']");
+}
