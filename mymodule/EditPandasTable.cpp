@@ -114,14 +114,15 @@ void EditPandasTable::build(const std::string& parent) {
     tcl.call({"pack", statusMessage_, "-side", "right", "-fill", "x", "-expand", 1});
 
     // A new height may hold more or fewer rows; the wheel moves three rows.
+    // Added to the body's own bindings ("+"), which the tablelist needs.
     const std::string body = tcl.call({table_, "bodypath"});
-    tcl.call({"bind", body, "<Configure>", command([this](const std::vector<std::string>&) {
+    tcl.call({"bind", body, "<Configure>", "+" + command([this](const std::vector<std::string>&) {
                   fill(false);
                   return std::string();
               })});
     for (const auto& [event, delta] : {std::pair{"<Button-4>", "-3"}, std::pair{"<Button-5>", "3"}}) {
         std::string d = delta;
-        tcl.call({"bind", body, event, command([this, d](const std::vector<std::string>&) {
+        tcl.call({"bind", body, event, "+" + command([this, d](const std::vector<std::string>&) {
                       set_yviews({"scroll", d, "units"});
                       return std::string();
                   })});
@@ -205,13 +206,14 @@ void EditPandasTable::fill(bool force) {
     const Window w = wanted();
     start_row_ = w.row;
     start_col_ = w.col;
-    const bool sameCols = heldValid_ && w.col == held_.col && w.colEnd == held_.colEnd;
-    const bool overlap = sameCols && w.row < held_.rowEnd && held_.row < w.rowEnd;
-    if (!force && heldValid_ && sameCols && w.row == held_.row && w.rowEnd == held_.rowEnd) return;
-    if (overlap)
-        fillRows(w);
-    else
-        fillAll(w);
+    if (!force && heldValid_ && w.col == held_.col && w.colEnd == held_.colEnd && w.row == held_.row &&
+        w.rowEnd == held_.rowEnd)
+        return;
+    // The rows the grid's height shows are read and inserted anew, also for
+    // a step of one row: deleting rows from a tablelist whose columns fit
+    // their content re-measures every column, which costs about three times
+    // the refill of a window.
+    fillAll(w);
     held_ = w;
     heldValid_ = true;
     updateBars();
@@ -257,34 +259,6 @@ void EditPandasTable::fillAll(const Window& w) {
     if (!rows.empty()) tcl.call({table_, "insertlist", "end", listOfRows(rows)});
 }
 
-void EditPandasTable::fillRows(const Window& w) {
-    // Only the rows that came into view are read and inserted; the rows that
-    // left it go.
-    auto& tcl = tk::Interp::get();
-    const long long keepFrom = std::max(w.row, held_.row), keepTo = std::min(w.rowEnd, held_.rowEnd);
-    const long long dropTail = held_.rowEnd - keepTo, dropHead = keepFrom - held_.row;
-    if (dropTail > 0) {
-        tcl.call({table_, "delete", keepTo - held_.row, "end"});
-        rowLabels_.resize(rowLabels_.size() - static_cast<size_t>(dropTail));
-    }
-    if (dropHead > 0) {
-        tcl.call({table_, "delete", 0, dropHead - 1});
-        rowLabels_.erase(rowLabels_.begin(), rowLabels_.begin() + dropHead);
-    }
-    if (w.row < keepFrom) {
-        auto rows = rowsOf(model.df.cells(w.row, keepFrom, w.col, w.colEnd));
-        tcl.call({table_, "insertlist", 0, listOfRows(rows)});
-        std::vector<std::string> labels;
-        for (const auto& r : rows) labels.push_back(r[0]);
-        rowLabels_.insert(rowLabels_.begin(), labels.begin(), labels.end());
-    }
-    if (keepTo < w.rowEnd) {
-        auto rows = rowsOf(model.df.cells(keepTo, w.rowEnd, w.col, w.colEnd));
-        tcl.call({table_, "insertlist", "end", listOfRows(rows)});
-        for (const auto& r : rows) rowLabels_.push_back(r[0]);
-    }
-}
-
 void EditPandasTable::setTitles(const std::vector<std::string>& labels) {
     auto& tcl = tk::Interp::get();
     columnLabels_ = labels;
@@ -311,7 +285,7 @@ void EditPandasTable::updateBars() {
         tcl.call({bar, "set", first, std::max(first, last)});
     };
     set(ybar_, start_row_, rowsHeld(), data_rows_);
-    set(xbar_, start_col_, 1, data_cols_);
+    set(xbar_, start_col_, colsHeld() > 0 ? visibleCols() : 0, data_cols_);
 }
 
 void EditPandasTable::updateStatus() {

@@ -5,8 +5,8 @@
 // `columns` cells (the row-count and column-count settings), and of those only
 // the rows that fit its height. Its own scroll bars move that window over the
 // whole frame with the data view's rules: an arrow moves by one row or
-// column, a click in the trough by one window, a drag to any position. A
-// scroll step fetches and inserts only the rows that came into view. The
+// column, a click in the trough by one window, a drag to any position; a
+// position already shown draws nothing. The
 // first column holds the row labels; the status bar shows the rows and
 // columns on display and the frame's shape.
 //
@@ -115,7 +115,6 @@ private:
     Window wanted() const;
     void fill(bool force);
     void fillAll(const Window& w);
-    void fillRows(const Window& w);
     void setTitles(const std::vector<std::string>& labels);
     void updateBars();
     void updateStatus();

@@ -203,6 +203,10 @@ const char* kTypedFrame =
 TEST_F(GridEdits, CellsShowPrintedValuesAndMissingOnesEmpty) {
     TestWindow win(900, 300);
     auto g = shownGrid(win, pyEval(kTypedFrame));
+    // drawn on screen, not only held (the body is a text widget)
+    const std::string drawn = tcl().call({tcl().call({g->table(), "bodypath"}), "get", "1.0", "end"});
+    for (const char* text : {"x", "甲", "乙", "1.5", "2024-05-06 00:00:00", "False"})
+        EXPECT_NE(drawn.find(text), std::string::npos) << text << " not drawn:\n" << drawn;
     EXPECT_EQ(g->rowLabel(0), "x");
     EXPECT_EQ(g->rowLabel(2), "z");
     EXPECT_EQ(g->columnTitle(2), "名称");
