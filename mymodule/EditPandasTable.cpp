@@ -148,6 +148,9 @@ void EditPandasTable::show(const std::function<void()>& callback) {
 }
 
 void EditPandasTable::redraw() {
+    // An edit still open belonged to the frame shown before: it is dropped,
+    // never written into the frame the model holds now.
+    tk::Interp::get().tryCall({table_, "cancelediting"});
     std::tie(data_rows_, data_cols_) = model.df.shape();
     heldValid_ = false;
     fill(true);

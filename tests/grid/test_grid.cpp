@@ -289,6 +289,25 @@ TEST_F(GridEdits, RowLabelsAndHeadersAreNotEditable) {
     EXPECT_EQ(g->rowLabel(0), "x");
 }
 
+TEST_F(GridEdits, AnEditOpenWhenTheFrameIsReplacedWritesNothing) {
+    TestWindow win(700, 300);
+    py::object first = viewtest::numberFrame(10, 3);
+    py::object second = viewtest::numberFrame(10, 3);
+    auto g = shownGrid(win, first);
+    tcl().call({g->table(), "editcell", "2,1"});
+    TestWindow::settle();
+    const std::string entry = tcl().call({g->table(), "editwinpath"});
+    ASSERT_FALSE(entry.empty());
+    tcl().call({entry, "delete", 0, "end"});
+    tcl().call({entry, "insert", 0, "-1"});
+    g->model.df = frameOf(second);
+    g->redraw();
+    tcl().call({g->table(), "finishediting"});
+    TestWindow::settle();
+    for (const auto& df : {first, second}) EXPECT_EQ(py::int_(df.attr("iat")[py::make_tuple(2, 0)]).cast<long long>(), 2000);
+    EXPECT_EQ(g->cellText(2, 0), "2000");
+}
+
 TEST_F(GridEdits, EditOfAScrolledWindowReachesItsRow) {
     TestWindow win(700, 300);
     py::object df = viewtest::numberFrame(100'000, 3);
