@@ -229,12 +229,12 @@ TEST(RowCommands, RowEditKeepsTypesAndCellsLeftOut) {
         setText(frame + ".first.ln", " 20 ");
         invoke(button(top, "载入数据"));
         // the loaded row: each value in its entry, the null cell empty
-        EXPECT_EQ(tcl().call({frame + ".lines1.l0.v", "get"}), "上海");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l1.v", "get"}), "35");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l2.v", "get"}), "");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l1.t", "cget", "-text"}), "int64");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v0", "get"}), "上海");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v1", "get"}), "35");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v2", "get"}), "");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.t1", "cget", "-text"}), "int64");
         EXPECT_EQ(tcl().call({frame + ".target1.b.e", "get"}), " 20 ");
-        setText(frame + ".lines1.l1.v", "36");
+        setText(frame + ".lines1.b0.v1", "36");
         invoke(button(top, "新增或修改"));
     });
     f.w.press(f.w.buttonLabelled("增改一行"));
@@ -291,7 +291,7 @@ TEST(RowCommands, RowEditorOfTwoHundredColumnsReachesItsButton) {
         const long long okBottom = okTop + tcl().callObj({"winfo", "height", ok}).toInt();
         EXPECT_GE(okTop, canvasTop);
         EXPECT_LE(okBottom, canvasBottom);
-        setText(top + ".canvas.frame.lines1.l199.v", "7");
+        setText(top + ".canvas.frame.lines1.b1.v199", "7");
         invoke(ok);
     });
     f.w.press(f.w.buttonLabelled("增改一行"));
@@ -411,7 +411,7 @@ TEST(RowCommands, EnglishWindowRunsEveryCommand) {
     auto e = onDialog("Edit Row", [](const std::string& top) {
         setText(top + ".canvas.frame.first.ln", "10");
         invoke(button(top, "Load Row"));
-        setText(top + ".canvas.frame.lines1.l0.v", "广州");
+        setText(top + ".canvas.frame.lines1.b0.v0", "广州");
         invoke(button(top, "Add or Update"));
     });
     f.w.press(f.w.buttonLabelled("Edit Row"));
