@@ -24,12 +24,15 @@ TEST(CombineCommands, EachCommandHandsTheEngineItsMapOrStopsAtItsGuard) {
         {"分组统计", {}, nullptr, nullptr, nullptr, "请选择需要分组统计的关键字，即列名（可以多个）！"},
         {"分组统计", {"城市", "key"}, "分组统计设置", choose(3), "GroupbyKeys", "{'v': ['key', '城市'], 'gtype': 'max()'}"},
         {"分组统计", {"key"}, "分组统计设置", choose(0, "cancel"), nullptr, ""},
+        {"分组统计", {"key"}, "分组统计设置", choose(1, "close"), nullptr, ""},
         {"剔除重复", {}, "设置剔除参数", choose(2), "Drop_Duplicates", "{'subset': [], 'keep': False}"},
         {"剔除重复", {"n"}, "设置剔除参数", choose(1), "Drop_Duplicates", "{'subset': ['n'], 'keep': 'last'}"},
         {"剔除重复", {}, "设置剔除参数", choose(2, "close"), nullptr, ""},
+        {"剔除重复", {}, "设置剔除参数", choose(0, "cancel"), nullptr, ""},
         {"找出重复", {"key"}, "找出重复设置", choose(0), "Find_Duplicated", "{'subset': ['key'], 'keep': False}"},
         {"找出重复", {}, "找出重复设置", choose(1), "Find_Duplicated", "{'subset': [], 'keep': 'first'}"},
         {"找出重复", {}, "找出重复设置", choose(0, "cancel"), nullptr, ""},
+        {"找出重复", {}, "找出重复设置", choose(0, "close"), nullptr, ""},
         // the pivot ignores ticked columns; its lists give the request in list order
         {"数据透视", {"n"}, "数据透视", pivotClicks({{1}, {}, {2, 0}, {2, 1}}), "PivotTable",
          "{'index': ['城市'], 'columns': [], 'values': ['key', 'n'], 'aggfunc': ['sum', 'mean'], 'fill_value': "
