@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "mainprogram/controller.h"
-#include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
 #include "mymodule/popchoice.h"
