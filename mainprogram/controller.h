@@ -13,6 +13,7 @@
 
 #include "mycore/ColumnLabel.h"
 #include "mycore/OperationResult.h"
+#include "mycore/mySetting.h"
 #include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/singleton.h"
@@ -186,6 +187,20 @@ public:
     void VaexPlot1d(const Selection& s);
     void VaexPlot2d(const Selection& s);
 
+    // ---- pattern tools and the fuzzy mapping (controller_patterns.cpp)
+    // Each asks its dialog for the settings (nothing happens on Cancel or when
+    // the frame was closed meanwhile) and writes the result column in place.
+    void SuperFilter(const Selection& s);
+    void SuperGet(const Selection& s);
+    void SuperReplace(const Selection& s);
+    // Maps the first ticked column onto the second (a hint box with fewer).
+    void SuperMapping(const Selection& s);
+    // Opens the regex editor page in the browser: the local service's page
+    // when regexLocalServer, else the online tool in the interface language.
+    void jumpRegexServer() override;
+    // Whether the local regex service runs (the build setting; tests set their own).
+    bool regexLocalServer = mySettingConfig::regex_Local_Server;
+
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
                                 const std::string& default_word = "") const override;
@@ -231,6 +246,11 @@ private:
     bool closeOne(const std::string& name);
     // The main window's Tk root, the parent of boxes and pickers.
     std::string parentWindow() const;
+
+    enum class PatternCommandKind { Filter, Get, Replace };
+    void runPatternCommand(const Selection& s, PatternCommandKind which);
+    // True while the frame is listed and the engine holds it.
+    bool frameStillOpen(const std::string& name) const;
 
     std::map<std::string, CommandMethod> methods_;
     bool registered_ = false;

@@ -244,3 +244,31 @@ struct Plot2dRequest {
 
 // The interpreter's printed form of one parameter value ('a', False, None, [1, 'b']).
 std::string printed(const ParamValue& value);
+
+// ---- the pattern tools and the fuzzy mapping
+
+// A column label as a parameter value: a whole or real number stays a number
+// (the numbered columns of a file read without a row of field names), any
+// other label goes as its text.
+ParamValue labelParam(const ColumnLabel& label);
+
+// The answer of the pattern filter, extract and replace dialogs. Keys in this
+// order: result_name, column_name, re_function, regex, then separators
+// (extract), or regex_replace and replace_type (replace); a field left empty
+// is left out of the map.
+struct PatternParams {
+    std::string result_name;  // the column that receives the results
+    ParamValue column_name;   // the source column: its text, or a numbered column's number
+    std::string re_function;  // "match", "search", "findall", "split", "replace" or as typed
+    std::string regex;
+    std::optional<ParamValue> separators;      // extract: the join text, or None for none
+    std::optional<std::string> regex_replace;  // replace: the replacement
+    std::optional<std::string> replace_type;   // replace: "sub", "times", "subn" or as typed
+    ParamMap params() const;
+};
+
+// The fuzzy mapping: each value of col1 onto the most similar value of col2.
+struct MappingRequest {
+    ParamValue col1, col2;
+    ParamMap params() const;
+};
