@@ -57,6 +57,8 @@ void GuiPandasDataCreator::registerMethods() {
     add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
     add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
+    // the row and column dialogs
+    registerRowMethods();
     // pattern tools and the fuzzy mapping
     add("SuperFilter", &GuiPandasDataCreator::SuperFilter);
     add("SuperGet", &GuiPandasDataCreator::SuperGet);

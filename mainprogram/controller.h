@@ -156,6 +156,18 @@ public:
     void SwapTwoColumns(const Selection& s);
     void DelColumns(const Selection& s);
 
+    // ---- the row and column dialogs (controller_rows.cpp)
+    // Records by the conditions of the record filter dialog: a new frame.
+    void PandasSelect(const Selection& s);
+    // A column added or recomputed by the new-column dialog's formula.
+    void PandasNewColumn(const Selection& s);
+    // One row written from the row editor.
+    void PandasEditRow(const Selection& s);
+    // The ticked columns renamed; a cancelled dialog renames nothing.
+    void RenameColumns(const Selection& s);
+    // The ticked columns converted, one statement each, folded into one result.
+    void RetypeColumns(const Selection& s);
+
     // ---- pattern tools and the fuzzy mapping (controller_patterns.cpp)
     // Each asks its dialog for the settings (nothing happens on Cancel or when
     // the frame was closed meanwhile) and writes the result column in place.
@@ -199,6 +211,11 @@ private:
     void add(const std::string& name, void (GuiPandasDataCreator::*m)()) {
         addMethod(name, [this, m](const Selection&) { (this->*m)(); });
     }
+
+    // The row and column commands' lines of registerMethods.
+    void registerRowMethods();
+    // Whether name is still listed (a frame may be closed while its dialog waits).
+    bool stillListed(const std::string& name) const;
 
     // Closes one frame (engine, registry, window); false, the frame staying
     // listed with the failure in its history, when the engine could not.

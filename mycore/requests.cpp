@@ -45,6 +45,30 @@ ParamMap ColumnsRequest::params() const { return {{"columns", columns}}; }
 ParamMap ColumnsOfRequest::params() const { return {{"v", v}}; }
 ParamMap SortRequest::params() const { return {{"v", v}, {"ascending", ascending}}; }
 
+ParamMap ConcatRequest::params() const { return {{"axis", axis}}; }
+
+ParamMap MergeRequest::params() const { return {{"keys", keys}, {"how", how}}; }
+
+std::string printed(const ToolFormAnswer& answer) {
+    if (answer.dict && answer.string) return printed(ParamMap{{"dict", *answer.dict}, {"string", *answer.string}});
+    if (answer.dict) return printed(*answer.dict);
+    return answer.string.value_or("");
+}
+
+ParamMap FilterRequest::params() const { return {{"c_str", c_str}, {"key_replace", repalce_key}}; }
+ParamMap NewColumnRequest::params() const { return {{"c_str", c_str}, {"key_replace", repalce_key}}; }
+ParamMap EditRowRequest::params() const {
+    return {{"row_number", row_number}, {"row_value_dict", row_value_dict}, {"key_replace", repalce_key}};
+}
+CommandRequest RetypeRequest::statement(std::size_t i) const {
+    CommandRequest r;
+    r.c_str = c_str.at(i);
+    r.key_replace = repalce_key;
+    r.run_type = "exec";
+    return r;
+}
+ParamMap RenameRequest::params() const { return {{"name_dicts", name_dicts}}; }
+
 // ---- the pattern tools and the fuzzy mapping
 
 ParamValue labelParam(const ColumnLabel& label) {

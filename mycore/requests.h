@@ -5,8 +5,10 @@
 // dialog may answer in more than one type (a number, a text or None).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mycore/ColumnLabel.h"
 #include "mycore/ParamMap.h"
@@ -94,6 +96,93 @@ struct ColumnsOfRequest {
 struct SortRequest {
     ColumnLabels v;
     bool ascending = true;
+    ParamMap params() const;
+};
+
+// ---- the answers of the frame-picking dialogs and of the tool form
+
+// Concatenating frames (the concatenate dialog): the picked frames' full names
+// in the order of the file list, and the axis (0: one under another, the
+// columns stay; 1: side by side, the rows stay). params() is the map of the
+// engine's concatenation: {axis}.
+struct ConcatRequest {
+    std::vector<std::string> filenames;
+    int axis = 0;
+    ParamMap params() const;
+};
+
+// Merging frames (the merge dialog, and the two-key merge dialog with one key
+// on each side): the main frame then the frames merged into it, the key
+// columns' texts, the join kind ("left", "inner", "outer"). params() is the map
+// of the engine's merge: {keys, how}.
+struct MergeRequest {
+    std::vector<std::string> filenames;
+    std::vector<std::string> keys;
+    std::string how = "left";
+    ParamMap params() const;
+};
+
+// What the tool form (the parameter form of a catalogue tool, and the paging
+// form) answers after OK, by the form it was asked for: `dict` the typed
+// values by parameter name, `string` the parameter text; either or both.
+struct ToolFormAnswer {
+    std::optional<ParamMap> dict;
+    std::optional<std::string> string;
+};
+// The interpreter's printed form of the answer: the text itself, the dict's
+// printed form, or that of {'dict': ..., 'string': ...} when it holds both.
+std::string printed(const ToolFormAnswer& answer);
+
+// ---- the row and column dialogs
+
+// The frame placeholder that dialog-built command text carries where the
+// selected frame belongs.
+inline constexpr const char* kFramePlaceholder = "__df_replace_key__";
+
+// Records by a condition (the record filter dialog): c_str is a row mask over
+// the placeholder. params(): {c_str, key_replace}.
+struct FilterRequest {
+    std::string c_str;
+    std::string repalce_key = kFramePlaceholder;
+    ParamMap params() const;
+};
+
+// A column computed by formula (the new-column dialog): c_str assigns it.
+// newcolumnname is the name as typed, for the status line only.
+// params(): {c_str, key_replace}.
+struct NewColumnRequest {
+    std::string c_str;
+    std::string repalce_key = kFramePlaceholder;
+    std::string newcolumnname;
+    ParamMap params() const;
+};
+
+// One row written (the row editor): the row label, a whole number of any
+// size (a WideInt beyond 64 bits); the typed texts by column label, columns
+// left out becoming null. params(): {row_number, row_value_dict, key_replace}.
+struct EditRowRequest {
+    ParamValue row_number;
+    std::string row_text;  // the row number in decimal, for the status line
+    LabelTexts row_value_dict;
+    std::string repalce_key = kFramePlaceholder;
+    ParamMap params() const;
+};
+
+// Columns converted (the retype dialog): one statement per column, the
+// column's label and the type text shown for it, all in the same order.
+struct RetypeRequest {
+    std::vector<std::string> c_str;
+    std::string repalce_key = kFramePlaceholder;
+    ColumnLabels column_name;
+    std::vector<std::string> column_type;
+    // The run of statement i: {c_str[i], key_replace, run_type "exec"}.
+    CommandRequest statement(std::size_t i) const;
+};
+
+// Columns renamed (the rename dialog): old label -> new name, in order.
+// params(): {name_dicts}.
+struct RenameRequest {
+    LabelTexts name_dicts;
     ParamMap params() const;
 };
 
