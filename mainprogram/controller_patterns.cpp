@@ -44,15 +44,18 @@ void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCo
                                                                   : kReplace;
     const std::string& name = s.frame;
 
-    // The frame's columns, from the engine; none when it does not hold the frame.
-    if (mycsv->frameOf(name).empty()) {
+    // The frame's columns with their types, from the engine; none when it
+    // cannot give them. The dialogs read only the columns.
+    const auto typeList = mycsv->columnTypes(name);
+    if (!typeList) {
         refuse(name, name +
                          getLanguageWord("Status", "getdtypes_hint",
                                          "获取各列的类型时出错，请检查各列的数据，请删除出错的列！") +
                          "\n");
         return;
     }
-    const ColumnLabels types = mycsv->columnLabels(name);
+    ColumnLabels types;
+    for (const auto& column : *typeList) types.push_back(column.label);
 
     std::shared_ptr<PatternDialog> dialog;
     switch (c.kind) {
