@@ -1,7 +1,5 @@
 // The pattern filter, extract and replace commands, the fuzzy mapping, and the
 // pattern-tool link of the pattern dialogs.
-#include <algorithm>
-
 #include "mainprogram/controller.h"
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
@@ -32,11 +30,6 @@ const PatternCommand kReplace{patterns::Kind::Replace, "超级替换的条件为
                               "超级替换操作成功，结果保存在本表新列中，列名为：", &CsvCore::SuperReplace};
 
 }  // namespace
-
-bool GuiPandasDataCreator::frameStillOpen(const std::string& name) const {
-    const auto& names = mydata->getFilenameList();
-    return std::find(names.begin(), names.end(), name) != names.end() && !mycsv->frameOf(name).empty();
-}
 
 void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCommandKind which) {
     const PatternCommand& c = which == PatternCommandKind::Filter ? kFilter
@@ -74,10 +67,7 @@ void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCo
     zlog::info(c.logPrefix + printed(params));
     if (!dialog->result) return;
     // Closed while its dialog was open: nothing to work on, nothing to show.
-    if (!frameStillOpen(name)) {
-        zlog::warning("文件已在设置期间关闭，未执行：" + name);
-        return;
-    }
+    if (!stillListed(name)) return;
 
     OperationResult r = engineCall(name, [&] { return (mycsv->*c.operation)(name, params); });
     if (r.kind == ResultKind::OK)
