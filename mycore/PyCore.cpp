@@ -4,6 +4,7 @@
 
 #include "mycore/FrameAccess.h"
 #include "myutil/cancel.h"
+#include "myutil/log.h"
 
 namespace {
 
@@ -147,6 +148,66 @@ FrameHandle PyCore::frameOf(const std::string& name) {
 ColumnLabels PyCore::columnLabels(const std::string& name) {
     py::gil_scoped_acquire gil;
     return pyvalues::labels(getColumns(name, py::dict()));
+}
+
+std::optional<ColumnTypes> PyCore::columnTypes(const std::string& name) {
+    py::gil_scoped_acquire gil;
+    try {
+        py::object dtypes = getDtypes(name, py::dict());
+        if (dtypes.is_none()) return std::nullopt;
+        ColumnTypes out;
+        for (py::handle item : dtypes.attr("items")()) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            out.push_back({pyvalues::label(pair[0]), pyhost::str(pair[1])});
+        }
+        return out;
+    } catch (const std::exception& e) {
+        zlog::warning("获取各列的类型时出错：" + name + "：" + errorText(e));
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// A cell's printed form, or nothing when the data-frame library counts it as
+// null (a value that is not a scalar is never null here).
+std::optional<std::string> cellText(const py::object& isna, const py::handle& value) {
+    py::object null = isna(value);
+    const bool scalar = py::isinstance<py::bool_>(null) ||
+                        (py::hasattr(null, "ndim") && null.attr("ndim").cast<int>() == 0);
+    if (scalar && null.cast<bool>()) return std::nullopt;
+    return pyhost::str(value);
+}
+
+}  // namespace
+
+RowCells PyCore::rowCells(const std::string& name, const ParamValue& row_number) {
+    py::gil_scoped_acquire gil;
+    RowCells out;
+    try {
+        py::dict p;
+        p["row_number"] = pyvalues::pyValue(row_number);
+        py::object row = getLineValue(name, p);
+        if (row.is_none()) return out;
+        if (py::hasattr(row, "columns") && py::hasattr(row, "iloc")) {
+            // a frame: the number labels several rows
+            if (py::len(row) != 1) {
+                out.found = RowCells::Found::Several;
+                return out;
+            }
+            row = row.attr("iloc")[py::int_(0)];
+        }
+        py::object isna = py::module_::import("pandas").attr("isna");
+        for (py::handle item : row.attr("items")()) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            out.cells.emplace_back(pyvalues::label(pair[0]), cellText(isna, pair[1]));
+        }
+        out.found = RowCells::Found::One;
+    } catch (const std::exception& e) {
+        zlog::warning("读取记录时出错：" + name + "：" + errorText(e));
+        out = RowCells{};
+    }
+    return out;
 }
 
 const FrameAccess& PyCore::frameAccess() const {

@@ -61,6 +61,10 @@ public:
     // an engine whose frames need other calls answers its own.
     virtual const FrameAccess& frameAccess() const;
 
+    // Over getDtypes and getLineValue.
+    std::optional<ColumnTypes> columnTypes(const std::string& name) override;
+    RowCells rowCells(const std::string& name, const ParamValue& row_number) override;
+
     OperationResult OpenDataFiles(const std::string& f, const OpenRequest& p) final;
     OperationResult OpenCsv(const std::string& f, const ParamMap& p) final;
     OperationResult OpenConcatDataFiles(const std::vector<std::string>& fs, const OpenRequest& p) final;

@@ -127,6 +127,11 @@ py::object pyValue(const ParamValue& value) {
             for (const auto& m : l) out.append(pyParams(m));
             return out;
         }
+        py::object operator()(const LabelTexts& m) const {
+            py::dict out;
+            for (const auto& [label, text] : m) out[object(label)] = py::str(text);
+            return out;
+        }
     };
     return std::visit(Visit{}, value.v);
 }
