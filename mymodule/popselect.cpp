@@ -59,6 +59,11 @@ void selectRecordsSetting::setup_UI() {
     t.call({"pack", cancel_button, "-padx", 5});
     t.call({"pack", ok_button, "-padx", 5});
     add(0);
+    // As wide as its first row at least: the boxes of a row are wider than
+    // 650 pixels in some fonts, and the last one would open out of sight.
+    t.call({"update", "idletasks"});
+    const int wanted = static_cast<int>(t.callObj({"winfo", "reqwidth", top}).toInt());
+    if (wanted > 650) center_window(top, wanted, 300);
 }
 
 void selectRecordsSetting::add(int l) {
