@@ -59,6 +59,13 @@ void GuiPandasDataCreator::registerMethods() {
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
     // the row and column dialogs
     registerRowMethods();
+    // combining and summarising frames
+    registerCombineMethods();
+    // pattern tools and the fuzzy mapping
+    add("SuperFilter", &GuiPandasDataCreator::SuperFilter);
+    add("SuperGet", &GuiPandasDataCreator::SuperGet);
+    add("SuperReplace", &GuiPandasDataCreator::SuperReplace);
+    add("SuperMapping", &GuiPandasDataCreator::SuperMapping);
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {

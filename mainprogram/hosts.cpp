@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mycore/clipboard.h"
-#include "myutil/pyhost.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/tk.h"
 
 namespace hosts {

@@ -181,6 +181,13 @@ public:
     // position. Never fails: a missing row is Found::None.
     virtual RowCells rowCells(const std::string& name, const ParamValue& row_number) = 0;
 
+    // ---- plots: a histogram of one column (Plot1d, key) or a heat map of two
+    // (Plot2d, key_1 and key_2), drawn in a plot window of the engine's own
+    // when show is true; the answer is the run's result. Only the out-of-core
+    // engine draws them; every other engine answers Exception.
+    virtual OperationResult Plot1d(const std::string& name, const Plot1dRequest& request);
+    virtual OperationResult Plot2d(const std::string& name, const Plot2dRequest& request);
+
     // ---- bounds of opening
     // What opening refuses before any reader runs: a workbook whose members
     // unpack to more than workbookUnpacked bytes (as its zip directory states

@@ -185,3 +185,90 @@ struct RenameRequest {
     LabelTexts name_dicts;
     ParamMap params() const;
 };
+
+// ---- combining and summarising frames
+
+// Group-by: the frame grouped by the columns v, the aggregate call gtype
+// ("count()", "sum()", "mean()", "max()" or "min()") applied.
+struct GroupbyRequest {
+    ColumnLabels v;
+    std::string gtype;
+    ParamMap params() const;
+};
+
+// The keep rule of the duplicate operations as the data-frame library takes
+// it: "first", "last", or the boolean false (dropping keeps no row of a group
+// of equal rows; finding shows every row of it). A dialog closed without OK
+// gives no rule at all, which is never the same as False.
+enum class KeepRule { First, Last, False };
+// "first", "last" or false.
+ParamValue keepValue(KeepRule rule);
+
+// Dropping or finding duplicate rows: rows are equal when equal in the
+// columns of subset, in all columns when subset is empty.
+struct DuplicatesRequest {
+    ColumnLabels subset;
+    KeepRule keep = KeepRule::First;
+    ParamMap params() const;
+};
+
+// A pivot table: eight items, of which the dialog chooses the first four
+// (the column labels themselves, in the frame's order, and the aggregate
+// names "count", "sum", "mean"); the last four are fixed.
+struct PivotRequest {
+    ColumnLabels index;
+    ColumnLabels columns;
+    ColumnLabels values;
+    std::vector<std::string> aggfunc;
+    ParamValue fill_value;  // None: empty cells stay empty
+    bool margins = true;    // totals row and column
+    bool dropna = true;     // columns whose entries are all empty left out
+    std::string margins_name = "All";
+    ParamMap params() const;
+    // The eight items as the interpreter prints a list of them.
+    std::string printed() const;
+};
+
+// Plots of the out-of-core engine, whose column names are texts.
+struct Plot1dRequest {
+    std::string key;
+    bool show = true;
+    ParamMap params() const;
+};
+struct Plot2dRequest {
+    std::string key_1;
+    std::string key_2;
+    bool show = true;
+    ParamMap params() const;
+};
+
+// The interpreter's printed form of one parameter value ('a', False, None, [1, 'b']).
+std::string printed(const ParamValue& value);
+
+// ---- the pattern tools and the fuzzy mapping
+
+// A column label as a parameter value: a whole or real number stays a number
+// (the numbered columns of a file read without a row of field names), any
+// other label goes as its text.
+ParamValue labelParam(const ColumnLabel& label);
+
+// The answer of the pattern filter, extract and replace dialogs. Keys in this
+// order: result_name, column_name, re_function, regex, then separators
+// (extract), or regex_replace and replace_type (replace); a field left empty
+// is left out of the map.
+struct PatternParams {
+    std::string result_name;  // the column that receives the results
+    ParamValue column_name;   // the source column: its text, or a numbered column's number
+    std::string re_function;  // "match", "search", "findall", "split", "replace" or as typed
+    std::string regex;
+    std::optional<ParamValue> separators;      // extract: the join text, or None for none
+    std::optional<std::string> regex_replace;  // replace: the replacement
+    std::optional<std::string> replace_type;   // replace: "sub", "times", "subn" or as typed
+    ParamMap params() const;
+};
+
+// The fuzzy mapping: each value of col1 onto the most similar value of col2.
+struct MappingRequest {
+    ParamValue col1, col2;
+    ParamMap params() const;
+};
