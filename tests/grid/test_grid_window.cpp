@@ -63,6 +63,12 @@ TEST(MainWindowGrid, EditsReachTheEngineAndTheModeSwitchKeepsTheFrameShown) {
     w.press(g.command_button);
     EXPECT_NE(w.statusText().find("33"), std::string::npos) << w.statusText();
 
+    // A picture of the window when asked for (ZERAV_SHOT_DIR names the folder).
+    if (const char* shots = std::getenv("ZERAV_SHOT_DIR")) {
+        tcl().update();
+        tcl().call({"exec", "/usr/bin/import", "-window", "root", std::string(shots) + "/b19-main-window-grid.png"});
+    }
+
     // to the text view: the frame with its edits; the grid's commands are gone
     const std::vector<std::string> commands = grid.commands();
     ASSERT_FALSE(commands.empty());
