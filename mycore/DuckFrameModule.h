@@ -73,6 +73,8 @@ std::string printExpr(PyExpr& e);
 // Parts of the module, each in its own file.
 void bindFrame(py::module_& m, py::module_& dataframe);
 void bindExpression(py::module_& m, py::module_& expression);
+// frame.viz (histogram, heatmap) and the binned counts they draw.
+void bindPlots(py::module_& m, py::module_& dataframe);
 // An HDF5 file in pandas' layout, read a piece at a time without loading
 // any stored object that could run code.
 DuckFrame readHdf5(const std::string& path);
