@@ -109,14 +109,8 @@ PyResult CsvVaex::CloseCsv(const std::string& filename, const py::dict&) {
     });
 }
 
-// ---------------------------------------------------------------- not offered yet
+// ---------------------------------------------------------------- not offered
 
-PyResult CsvVaex::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("SaveDataFiles", filename);
-}
-PyResult CsvVaex::cutSavetoCsvorExcel(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("cutSavetoCsvorExcel", filename);
-}
 PyResult CsvVaex::SplitFile(const std::string& filename, const py::dict&) {
     return notAvailable("SplitFile", filename);
 }

@@ -87,9 +87,7 @@ PyResult CsvVaex::EditRow(const std::string& filename, const py::dict& params_di
             model, row_value_dict, statusWord("edit_row_value_refused", "数值与列的类型不符，记录未修改：") + "\n");
         py::dict row;
         for (size_t i = 0; i < typed.columns.size(); ++i) row[typed.columns[i]] = typed.values[i];
-        py::list rows;
-        rows.append(row);
-        py::object one = vaex().attr("from_pandas")(pd().attr("DataFrame")(rows));
+        py::object one = vaex().attr("from_pandas")(pyhost::helperModule("vaex_rows").attr("one_row")(model, row));
         py::list pieces;
         if (n < count) {
             if (n > 0) pieces.append(df[py::slice(0, n, 1)]);

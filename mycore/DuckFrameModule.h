@@ -82,5 +82,10 @@ DuckFrame readHdf5(const std::string& path);
 // path, through a temporary file in the same folder renamed over it at the end.
 void exportFrame(const DuckFrame& frame, const std::string& path, const std::string& format,
                  const py::dict& options = py::dict());
+// The format exportFrame writes for a file named path, by its extension
+// (csv, txt and tsv: "csv"; parquet; json; hdf5 and h5: "hdf5"); other
+// extensions throw ValueError naming what is missing or that the type is
+// not written.
+std::string exportFormatOf(const std::string& path);
 
 }  // namespace duckmodule
