@@ -24,6 +24,8 @@ py::object requireKey(const py::dict& params, const char* key) { return params.a
 
 py::object columnOf(const py::object& df, const py::object& label) {
     py::object col = df[label];
+    // a column of an out-of-core frame: its values, read once
+    if (py::hasattr(col, "to_pandas_series")) col = col.attr("to_pandas_series")();
     if (!py::isinstance(col, py::module_::import("pandas").attr("Series")))
         throw std::invalid_argument("the column name " + pyhost::repr(label) + " does not name a single column");
     return col;
@@ -44,7 +46,8 @@ std::u32string codePoints(const py::handle& text) {
 class ColumnWrite {
 public:
     ColumnWrite(const py::object& df, const char* name) : df_(df), name_(name) {
-        existed_ = df.attr("columns").attr("__contains__")(name_).cast<bool>();
+        // "in" asks a frame of either library for its column names
+        existed_ = df.attr("__contains__")(name_).cast<bool>();
         if (existed_) old_ = df[name_];
     }
     void write(const py::object& values) {
@@ -119,7 +122,7 @@ PyResult PyCore::SuperMapping(const std::string& filename, const py::dict& param
             r(static_cast<py::ssize_t>(i)) = best[i].ratio;
         }
         py::dict kw;
-        kw["index"] = df.attr("index");
+        kw["index"] = source.attr("index");
         kw["dtype"] = builtins.attr("object");
         py::object pd = py::module_::import("pandas");
         py::object strColumn = pd.attr("Series")(chosen, **kw);

@@ -340,3 +340,38 @@ TEST_F(VaexOperations, PlotsCountTheValuesOfTheNamedColumns) {
     EXPECT_NE(status(r).find("only numbers can be plotted"), std::string::npos) << status(r);
     py::module_::import("matplotlib.pyplot").attr("close")("all");
 }
+
+// The column tools every engine offers work on out-of-core frames and fill
+// the same column as under the in-memory engine; the other columns stay.
+TEST_F(VaexOperations, PatternToolsAndMappingFillTheSameColumn) {
+    struct Case {
+        const char* what;
+        std::function<PyResult(PyCore&)> op;
+        const char* column;
+    };
+    auto pattern = [&](const char* mode, const char* regex, const char* result) {
+        py::dict p = params({{"result_name", py::str(result)}, {"column_name", py::str("key")},
+                             {"re_function", py::str(mode)}, {"regex", py::str(regex)}});
+        p["regex_replace"] = "X";
+        p["replace_type"] = "sub";
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"filter", [&](PyCore& e) { return e.SuperFilter("t", pattern("search", "甲", "hit")); }, "hit"},
+        {"extract", [&](PyCore& e) { return e.SuperGet("t", pattern("findall", "[甲乙]", "got")); }, "got"},
+        {"replace", [&](PyCore& e) { return e.SuperReplace("t", pattern("replace", "乙", "rep")); }, "rep"},
+        {"fuzzy mapping",
+         [&](PyCore& e) { return e.SuperMapping("t", params({{"col1", py::str("key")}, {"col2", py::str("key")}})); },
+         "__SimilarStr__"},
+    };
+    for (const auto& c : cases) {
+        put("t");
+        PyResult r = c.op(eng());
+        ASSERT_EQ(kind(r), "OK") << c.what << "\n" << status(r);
+        ASSERT_EQ(kind(c.op(mem())), "OK") << c.what;
+        EXPECT_EQ(pyhost::repr(frame("t")[py::str(c.column)].attr("tolist")()),
+                  pyhost::repr(mem().dataframe_dicts["t"][py::str(c.column)].attr("tolist")()))
+            << c.what;
+        EXPECT_EQ(pyhost::repr(frame("t")["id"].attr("tolist")()), "[3, 1, 2, 1, 5]") << c.what;
+    }
+}
