@@ -57,6 +57,9 @@ void GuiPandasDataCreator::registerMethods() {
     add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
     add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
+    // plots of the out-of-core engine
+    add("VaexPlot1d", &GuiPandasDataCreator::VaexPlot1d);
+    add("VaexPlot2d", &GuiPandasDataCreator::VaexPlot2d);
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {

@@ -155,6 +155,10 @@ public:
     void SwapTwoColumns(const Selection& s);
     void DelColumns(const Selection& s);
 
+    // ---- plots of the out-of-core engine (controller_plots.cpp)
+    void VaexPlot1d(const Selection& s);
+    void VaexPlot2d(const Selection& s);
+
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
                                 const std::string& default_word = "") const override;

@@ -170,6 +170,12 @@ public:
     virtual OperationResult SuperReplace(const std::string& name, const ParamMap& params) = 0;
     virtual OperationResult SuperMapping(const std::string& name, const ParamMap& params) = 0;
 
+    // ---- plots (the out-of-core engine's; other engines answer "Exception")
+    // A histogram of the first column / a heat map of the first two columns;
+    // OK_Status with the command's printed value, or Exception.
+    virtual OperationResult Plot1d(const std::string& name, const PlotRequest& request);
+    virtual OperationResult Plot2d(const std::string& name, const PlotRequest& request);
+
     // ---- bounds of opening
     // What opening refuses before any reader runs: a workbook whose members
     // unpack to more than workbookUnpacked bytes (as its zip directory states

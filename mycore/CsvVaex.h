@@ -98,8 +98,8 @@ public:
     // A histogram of params_dict["key"] / a heat map of "key_1" against
     // "key_2", drawn by matplotlib (in a window when "show" is true): the
     // answer of runCommand for the plot call.
-    PyResult Plot1d(const std::string& filename, const py::dict& params_dict);
-    PyResult Plot2d(const std::string& filename, const py::dict& params_dict);
+    PyResult Plot1d(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Plot2d(const std::string& filename, const py::dict& params_dict) override;
 
     // The column that receives a column expression a command answers (a
     // column-shaped value goes to kSeriesResult, as in every engine).

@@ -6,6 +6,7 @@
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckFrameModule.h"
 #include "mycore/DuckPandas.h"
+#include "mycore/DuckPlotView.h"
 #include "myutil/pyhost.h"
 
 // GCC 12 takes the copies of DuckValue (a variant holding a vector) into the
@@ -102,6 +103,13 @@ void bindPlots(py::module_& m, py::module_& dataframe) {
         }
         return binCounts(es, bins);
     }, "exprs"_a, "bins"_a);
+    // shows a drawing (PNG, base64) in a window of the program when it has
+    // one; answers whether it did
+    m.def("_show_plot", [](const std::string& png, const std::string& title) {
+        if (!plotview::available()) return false;
+        plotview::host()->showImage(png, title);
+        return true;
+    }, "png"_a, "title"_a);
     // frame.viz: the plots (histogram, heatmap), drawn by matplotlib
     py::object plots = pyhost::helperModule("frame_plots");
     dataframe.attr("DataFrame").attr("viz") = py::module_::import("builtins").attr("property")(plots.attr("Viz"));

@@ -237,6 +237,37 @@ ZERAV_ONE_FRAME(SuperGet, ParamMap)
 ZERAV_ONE_FRAME(SuperReplace, ParamMap)
 ZERAV_ONE_FRAME(SuperMapping, ParamMap)
 
+// The plots take the first one or two ticked columns; with fewer ticked the
+// user is asked to tick them.
+OperationResult PyCore::Plot1d(const std::string& f, const PlotRequest& p) {
+    py::gil_scoped_acquire gil;
+    if (p.columns.empty())
+        return opresult::exception(f + statusWord("wrong_info", "错误，信息:\n") +
+                                   languageWord("Status", "plot_1d_hint", "请选择需要显示的列名。") + "\n");
+    py::dict params = pyvalues::pyParams(p.params());
+    py::dict body;
+    body["key"] = py::list(params["columns"])[0];
+    body["show"] = params["show"];
+    return pyresult::result(Plot1d(f, body));
+}
+
+OperationResult PyCore::Plot2d(const std::string& f, const PlotRequest& p) {
+    py::gil_scoped_acquire gil;
+    if (p.columns.size() < 2)
+        return opresult::exception(f + statusWord("wrong_info", "错误，信息:\n") +
+                                   languageWord("Status", "plot_2d_hint", "请选择两个需要显示的列名。") + "\n");
+    py::dict params = pyvalues::pyParams(p.params());
+    py::list columns = params["columns"];
+    py::dict body;
+    body["key_1"] = columns[0];
+    body["key_2"] = columns[1];
+    body["show"] = params["show"];
+    return pyresult::result(Plot2d(f, body));
+}
+
+PyResult PyCore::Plot1d(const std::string& filename, const py::dict&) { return notAvailable("Plot1d", filename); }
+PyResult PyCore::Plot2d(const std::string& filename, const py::dict&) { return notAvailable("Plot2d", filename); }
+
 #undef ZERAV_ONE_FRAME
 #undef ZERAV_SAVING
 #undef ZERAV_MANY_FRAMES

@@ -93,6 +93,8 @@ public:
     OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
     OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
     OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
+    OperationResult Plot1d(const std::string& f, const PlotRequest& p) final;
+    OperationResult Plot2d(const std::string& f, const PlotRequest& p) final;
 
     // ---- the registry
     // The frame registered under filename, or None.
@@ -162,6 +164,10 @@ public:
     virtual PyResult NewColumn(const std::string& filename, const py::dict& params_dict) = 0;
     virtual PyResult EditRow(const std::string& filename, const py::dict& params_dict) = 0;
     virtual PyResult runCommand(const std::string& filename, const py::dict& params_dict) = 0;
+    // Plots: keys key (Plot1d) or key_1 and key_2 (Plot2d), and show. Only the
+    // out-of-core engine draws them; the others answer "Exception".
+    virtual PyResult Plot1d(const std::string& filename, const py::dict& params_dict);
+    virtual PyResult Plot2d(const std::string& filename, const py::dict& params_dict);
 
     // ---- state
 

@@ -42,3 +42,4 @@ ParamMap RowsRequest::params() const { return {{"rows", rows}}; }
 ParamMap ColumnsRequest::params() const { return {{"columns", columns}}; }
 ParamMap ColumnsOfRequest::params() const { return {{"v", v}}; }
 ParamMap SortRequest::params() const { return {{"v", v}, {"ascending", ascending}}; }
+ParamMap PlotRequest::params() const { return {{"columns", columns}, {"show", show}}; }

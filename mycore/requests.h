@@ -96,3 +96,11 @@ struct SortRequest {
     bool ascending = true;
     ParamMap params() const;
 };
+
+// The ticked columns a plot of the out-of-core engine draws (the first, or the
+// first two), and whether it opens a window.
+struct PlotRequest {
+    ColumnLabels columns;
+    bool show = true;
+    ParamMap params() const;
+};

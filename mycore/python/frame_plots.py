@@ -1,31 +1,38 @@
 # Plots of out-of-core frames: the library bins the values (vaex._bin_counts,
 # computed by DuckDB where the rows lie) and matplotlib draws the counts.
 #
-# With show true the drawing opens in a window of matplotlib's Tk back end
-# when a display is there; the window does not hold up the caller (it is
-# served by the program's own event loop, which runs in the same thread).
-import os
+# matplotlib draws with its Agg back end (the engine's work runs off the
+# window's thread, where no Tk window may be made); with show true the picture
+# opens in a Tk window of the program (vaex._show_plot), which the window's own
+# event loop serves. The call does not wait for that window to close.
 
 _BINS = 64
 
 
-def _pyplot(show):
+def _pyplot():
     import matplotlib
-    if show and os.environ.get('DISPLAY'):
-        try:
-            matplotlib.use('TkAgg')
-        except Exception:
-            matplotlib.use('Agg')
-    elif matplotlib.get_backend().lower() != 'tkagg':
+    # drawn off screen; the program's own window shows the picture
+    if matplotlib.get_backend().lower() != 'agg':
         matplotlib.use('Agg')
     import matplotlib.pyplot as plt
+    # Chinese column names need a font that has them
+    sans = matplotlib.rcParams['font.sans-serif']
+    for font in ('WenQuanYi Zen Hei', 'Noto Sans CJK SC'):
+        if font not in sans:
+            sans.insert(0, font)
+    matplotlib.rcParams['axes.unicode_minus'] = False
     return plt
 
 
-def _finish(plt, fig, show):
+def _finish(plt, fig, show, title):
     if show:
-        plt.show(block=False)
-        fig.canvas.draw_idle()
+        import base64
+        import io
+        import vaex
+        buf = io.BytesIO()
+        fig.savefig(buf, format='png', dpi=100)
+        vaex._show_plot(base64.b64encode(buf.getvalue()).decode('ascii'), title)
+    plt.close(fig)
     return fig
 
 
@@ -43,14 +50,14 @@ class Viz:
         b = vaex._bin_counts([x], int(shape))
         (lo, hi), = b['limits']
         counts = b['counts']
-        plt = _pyplot(show)
+        plt = _pyplot()
         fig, ax = plt.subplots()
         width = (hi - lo) / len(counts)
         edges = [lo + i * width for i in range(len(counts))]
         ax.bar(edges, counts, width=width, align='edge')
         ax.set_xlabel(b['labels'][0])
         ax.set_ylabel('count')
-        return _finish(plt, fig, show)
+        return _finish(plt, fig, show, 'histogram: ' + b['labels'][0])
 
     def heatmap(self, x, y, show=False, shape=_BINS, **kwargs):
         """The counts of (x, y) in shape x shape cells; answers the figure."""
@@ -64,10 +71,10 @@ class Viz:
         counts = b['counts']
         # rows of the image are y, columns x
         image = [[counts[i][j] for i in range(len(counts))] for j in range(len(counts))]
-        plt = _pyplot(show)
+        plt = _pyplot()
         fig, ax = plt.subplots()
         shown = ax.imshow(image, origin='lower', aspect='auto', extent=(xlo, xhi, ylo, yhi), cmap='viridis')
         fig.colorbar(shown, ax=ax, label='count')
         ax.set_xlabel(b['labels'][0])
         ax.set_ylabel(b['labels'][1])
-        return _finish(plt, fig, show)
+        return _finish(plt, fig, show, 'heatmap: ' + b['labels'][0] + ' / ' + b['labels'][1])
