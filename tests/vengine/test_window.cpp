@@ -218,9 +218,18 @@ TEST(VaexWindow, SortsReportsPlotsAndDeletes) {
             if (c.str().rfind(".plot", 0) == 0) out.push_back(c.str());
         return out;
     };
+    // each picture is taken while its window is the top one
+    auto picture = [&](const std::string& win, const char* file) {
+        if (!dir) return;
+        tcl().call({"raise", win});
+        tcl().update();
+        tcl().call({"exec", "/usr/bin/import", "-window", tcl().call({"winfo", "id", win}), std::string(dir) + file});
+    };
     w.tick("金额");
     w.press(w.buttonLabelled("一维显示"));
     EXPECT_NE(newestStatus(w).find("Figure("), std::string::npos) << newestStatus(w);
+    ASSERT_EQ(plotWindows().size(), 1u);
+    picture(plotWindows()[0], "/vengine-plot-1d.png");
     w.tick("编号");
     w.tick("金额");
     w.press(w.buttonLabelled("二维显示"));
@@ -230,11 +239,7 @@ TEST(VaexWindow, SortsReportsPlotsAndDeletes) {
     tcl().update();
     EXPECT_EQ(tcl().call({"wm", "title", windows[0]}), "histogram: 金额");
     EXPECT_GT(std::stoi(tcl().call({"winfo", "width", windows[0]})), 300);
-    if (dir) {
-        for (size_t i = 0; i < windows.size(); ++i)
-            tcl().call({"exec", "/usr/bin/import", "-window", tcl().call({"winfo", "id", windows[i]}),
-                        std::string(dir) + (i ? "/vengine-plot-2d.png" : "/vengine-plot-1d.png")});
-    }
+    picture(windows[1], "/vengine-plot-2d.png");
     for (const auto& win : windows) tcl().call({"destroy", win});
 
     // a column deleted from the frame itself
