@@ -75,7 +75,11 @@ PyExpr binary(PyExpr& self, const py::handle& other, const std::string& op, bool
     if (op == "+" && (a.text || b.text)) sql = "(CAST(" + l + " AS VARCHAR) || CAST(" + r + " AS VARCHAR))";
     else if (op == "+" || op == "-" || op == "*" || op == "/") sql = "(" + l + " " + op + " " + r + ")";
     else if (op == "//") sql = "floor(" + l + " / " + r + ")";
-    else if (op == "%") sql = "(" + l + " - " + r + " * floor(" + l + " / " + r + "))";
+    else if (op == "%") {
+        // each operand appears twice: its parameters are bound twice, in order
+        sql = "(" + l + " - " + r + " * floor(" + l + " / " + r + "))";
+        p = join(p, p);
+    }
     else if (op == "**") sql = "pow(" + l + ", " + r + ")";
     else if (op == "==") sql = "coalesce(" + l + " = " + r + ", false)";
     else if (op == "!=") sql = "coalesce(" + l + " <> " + r + ", true)";

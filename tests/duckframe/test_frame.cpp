@@ -134,6 +134,9 @@ TEST_F(Frame, ColumnExpressions) {
     EXPECT_EQ(str("(df['id'] / 2).tolist()"), "[1.5, 0.5, 1.0, 2.5, 2.0]");
     EXPECT_EQ(str("(df['id'] // 2).tolist()"), "[1.0, 0.0, 1.0, 2.0, 2.0]");
     EXPECT_EQ(str("(10 - df['id']).tolist()"), "[7, 9, 8, 5, 6]");
+    // the remainder takes the divisor's sign, a bound divisor included
+    EXPECT_EQ(str("(df['id'] % 2).tolist()"), "[1.0, 1.0, 0.0, 1.0, 0.0]");
+    EXPECT_EQ(str("((0 - df['id']) % 4).tolist()"), "[1.0, 3.0, 2.0, 3.0, 0.0]");
     EXPECT_EQ(str("(df['名字'] + '!').tolist()"), "['丙!', '甲!', '乙!', None, '丁!']");
     EXPECT_EQ(str("(df['id'] >= 3).tolist()"), "[True, False, False, True, True]");
     EXPECT_EQ(str("df['名字'].apply(lambda v: (v or '') * 2).tolist()"), "['丙丙', '甲甲', '乙乙', '', '丁丁']");

@@ -3,7 +3,9 @@
 // own answers (names of new frames, status texts, failures) where they differ.
 #include <functional>
 
+#include "mainprogram/toolcommand.h"
 #include "mycore/CsvPandas.h"
+#include "myutil/default_catalogues.h"
 #include "vengine_fixture.h"
 
 namespace {
@@ -44,6 +46,14 @@ protected:
         py::object pdf = cells(f).attr("reset_index")(py::arg("drop") = true);
         return pyhost::repr(pdf.attr("to_dict")("split").attr("__getitem__")("columns")) + " " +
                pyhost::repr(pdf.attr("values").attr("tolist")());
+    }
+    static py::dict params_of(const std::string& c_str, const std::string& run_type, const std::string& label) {
+        py::dict p;
+        p["c_str"] = c_str;
+        p["key_replace"] = "df";
+        p["run_type"] = run_type;
+        p["to_filename_extend"] = label;
+        return p;
     }
     static py::dict params(std::initializer_list<std::pair<const char*, py::object>> items) {
         py::dict p;
@@ -374,4 +384,31 @@ TEST_F(VaexOperations, PatternToolsAndMappingFillTheSameColumn) {
             << c.what;
         EXPECT_EQ(pyhost::repr(frame("t")["id"].attr("tolist")()), "[3, 1, 2, 1, 5]") << c.what;
     }
+}
+
+// Every catalogue tool that the out-of-core engine offers runs on its frames
+// with the values its form starts with: none fails.
+TEST_F(VaexOperations, EveryCatalogueToolRuns) {
+    const ordered_json tools = catalogue::defaultToolsMap();
+    int ran = 0;
+    for (const auto& [group, entries] : tools.items()) {
+        if (!entries.is_object()) continue;
+        for (const auto& [label, tool] : entries.items()) {
+            if (!tool.contains("Excute_type") || !tool["Excute_type"].contains("V")) continue;
+            const std::string type = tool["Type"].get<std::string>();
+            // text tools get the text column, the others a number column
+            const std::string command = tool["Command"].get<std::string>();
+            const bool text = command.find(".str") != std::string::npos || command.find(".upper(") != std::string::npos ||
+                              command.find(".lower(") != std::string::npos;
+            ordered_json params = tool["Params"];
+            std::string c_str = command;
+            toolcommand::fillPlaceholders(c_str, params, type, text ? "['key']" : "['val']", "1:3");
+            put("t");
+            py::dict p = params_of(c_str, tool["Excute_type"]["V"].get<std::string>(), label);
+            PyResult r = eng().runCommand("t", p);
+            EXPECT_NE(kind(r), "Exception") << group << "/" << label << "\n" << status(r);
+            ++ran;
+        }
+    }
+    EXPECT_GT(ran, 0);
 }
