@@ -3,7 +3,9 @@
 // 5,000 groups, a left join with a frame of 1M rows, dropping duplicates on two
 // columns, and saving as CSV and as Parquet.
 //
-//   build/bench/bench_vengine_ops [folder]            the 300 MB file (2M rows x 10)
+//   build/bench/bench_vengine_ops [--limit=400MB] [folder]
+//                                                     the 300 MB file (2M rows x 10),
+//                                                     "V" with that memory limit
 //   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by and the
 //                                                     saves on PATH (a CSV of 5 GB,
 //                                                     made by bench_duckframe
@@ -152,9 +154,11 @@ int main(int argc, char** argv) {
     if (argc >= 7 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], argv[3], argv[4], argv[5], argv[6]);
 
     std::string big;
+    std::string limit = "400MB";
     std::string folder = fs::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--big=", 6) == 0) big = argv[i] + 6;
+        else if (std::strncmp(argv[i], "--limit=", 8) == 0) limit = argv[i] + 8;
         else folder = argv[i];
     }
     const std::string maker = (fs::path(self).parent_path() / "bench_duckframe").string();
@@ -163,11 +167,12 @@ int main(int argc, char** argv) {
     double ignored = 0;
     benchutil::runChild(maker, {"--make", csv, "300"}, ignored);
 
-    std::printf("%-14s %9s %9s %9s %9s %8s %8s\n", "300 MB CSV", "P s", "V s", "P MB", "V MB", "speed-up", "memory");
+    std::printf("%-14s %9s %9s %9s %9s %8s %8s   (V limit %s)\n", "300 MB CSV", "P s", "V s", "P MB", "V MB",
+                "speed-up", "memory", limit.c_str());
     for (const char* op : kOperations) {
         double peakP = 0, peakV = 0;
         auto p = benchutil::runChild(self, {"--child", "P", csv, op, "", out}, peakP);
-        auto v = benchutil::runChild(self, {"--child", "V", csv, op, "1GB", out}, peakV);
+        auto v = benchutil::runChild(self, {"--child", "V", csv, op, limit, out}, peakV);
         const bool failed = p.count("failed") || v.count("failed");
         const double ps = failed ? 0 : std::stod(p["seconds"]);
         const double vs = failed ? 0 : std::stod(v["seconds"]);

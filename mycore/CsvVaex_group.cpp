@@ -164,24 +164,32 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     else
         throw py::value_error("keep must be either \"first\", \"last\" or False");
 
-    std::string partition;
-    for (size_t k : keys) partition += (partition.empty() ? "" : ", ") + std::string("c") + std::to_string(k);
-    const std::string over = partition.empty() ? "" : "PARTITION BY " + partition;
+    // The rows spared are found per group (the first or last position, or
+    // the position of a group of one); the frame's rows are then kept or left
+    // out by position, in their order. Only the group keys are aggregated.
+    std::string group;
+    for (size_t k : keys) group += (group.empty() ? "" : ", ") + std::string("c") + std::to_string(k);
     std::string spared;
-    if (mode == "first") spared = "__zerav_rn = 1";
-    else if (mode == "last") spared = "__zerav_rn = __zerav_n";
-    else spared = "__zerav_n = 1";
-    const std::string wanted = which == Duplicates::Drop ? spared : "NOT (" + spared + ")";
+    if (mode == "first") spared = "SELECT min(__zerav_pos) FROM t";
+    else if (mode == "last") spared = "SELECT max(__zerav_pos) FROM t";
+    else spared = "SELECT min(__zerav_pos) FROM t";
+    if (!group.empty()) spared += " GROUP BY " + group;
+    if (mode == "none") spared += " HAVING count(*) = 1";
+    const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
 
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
     DuckParams params;
     const std::string inner = f.selectSql(params, nullptr, true);
-    const std::string sql =
-        "WITH t AS (SELECT *, row_number() OVER (ORDER BY __zerav_pos) - 1 AS __zerav_at FROM (" + inner +
-        ")), u AS (SELECT *, row_number() OVER (" + over + " ORDER BY __zerav_at) AS __zerav_rn, count(*) OVER (" +
-        over + ") AS __zerav_n FROM t) SELECT " + cols + "__zerav_at FROM u WHERE " + wanted +
-        " ORDER BY __zerav_at";
+    // a row's label is its position in the frame: its table position less the
+    // first one, unless a condition leaves rows out (then it is counted)
+    const auto& rs = *f.rowSet();
+    const std::string label = rs.filter.empty()
+                                  ? "__zerav_pos - " + std::to_string(rs.begin)
+                                  : "row_number() OVER (ORDER BY __zerav_pos) - 1";
+    const std::string sql = "WITH t AS (" + inner + "), u AS (SELECT *, " + label +
+                            " AS __zerav_at FROM t) SELECT " + cols + "__zerav_at FROM u WHERE __zerav_pos " + test +
+                            " (" + spared + ") ORDER BY __zerav_pos";
     DuckResult r = DuckDatabase::shared().query(sql, params);
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");

@@ -133,6 +133,22 @@ TEST_F(VaexOperations, SameRowsAsTheInMemoryEngine) {
     }
 }
 
+// Duplicates of a selection are labelled by their positions in it.
+TEST_F(VaexOperations, DuplicatesOfASelectionAreLabelledByPosition) {
+    eng().Select("t", params({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+    for (const char* keep : {"first", "last"}) {
+        PyResult r = eng().Drop_Duplicates("t(Select)", params({{"subset", py("['key']")}, {"keep", py::str(keep)}}));
+        ASSERT_EQ(kind(r), "OK") << status(r);
+        py::object kept = frame("t(Select)(Drop_Duplicates)");
+        EXPECT_EQ(pyhost::repr(py::make_tuple(kept.attr("index").attr("tolist")(), kept["id"].attr("tolist")())),
+                  std::string(keep) == "first" ? "([0, 2], [3, 5])" : "([1, 2], [2, 5])")
+            << keep;
+    }
+    PyResult r = eng().Find_Duplicated("t(Select)", params({{"subset", py("['key']")}, {"keep", py::bool_(false)}}));
+    ASSERT_EQ(kind(r), "OK") << status(r);
+    EXPECT_EQ(pyhost::repr(frame("t(Select)(Duplicated)").attr("index").attr("tolist")()), "[0, 1]");
+}
+
 // Every answer as the user reads it: the kind, the new frame's name and the
 // status text, on the fixture in Chinese.
 TEST_F(VaexOperations, AnswersReadAsGiven) {
