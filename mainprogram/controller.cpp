@@ -57,9 +57,15 @@ void GuiPandasDataCreator::registerMethods() {
     add("SortbyValue", &GuiPandasDataCreator::SortbyValue);
     add("SwapTwoColumns", &GuiPandasDataCreator::SwapTwoColumns);
     add("DelColumns", &GuiPandasDataCreator::DelColumns);
-    // plots of the out-of-core engine
-    add("VaexPlot1d", &GuiPandasDataCreator::VaexPlot1d);
-    add("VaexPlot2d", &GuiPandasDataCreator::VaexPlot2d);
+    // the row and column dialogs
+    registerRowMethods();
+    // combining and summarising frames
+    registerCombineMethods();
+    // pattern tools and the fuzzy mapping
+    add("SuperFilter", &GuiPandasDataCreator::SuperFilter);
+    add("SuperGet", &GuiPandasDataCreator::SuperGet);
+    add("SuperReplace", &GuiPandasDataCreator::SuperReplace);
+    add("SuperMapping", &GuiPandasDataCreator::SuperMapping);
 }
 
 const std::map<std::string, CommandMethod>& GuiPandasDataCreator::methods() {

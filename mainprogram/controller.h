@@ -13,6 +13,7 @@
 
 #include "mycore/ColumnLabel.h"
 #include "mycore/OperationResult.h"
+#include "mycore/mySetting.h"
 #include "mymodule/popowner.h"
 #include "myutil/dict_save_and_load.h"
 #include "myutil/singleton.h"
@@ -155,9 +156,50 @@ public:
     void SwapTwoColumns(const Selection& s);
     void DelColumns(const Selection& s);
 
-    // ---- plots of the out-of-core engine (controller_plots.cpp)
+    // ---- the row and column dialogs (controller_rows.cpp)
+    // Records by the conditions of the record filter dialog: a new frame.
+    void PandasSelect(const Selection& s);
+    // A column added or recomputed by the new-column dialog's formula.
+    void PandasNewColumn(const Selection& s);
+    // One row written from the row editor.
+    void PandasEditRow(const Selection& s);
+    // The ticked columns renamed; a cancelled dialog renames nothing.
+    void RenameColumns(const Selection& s);
+    // The ticked columns converted, one statement each, folded into one result.
+    void RetypeColumns(const Selection& s);
+
+    // ---- combining and summarising frames (controller_combine.cpp)
+    // Concatenation and merge of the frames picked in their dialogs (the
+    // selected frame plays no part; a failure lands in the first picked
+    // frame's history); group-by over the ticked columns, pivot table,
+    // dropping or finding duplicate rows (the ticked columns compared; none
+    // ticked: whole rows); the out-of-core engine's plots of the first one or
+    // two ticked columns. Each opens its dialog (the plots none), ends without
+    // an engine call when the dialog is closed without OK, when too few frames
+    // are picked (an information box says so) or when a frame it works on was
+    // closed meanwhile, and routes the answer by the new-frame rule.
+    void PandasConcatDFs(const Selection& s);
+    void PandasMergeDFs(const Selection& s);
+    void GroupbyKeys(const Selection& s);
+    void PandasPivotTable(const Selection& s);
+    void PandasDropDuplicates(const Selection& s);
+    void PandasFindDuplicated(const Selection& s);
     void VaexPlot1d(const Selection& s);
     void VaexPlot2d(const Selection& s);
+
+    // ---- pattern tools and the fuzzy mapping (controller_patterns.cpp)
+    // Each asks its dialog for the settings (nothing happens on Cancel or when
+    // the frame was closed meanwhile) and writes the result column in place.
+    void SuperFilter(const Selection& s);
+    void SuperGet(const Selection& s);
+    void SuperReplace(const Selection& s);
+    // Maps the first ticked column onto the second (a hint box with fewer).
+    void SuperMapping(const Selection& s);
+    // Opens the regex editor page in the browser: the local service's page
+    // when regexLocalServer, else the online tool in the interface language.
+    void jumpRegexServer() override;
+    // Whether the local regex service runs (the build setting; tests set their own).
+    bool regexLocalServer = mySettingConfig::regex_Local_Server;
 
     // ---- what the dialogs read of their owner (through the main window)
     std::string getLanguageWord(const std::string& sec, const std::string& item,
@@ -189,11 +231,26 @@ private:
         addMethod(name, [this, m](const Selection&) { (this->*m)(); });
     }
 
+    // The row and column commands' lines of registerMethods.
+    void registerRowMethods();
+    // Whether name is still listed (a frame may be closed while its dialog waits).
+    bool stillListed(const std::string& name) const;
+
+    // The combining commands' lines of registerMethods.
+    void registerCombineMethods();
+    template <class Dialog, class Op>
+    void duplicates(const Selection& s, Op op);
+
     // Closes one frame (engine, registry, window); false, the frame staying
     // listed with the failure in its history, when the engine could not.
     bool closeOne(const std::string& name);
     // The main window's Tk root, the parent of boxes and pickers.
     std::string parentWindow() const;
+
+    enum class PatternCommandKind { Filter, Get, Replace };
+    void runPatternCommand(const Selection& s, PatternCommandKind which);
+    // True while the frame is listed and the engine holds it.
+    bool frameStillOpen(const std::string& name) const;
 
     std::map<std::string, CommandMethod> methods_;
     bool registered_ = false;

@@ -183,9 +183,7 @@ void GuiPandasDataCreator::SaveFile(const Selection& s) {
 
 void GuiPandasDataCreator::AdvancedSaveFile(const Selection& s) {
     const std::string& name = s.frame;
-    std::vector<py::object> cols;
-    for (const auto& c : mycsv->columnLabels(name)) cols.push_back(pyvalues::object(c));
-    auto dlg = basePopWindow::create<saveFileSetting>(cols, *this);
+    auto dlg = basePopWindow::create<saveFileSetting>(mycsv->columnLabels(name), *this);
     dlg->wait();
     const std::optional<CutRequest> params = dlg->request();
     if (!params) return;

@@ -2,7 +2,6 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
-#include "mycore/PyValues.h"
 #include "mymodule/SlideScrollText.h"
 #include "mymodule/mergepopwindow.h"
 #include "myutil/log.h"
@@ -79,11 +78,11 @@ void GuiPandasDataCreator::PandasPageShow(const Selection& s) {
         *this, getLanguageWord("Pop_Hints", "rows_show_hint", "获取分页显示的开始行号和显示行数"), pageForm(), titles,
         "dict");
     form->wait();
-    zlog::info("ToolsCommand参数组装为字符串：" + pyhost::str(form->info));
-    if (!form->answered()) return;
+    zlog::info("ToolsCommand参数组装为字符串：" + form->printedAnswer());
+    if (!form->result) return;
 
     // A field left empty keeps the engine's current value for it.
-    const ParamMap values = pyvalues::paramsFrom(form->info);
+    const ParamMap values = form->result->dict.value_or(ParamMap());
     PagingRequest params;
     for (auto [key, field] : {std::pair{"begin_row", &params.begin_row}, std::pair{"show_rows", &params.show_rows},
                               std::pair{"show_columns", &params.show_columns}})

@@ -162,9 +162,9 @@ void GuiPandasDataCreator::runToolsCommand(const Selection& s) {
     // The parameters, from the user.
     auto form = basePopWindow::create<toolsParamsSetting>(*this, command, params, note);
     form->wait();
-    const std::string ptext = pyhost::str(form->info);
-    zlog::info("ToolsCommand参数组装为字符串：" + ptext);
-    if (!form->answered()) return;
+    zlog::info("ToolsCommand参数组装为字符串：" + form->printedAnswer());
+    if (!form->result) return;
+    const std::string ptext = form->result->string.value_or("");
 
     // The command run.
     // from the template again: the span is never looked for in column text

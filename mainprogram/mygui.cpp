@@ -7,6 +7,7 @@
 
 #include "mainprogram/controller.h"
 #include "mymodule/ListboxAction.h"
+#include "mymodule/EditPandasTable.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
 #include "mycore/mySetting.h"
@@ -81,6 +82,7 @@ myGUI::~myGUI() {
     // The views first (they own Tk callbacks), then the widgets of this window.
     fileListMenu_.reset();
     open_Text.reset();
+    open_Grid.reset();
     canvas_columns.reset();
     if (tk::Interp::exists()) {
         auto& tcl = tk::Interp::get();

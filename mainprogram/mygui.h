@@ -20,6 +20,7 @@
 #include "myutil/textlookup.h"
 
 class ScrollWithText;
+class EditPandasTable;
 class ScrollWithCanvas;
 class ListboxMenu;
 
@@ -184,6 +185,8 @@ public:
     // The data window (the text view; empty while the editable grid shows) and
     // the column chooser.
     std::unique_ptr<ScrollWithText> open_Text;
+    // The editable grid of the edit display mode (empty while the text view shows).
+    std::unique_ptr<EditPandasTable> open_Grid;
     std::unique_ptr<ScrollWithCanvas> canvas_columns;
 
     // The self-test object of the latest create-files test.
@@ -191,8 +194,6 @@ public:
 
     static constexpr const char* kConfigFile = "config.ini";
 
-    // Whether the editable grid of the edit display mode can be built here.
-    static bool editableGridAvailable();
 
 private:
     // The click routers' common arguments: the first selected frame, its rows

@@ -5,6 +5,7 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mymodule/ListboxAction.h"
+#include "mymodule/EditPandasTable.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
 #include "mymodule/enginecall.h"
@@ -386,13 +387,6 @@ void myGUI::setRowColumnsButtons() {
 
 // ---------------------------------------------------------------- data and status windows
 
-bool myGUI::editableGridAvailable() {
-    // The editable table grid of the edit display mode is not part of this
-    // build yet; the text view stands in every mode until it is.
-    return false;
-}
-
-
 void myGUI::setContentStatus() {
     auto& tcl = tk::Interp::get();
     framecontentleft_text_root = path(framecontentleft, "text_root");
@@ -425,12 +419,6 @@ void myGUI::setContentStatus() {
 
 void myGUI::ModifyEditMode() {
     bool toGrid = edit_mode == "ScrollWithText";
-    if (toGrid && core == "P" && !editableGridAvailable()) {
-        // nothing would change: say so instead of asking
-        info(getLanguageWord("Pop_Hints", "change_edit_mode_2", "模式更改提醒"),
-             getLanguageWord("Pop_Hints", "edit_mode_unavailable", "编辑模式需要可编辑表格，当前版本尚未提供，显示方式保持不变。"));
-        return;
-    }
     if (!msgbox::askOkCancel(root, getLanguageWord("Pop_Hints", "change_edit_mode_2", "模式更改提醒"),
                              getLanguageWord("Pop_Hints", "change_edit_mode_4",
                                              "模式即将更改，建议重要文件请先保存，您确定要更改吗？")))
@@ -438,13 +426,13 @@ void myGUI::ModifyEditMode() {
     if (core != "P") return;
     auto& tcl = tk::Interp::get();
     open_Text.reset();
+    open_Grid.reset();
     for (const auto& child : tk::Interp::get().callObj({"winfo", "children", framecontentleft_text_root}).list())
         tcl.call({"destroy", child});
     framecontentleft_text = path(framecontentleft_text_root, "text");
     tcl.call({"frame", framecontentleft_text});
     tcl.call({"pack", framecontentleft_text, "-side", "top", "-expand", "yes", "-fill", "both"});
     if (toGrid) {
-        // reached only once the editable grid is available
         edit_mode = "EditPandasTable";
         makeDataView();
         tcl.call({command_button_pandas_mode, "configure", "-text",

@@ -2,6 +2,7 @@
 // menu and the engine.
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mymodule/EditPandasTable.h"
 #include "mymodule/ListboxAction.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
@@ -11,9 +12,22 @@
 #include "myutil/tk.h"
 
 void myGUI::makeDataView() {
-    // The editable grid belongs here when edit_mode is "EditPandasTable" under
-    // engine "P" and editableGridAvailable(); until then the text view serves
-    // every mode.
+    // One data window at a time: the old one goes with its Tcl commands.
+    open_Text.reset();
+    open_Grid.reset();
+    if (edit_mode == "EditPandasTable" && core == "P") {
+        // an empty frame, 100 rows and 50 columns, a tool bar and a status bar
+        // asked for: the grid settles its own display settings
+        EditPandasTable::Options o;
+        o.rows = 100;
+        o.columns = 50;
+        o.showtoolbar = true;
+        o.showstatusbar = true;
+        o.refused = getLanguageWord("Status_Result", "edit_row_value_refused", "数值与列的类型不符，记录未修改：") + " ";
+        open_Grid = std::make_unique<EditPandasTable>(framecontentleft_text, std::move(o));
+        open_Grid->show();
+        return;
+    }
     open_Text = std::make_unique<ScrollWithText>(framecontentleft_text);
 }
 
@@ -29,11 +43,22 @@ void myGUI::makeColumnChooser() {
 }
 
 void myGUI::viewShowData(const FrameWindow& frame) {
-    if (open_Text) open_Text->set_and_show_Data(frame);
+    if (open_Grid) {
+        // the grid is handed the engine's own frame, not a copy
+        open_Grid->model.df = frame;
+        open_Grid->redraw();
+    } else if (open_Text) {
+        open_Text->set_and_show_Data(frame);
+    }
 }
 
 void myGUI::viewClear() {
-    if (open_Text) open_Text->set_and_show_Text({""});
+    if (open_Grid) {
+        open_Grid->model.df = FrameWindow();
+        open_Grid->redraw();
+    } else if (open_Text) {
+        open_Text->set_and_show_Text({""});
+    }
 }
 
 void myGUI::chooserSetColumns(const ColumnLabels& columns) {

@@ -20,6 +20,8 @@ public:
     // The interpreter's printed form of the label (repr): 'a', 0, ('x', 1).
     const std::string& repr() const;
     bool empty() const { return !impl_; }
+    // True when the label is a text (the interpreter's str, or a kind of it).
+    bool isText() const;
 
     bool operator==(const ColumnLabel& other) const;
     bool operator!=(const ColumnLabel& other) const { return !(*this == other); }

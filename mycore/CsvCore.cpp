@@ -9,9 +9,21 @@ std::string CsvCore::languageWord(const std::string& section, const std::string&
     return mygui->getLanguageWord(section, key, def);
 }
 
-OperationResult CsvCore::Plot1d(const std::string& name, const PlotRequest&) {
-    return opresult::exception(name + statusWord("wrong_info", "错误，信息:\n") +
-                               "plots are drawn by the out-of-core engine (engine letter V) only\n");
+// Plots are the out-of-core engine's; an engine without them says so.
+namespace {
+
+OperationResult noPlots(const std::string& name, const std::string& wrongInfo, const std::string& notOffered) {
+    return opresult::exception(name + wrongInfo + notOffered + "\n");
 }
 
-OperationResult CsvCore::Plot2d(const std::string& name, const PlotRequest& request) { return Plot1d(name, request); }
+}  // namespace
+
+OperationResult CsvCore::Plot1d(const std::string& name, const Plot1dRequest&) {
+    return noPlots(name, statusWord("wrong_info", "错误，信息:\n"),
+                   statusWord("plot_not_offered", "当前的核心不支持图像显示。"));
+}
+
+OperationResult CsvCore::Plot2d(const std::string& name, const Plot2dRequest&) {
+    return noPlots(name, statusWord("wrong_info", "错误，信息:\n"),
+                   statusWord("plot_not_offered", "当前的核心不支持图像显示。"));
+}

@@ -56,10 +56,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mycore/ColumnLabel.h"
+#include "mycore/ColumnTypes.h"
 #include "mycore/FrameHandle.h"
 #include "mycore/FrameWindow.h"
 #include "mycore/OperationResult.h"
@@ -170,11 +172,21 @@ public:
     virtual OperationResult SuperReplace(const std::string& name, const ParamMap& params) = 0;
     virtual OperationResult SuperMapping(const std::string& name, const ParamMap& params) = 0;
 
-    // ---- plots (the out-of-core engine's; other engines answer "Exception")
-    // A histogram of the first column / a heat map of the first two columns;
-    // OK_Status with the command's printed value, or Exception.
-    virtual OperationResult Plot1d(const std::string& name, const PlotRequest& request);
-    virtual OperationResult Plot2d(const std::string& name, const PlotRequest& request);
+    // ---- what the row and column dialogs read of a frame
+    // The frame's columns with their types, in frame order; nothing when the
+    // frame is unknown or its types cannot be listed.
+    virtual std::optional<ColumnTypes> columnTypes(const std::string& name) = 0;
+    // The cells of the row that row_number (a whole number, any size) selects:
+    // the row of that label, or under an engine of positions the row at that
+    // position. Never fails: a missing row is Found::None.
+    virtual RowCells rowCells(const std::string& name, const ParamValue& row_number) = 0;
+
+    // ---- plots: a histogram of one column (Plot1d, key) or a heat map of two
+    // (Plot2d, key_1 and key_2), drawn in a plot window of the engine's own
+    // when show is true; the answer is the run's result. Only the out-of-core
+    // engine draws them; every other engine answers Exception.
+    virtual OperationResult Plot1d(const std::string& name, const Plot1dRequest& request);
+    virtual OperationResult Plot2d(const std::string& name, const Plot2dRequest& request);
 
     // ---- bounds of opening
     // What opening refuses before any reader runs: a workbook whose members

@@ -24,9 +24,12 @@ py::object requireKey(const py::dict& params, const char* key) { return params.a
 
 py::object columnOf(const py::object& df, const py::object& label) {
     py::object col = df[label];
-    // a column of an out-of-core frame: its values, read once
-    if (py::hasattr(col, "to_pandas_series")) col = col.attr("to_pandas_series")();
-    if (!py::isinstance(col, py::module_::import("pandas").attr("Series")))
+    py::object series = py::module_::import("pandas").attr("Series");
+    // The out-of-core engine's frames answer a column as an expression: its
+    // values are read as a series of the same rows.
+    if (!py::isinstance(col, series) && py::hasattr(col, "to_pandas_series"))
+        col = col.attr("to_pandas_series")();
+    if (!py::isinstance(col, series))
         throw std::invalid_argument("the column name " + pyhost::repr(label) + " does not name a single column");
     return col;
 }
@@ -46,7 +49,7 @@ std::u32string codePoints(const py::handle& text) {
 class ColumnWrite {
 public:
     ColumnWrite(const py::object& df, const char* name) : df_(df), name_(name) {
-        // "in" asks a frame of either library for its column names
+        // `in` asks for a column name of either kind of frame.
         existed_ = df.attr("__contains__")(name_).cast<bool>();
         if (existed_) old_ = df[name_];
     }

@@ -48,9 +48,12 @@ std::string textOf(const py::object& v, const char* what) {
 // that names several columns is refused.
 py::object columnOf(const py::object& df, const py::object& label) {
     py::object col = df[label];
-    // a column of an out-of-core frame: its values, read once
-    if (py::hasattr(col, "to_pandas_series")) col = col.attr("to_pandas_series")();
-    if (!py::isinstance(col, py::module_::import("pandas").attr("Series")))
+    py::object series = py::module_::import("pandas").attr("Series");
+    // The out-of-core engine's frames answer a column as an expression: its
+    // values are read as a series of the same rows.
+    if (!py::isinstance(col, series) && py::hasattr(col, "to_pandas_series"))
+        col = col.attr("to_pandas_series")();
+    if (!py::isinstance(col, series))
         throw std::invalid_argument("the column name " + pyhost::repr(label) + " does not name a single column");
     return col;
 }

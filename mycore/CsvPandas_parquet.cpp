@@ -7,6 +7,7 @@
 #include "mycore/CsvPandas_formats.h"
 #include "mycore/DuckArrays.h"
 #include "mycore/DuckDatabase.h"
+#include "mycore/DuckParquet.h"
 #include "myutil/pyhost.h"
 
 namespace pandasformats {
@@ -57,10 +58,13 @@ py::object readParquetFile(const std::string& path) {
     }
     std::string select;
     {
+        // the file's own names: DuckDB renames a second "a" beside "A"
+        const std::vector<std::string> stored = duckparquet::fieldNames(path);
         DuckResult shape = db.query("SELECT * FROM read_parquet(?) LIMIT 0", file);
         for (idx_t c = 0; c < shape.columnCount(); ++c) {
             const std::string name = sqlIdent(shape.columnName(c));
-            select += (c ? ", " : "") + readable(name, shape.columnType(c)) + " AS " + name;
+            const std::string as = stored.size() == shape.columnCount() ? sqlIdent(stored[c]) : name;
+            select += (c ? ", " : "") + readable(name, shape.columnType(c)) + " AS " + as;
         }
         while (shape.next()) {
         }

@@ -167,29 +167,27 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     // The rows spared are found per group (the first or last position, or
     // the position of a group of one); the frame's rows are then kept or left
     // out by position, in their order. Only the group keys are aggregated.
+    // The spared positions come from the key columns alone (a narrow read);
+    // the rows themselves are read once, and only those kept come back.
     std::string group;
-    for (size_t k : keys) group += (group.empty() ? "" : ", ") + std::string("c") + std::to_string(k);
-    std::string spared;
-    if (mode == "first") spared = "SELECT min(__zerav_pos) FROM t";
-    else if (mode == "last") spared = "SELECT max(__zerav_pos) FROM t";
-    else spared = "SELECT min(__zerav_pos) FROM t";
-    if (!group.empty()) spared += " GROUP BY " + group;
-    if (mode == "none") spared += " HAVING count(*) = 1";
-    const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
-
+    for (size_t k = 0; k < keys.size(); ++k) group += (k ? ", " : "") + std::string("c") + std::to_string(k);
+    std::string agg = mode == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
     DuckParams params;
     const std::string inner = f.selectSql(params, nullptr, true);
+    const std::string keyRows = f.selectSql(params, &keys, true);
+    std::string spared = "SELECT " + agg + " FROM (" + keyRows + ")";
+    if (!group.empty()) spared += " GROUP BY " + group;
+    if (mode == "none") spared += " HAVING count(*) = 1";
+    const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
     // a row's label is its position in the frame: its table position less the
     // first one, unless a condition leaves rows out (then it is counted)
     const auto& rs = *f.rowSet();
-    const std::string label = rs.filter.empty()
-                                  ? "__zerav_pos - " + std::to_string(rs.begin)
-                                  : "row_number() OVER (ORDER BY __zerav_pos) - 1";
-    const std::string sql = "WITH t AS (" + inner + "), u AS (SELECT *, " + label +
-                            " AS __zerav_at FROM t) SELECT " + cols + "__zerav_at FROM u WHERE __zerav_pos " + test +
-                            " (" + spared + ") ORDER BY __zerav_pos";
+    const std::string label = rs.filter.empty() ? "__zerav_pos - " + std::to_string(rs.begin)
+                                                : "row_number() OVER (ORDER BY __zerav_pos) - 1";
+    const std::string sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, " + label + " AS __zerav_at FROM (" +
+                            inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
     DuckResult r = DuckDatabase::shared().query(sql, params);
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,7 +142,24 @@ bool validUtf8(const std::string& s) {
 struct Head {
     std::vector<std::string> fields;
     int64_t linesBefore = 0;
+    // The lines the header record takes, and the fields of the record after
+    // it (0: none).
+    int64_t headerLines = 0;
+    size_t nextFields = 0;
+    // The rows have one field more than the header: the first field of each
+    // row labels it (pandas makes it the row index); the header row is then
+    // skipped as a line and not read as names.
+    bool labels = false;
 };
+
+// The lines of text[start, end) (a record), a last line ended by CR alone included.
+int64_t linesOf(const std::string& text, size_t start, size_t end) {
+    int64_t lines = 0;
+    for (size_t i = start; i < end; ++i)
+        if (text[i] == '\n') ++lines;
+    if (end > 0 && text[end - 1] != '\n') ++lines;
+    return lines;
+}
 
 Head readHead(const Input& in, const std::string& delim, int headerRow) {
     std::ifstream f(in.path, std::ios::binary);
@@ -169,11 +187,12 @@ Head readHead(const Input& in, const std::string& delim, int headerRow) {
                 else if (!validUtf8(s))
                     throw DuckDecodeError("'utf-8' codec can't decode the header: invalid byte sequence");
             }
+            head.headerLines = linesOf(text, start, pos);
+            while (blankAt(text, pos)) pos = skipLineEnd(text, pos);
+            if (pos < text.size()) head.nextFields = parseRecord(text, pos, delim).size();
             return head;
         }
-        for (size_t i = start; i < pos; ++i)
-            if (text[i] == '\n') ++head.linesBefore;
-        if (pos > 0 && text[pos - 1] != '\n') ++head.linesBefore;  // a line ended by CR alone
+        head.linesBefore += linesOf(text, start, pos);
         ++row;
     }
     if (headerRow > 0) throw DuckParseError("the file has fewer rows than the header's row number");
@@ -212,8 +231,8 @@ std::string readCall(const Input& in, const DuckCsvOptions& o, const Head& head,
                       "encoding = ?, ";
     p.push_back(in.path);
     p.push_back(o.delimiter);
-    p.push_back(o.header >= 0);
-    p.push_back(head.linesBefore);
+    p.push_back(o.header >= 0 && !head.labels);
+    p.push_back(head.linesBefore + (head.labels ? head.headerLines : 0));
     p.push_back(in.encoding);
     if (plan.types.empty()) {
         // the sampled rows decide the types
@@ -272,8 +291,18 @@ std::vector<std::string> import(const std::string& path, const DuckCsvOptions& o
     Head head = readHead(in, o.delimiter, o.header);
     size_t n = head.fields.size();
     std::vector<std::string> names;
-    if (o.header >= 0) names = pandasNames(head.fields);
-    else
+    if (o.header >= 0) {
+        names = pandasNames(head.fields);
+        head.labels = head.nextFields == n + 1;
+        if (head.labels) {
+            // pandas keeps them as the row index; a frame here has no row
+            // labels, so they are its first column, named as pandas names
+            // an unnamed index made a column
+            const bool taken = std::find(names.begin(), names.end(), "index") != names.end();
+            names.insert(names.begin(), taken ? "level_0" : "index");
+            ++n;
+        }
+    } else
         for (size_t i = 0; i < n; ++i) names.push_back(std::to_string(i));
 
     Plan plan;

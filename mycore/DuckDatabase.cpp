@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "myutil/cancel.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -134,9 +136,11 @@ DuckDatabase::DuckDatabase(const DuckSettings& settings) : settings_(settings), 
         fs::remove_all(folder_, ec);
         throw DuckError("cannot connect to the database");
     }
+    stopHook_ = std::make_unique<cancel::StopHook>([con = con_] { duckdb_interrupt(con); });
 }
 
 DuckDatabase::~DuckDatabase() {
+    stopHook_.reset();  // no stop reaches the connection once it closes
     if (con_) duckdb_disconnect(&con_);
     if (db_) duckdb_close(&db_);
     std::error_code ec;
@@ -202,7 +206,7 @@ DuckResult DuckDatabase::query(const std::string& sql, const DuckParams& params)
     if (duckdb_prepare(con_, sql.c_str(), &st) != DuckDBSuccess) {
         std::string msg = duckdb_prepare_error(st) ? duckdb_prepare_error(st) : "cannot prepare the statement";
         duckdb_destroy_prepare(&st);
-        throw DuckError(msg);
+        throwStatementError(msg.c_str());
     }
     duckdb_pending_result pending = nullptr;
     try {
@@ -213,9 +217,14 @@ DuckResult DuckDatabase::query(const std::string& sql, const DuckParams& params)
         if (duckdb_pending_prepared_streaming(st, &pending) != DuckDBSuccess) {
             std::string msg = duckdb_pending_error(pending) ? duckdb_pending_error(pending) : "cannot run";
             duckdb_destroy_pending(&pending);
-            throw DuckError(msg);
+            throwStatementError(msg.c_str());
         }
+        // A stop asked before this point found no statement to interrupt
+        // (starting one withdraws an earlier interrupt); one asked from here
+        // on interrupts this statement.
+        cancel::check();
     } catch (...) {
+        duckdb_destroy_pending(&pending);
         duckdb_destroy_prepare(&st);
         throw;
     }
@@ -226,7 +235,7 @@ DuckResult DuckDatabase::query(const std::string& sql, const DuckParams& params)
     if (state != DuckDBSuccess) {
         std::string msg = duckdb_result_error(&r) ? duckdb_result_error(&r) : "the statement failed";
         duckdb_destroy_result(&r);
-        throw DuckError(msg);
+        throwStatementError(msg.c_str());
     }
     return DuckResult(r);
 }

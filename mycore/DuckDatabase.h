@@ -10,6 +10,10 @@
 #include "mycore/DuckResult.h"
 #include "mycore/DuckSettings.h"
 
+namespace cancel {
+class StopHook;
+}
+
 class DuckDatabase {
 public:
     // The database of this run, opened on first use with the settings given
@@ -37,7 +41,9 @@ public:
     // Attaches another database file under a new alias and answers the alias.
     std::string attach(const std::string& path, bool readOnly);
     void detach(const std::string& alias);
-    // Asks the running statement to stop (from another thread).
+    // Asks the running statement to stop (from another thread). The user's
+    // stop of the running operation (cancel::request) does this too, and the
+    // statement then throws cancel::Stopped.
     void interrupt();
     // The memory limit in force, in bytes.
     long long memoryLimitBytes();
@@ -103,6 +109,7 @@ private:
     duckdb_connection con_ = nullptr;
     unsigned long long generation_ = 0;
     std::vector<std::string> later_;
+    std::unique_ptr<cancel::StopHook> stopHook_;
     void runLater();
 };
 

@@ -9,6 +9,7 @@
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckFrameModule.h"
 #include "mycore/DuckPandas.h"
+#include "mycore/DuckParquet.h"
 #include "mycore/DuckRecode.h"
 
 using namespace pybind11::literals;
@@ -286,16 +287,21 @@ void writeCsv(const DuckFrame& f, const std::string& path, const py::dict& o) {
                 for (auto& f : files) fs::remove(f, ec);
             }
         } cleanup{{plain, body}};
-        // the index column has an empty name, which DuckDB cannot write: such
-        // a header is written here
-        bool ownHeader = header && index;
+        // the index column has an empty name, which DuckDB cannot write, and
+        // DuckDB renames a name equal to another but for case: such a header
+        // is written here
+        bool ownHeader = header && (index || duckparquet::anyEqualButForCase(f.names()));
         std::string opts = "FORMAT csv, DELIMITER " + sqlString(sep) + ", HEADER " + (header && !ownHeader ? "true" : "false");
         std::string out = recode ? plain : tmp;
         if (ownHeader) {
             f.copyTo(body, opts, index, true);
             std::ofstream w(out, std::ios::binary);
             std::string line = "";
-            for (const auto& n : f.names()) line += sep + csvField(n, sep);
+            bool first = !index;  // the index column's name is empty
+            for (const auto& n : f.names()) {
+                line += (first ? "" : sep) + csvField(n, sep);
+                first = false;
+            }
             w << line << "\n";
             appendFile(body, w);
             if (!w) throw DuckError("cannot write " + out);
@@ -349,6 +355,8 @@ void exportFrame(const DuckFrame& f, const std::string& path, const std::string&
     if (format == "csv") return writeCsv(f, path, options);
     if (format == "hdf5") return writeHdf5(f, path);
     std::string opts;
+    if (format == "parquet" || format == "json")
+        duckparquet::refuseNamesEqualButForCase(f.names(), "nothing was written");
     if (format == "parquet") opts = "FORMAT parquet";
     else if (format == "json") opts = "FORMAT json, ARRAY true";
     else throw py::value_error("cannot write files of this type: " + format);

@@ -9,6 +9,8 @@
 #include "mycore/DuckCsvReader.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckPandas.h"
+#include "mycore/DuckParquet.h"
+#include "myutil/cancel.h"
 
 using namespace pybind11::literals;
 
@@ -175,7 +177,9 @@ py::object fromCsv(const py::object& pathObj, const py::kwargs& kw) {
 
 // A table made by `select`, its columns named c0, c1, ... (the frame keeps
 // the names the select gives).
-DuckFrame tableFrom(const std::string& select, const DuckParams& params) {
+// `stored`: the names the file holds, where DuckDB renames some (used when
+// they are as many as DuckDB's).
+DuckFrame tableFrom(const std::string& select, const DuckParams& params, const std::vector<std::string>& stored = {}) {
     DuckDatabase& db = DuckDatabase::shared();
     std::vector<std::string> names;
     {
@@ -184,6 +188,7 @@ DuckFrame tableFrom(const std::string& select, const DuckParams& params) {
         while (r.next()) {
         }
     }
+    if (!stored.empty() && stored.size() == names.size()) names = stored;
     std::string cols;
     for (size_t i = 0; i < names.size(); ++i)
         cols += (i ? ", #" : "#") + std::to_string(i + 1) + " AS c" + std::to_string(i);
@@ -237,7 +242,8 @@ py::object openFile(const py::object& pathObj, const py::kwargs& kw) {
         return fromCsv(pathObj, k);
     }
     if (ext == "json" || ext == "jsonl" || ext == "ndjson") return fromJson(pathObj, kw);
-    if (ext == "parquet" || ext == "pq") return wrap(tableFrom("SELECT * FROM read_parquet(?)", {path}));
+    if (ext == "parquet" || ext == "pq")
+        return wrap(tableFrom("SELECT * FROM read_parquet(?)", {path}, duckparquet::fieldNames(path)));
     if (ext == "hdf5" || ext == "h5") return wrap(readHdf5(path));
     if (ext == "arrow" || ext == "feather" || ext == "ipc")
         throw py::value_error("Arrow and Feather files need the library pyarrow, which this system does not have: " +
@@ -290,6 +296,9 @@ PYBIND11_EMBEDDED_MODULE(vaex, m) {
             parseError(e.what());
         } catch (const DuckError& e) {
             duckError(e.what());
+        } catch (const cancel::Stopped&) {
+            // the user's stop interrupted a statement: the interpreter's own stop
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
         }
     });
 

@@ -189,7 +189,12 @@ std::pair<Kind, py::array> classify(const py::handle& series) {
         s = s.attr("astype")("object");
         kind = "O";
     }
-    if (kind == "b") return {Kind::Flag, np.attr("asarray")(s, "dtype"_a = "bool")};
+    if (kind == "b") {
+        // pandas' flag type with missing values holds them as its own NA
+        if (py::hasattr(s, "hasnans") && s.attr("hasnans").cast<bool>())
+            return {Kind::Flag, np.attr("asarray")(s, "dtype"_a = "object")};
+        return {Kind::Flag, np.attr("asarray")(s, "dtype"_a = "bool")};
+    }
     if (kind == "i" || kind == "u") {
         if (py::hasattr(s, "hasnans") && s.attr("hasnans").cast<bool>())
             return {Kind::Number, np.attr("asarray")(s.attr("astype")("float64"), "dtype"_a = "float64")};

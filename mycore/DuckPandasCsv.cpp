@@ -11,6 +11,7 @@
 #include "mycore/DuckArrays.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckRecode.h"
+#include "myutil/cancel.h"
 #include "myutil/pyhost.h"
 
 namespace duckpandascsv {
@@ -98,13 +99,19 @@ DuckResult ordered(const std::string& sql, const DuckParams& params) {
         else if (auto* b = std::get_if<bool>(&params[i]))
             duckdb_bind_boolean(st, at, *b);
     }
+    try {
+        cancel::check();  // a stop asked before the statement starts
+    } catch (...) {
+        duckdb_destroy_prepare(&st);
+        throw;
+    }
     duckdb_result r;
     const duckdb_state state = duckdb_execute_prepared(st, &r);
     duckdb_destroy_prepare(&st);
     if (state != DuckDBSuccess) {
         std::string msg = duckdb_result_error(&r) ? duckdb_result_error(&r) : "the statement failed";
         duckdb_destroy_result(&r);
-        throw DuckError(msg);
+        throwStatementError(msg.c_str());
     }
     return DuckResult(r);
 }

@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "myutil/cancel.h"
+
+void throwStatementError(const char* message, const char* otherwise) {
+    cancel::check();
+    throw DuckError(message ? message : otherwise);
+}
+
 DuckChunk::~DuckChunk() { duckdb_destroy_data_chunk(&chunk_); }
 
 bool DuckChunk::isNull(idx_t col, idx_t row) const {
@@ -37,7 +44,7 @@ DuckChunk* DuckResult::next() {
     current_ = nullptr;
     duckdb_data_chunk c = duckdb_fetch_chunk(result_);
     if (!c) {
-        if (duckdb_result_error(&result_)) throw DuckError(duckdb_result_error(&result_));
+        if (duckdb_result_error(&result_)) throwStatementError(duckdb_result_error(&result_));
         return nullptr;
     }
     current_ = new DuckChunk(c);

@@ -17,6 +17,11 @@ struct DuckError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A statement failed with `message`: throws DuckError, or cancel::Stopped when
+// the user asked to stop the running operation (a stop interrupts the running
+// statement, whose message then only says it was interrupted).
+[[noreturn]] void throwStatementError(const char* message, const char* otherwise = "the statement failed");
+
 // One statement parameter: NULL, a flag, a whole number, a number, a text or
 // a list of texts. Values that come from users (column values, file paths,
 // column names) always travel this way and are never written into SQL text.

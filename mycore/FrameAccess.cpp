@@ -1,5 +1,7 @@
 #include "mycore/FrameAccess.h"
 
+#include <algorithm>
+
 #include "myutil/utf8.h"
 
 namespace {
@@ -109,4 +111,44 @@ ColumnChoices FrameAccess::columnChoices(const py::handle& labels) {
         out.first[i] = PyLong_AsLongLong(got);
     }
     return out;
+}
+
+FrameCells FrameAccess::cells(const py::object& frame, long long start_row, long long end_row, long long start_col,
+                              long long end_col) const {
+    FrameCells c;
+    c.start_row = start_row;
+    c.end_row = end_row;
+    c.start_col = start_col;
+    c.end_col = end_col;
+    py::tuple read = pyhost::helperModule("grid_cells").attr("cells")(slice(frame, start_row, end_row, start_col, end_col));
+    for (auto l : py::list(read[0])) c.row_labels.push_back(pyTextUtf8(l));
+    for (auto l : py::list(read[1])) c.column_labels.push_back(pyTextUtf8(l));
+    py::list rows(read[2]);
+    c.cells.reserve(rows.size() * static_cast<size_t>(std::max(0LL, end_col - start_col)));
+    for (auto r : rows)
+        for (auto v : py::list(py::reinterpret_borrow<py::object>(r))) c.cells.push_back(pyTextUtf8(v));
+    return c;
+}
+
+CellWrite FrameAccess::setCell(const py::object& frame, long long row, long long col, const std::string& text,
+                               const std::string& refused) const {
+    CellWrite w;
+    py::module_ support = pyhost::helperModule("op_support");
+    auto shown = [&] {
+        return pyTextUtf8(pyhost::helperModule("grid_cells").attr("printed")(frame.attr("iat")[py::make_tuple(row, col)]));
+    };
+    if (isVaexFrame(frame)) {
+        w.message = refused + "the frame cannot be edited in place";
+        return w;
+    }
+    try {
+        py::object now = support.attr("set_cell")(frame, row, col, text, refused);
+        w.written = true;
+        w.shown = pyTextUtf8(pyhost::helperModule("grid_cells").attr("printed")(now));
+    } catch (py::error_already_set& e) {
+        if (!e.matches(support.attr("Refused"))) throw;
+        w.message = pyhost::errorMessage(e);
+        w.shown = shown();
+    }
+    return w;
 }

@@ -32,6 +32,14 @@ public:
     virtual bool labels(const py::object& slice, std::vector<std::string>* rows, std::vector<std::string>* columns,
                         long long* levels) const;
 
+    // The cells of rows [start_row, end_row) and columns [start_col, end_col).
+    virtual FrameCells cells(const py::object& frame, long long start_row, long long end_row, long long start_col,
+                             long long end_col) const;
+    // Writes text into the cell at (row, col) of frame itself (positions
+    // inside the frame), converted to the column's type (FrameWindow::setCell).
+    virtual CellWrite setCell(const py::object& frame, long long row, long long col, const std::string& text,
+                              const std::string& refused) const;
+
     // A window onto frame (None for no frame), read through this access,
     // which must outlive it.
     FrameWindow window(const py::object& frame) const;

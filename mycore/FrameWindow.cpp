@@ -1,5 +1,7 @@
 #include "mycore/FrameWindow.h"
 
+#include <algorithm>
+#include <cassert>
 #include <tuple>
 
 #include "mycore/FrameAccess.h"
@@ -75,4 +77,37 @@ FrameSlice FrameWindow::slice(long long start_row, long long end_row, long long 
     s.text = access.printed(part);
     s.labels_read = access.labels(part, &s.row_labels, &s.column_labels, &s.column_levels);
     return s;
+}
+
+FrameCells FrameWindow::cells(long long start_row, long long end_row, long long start_col, long long end_col) const {
+    FrameCells c;
+    if (empty()) return c;
+    py::gil_scoped_acquire gil;
+    const auto [rows, cols] = impl_->access->shape(impl_->frame);
+    c.start_row = std::clamp(start_row, 0LL, rows);
+    c.end_row = std::clamp(end_row, c.start_row, rows);
+    c.start_col = std::clamp(start_col, 0LL, cols);
+    c.end_col = std::clamp(end_col, c.start_col, cols);
+    if (c.end_row == c.start_row && c.end_col == c.start_col) return c;
+    FrameCells read = impl_->access->cells(impl_->frame, c.start_row, c.end_row, c.start_col, c.end_col);
+    c.row_labels = std::move(read.row_labels);
+    c.column_labels = std::move(read.column_labels);
+    c.cells = std::move(read.cells);
+    assert(c.cells.size() == static_cast<size_t>((c.end_row - c.start_row) * (c.end_col - c.start_col)));
+    return c;
+}
+
+CellWrite FrameWindow::setCell(long long row, long long col, const std::string& text, const std::string& refused) const {
+    CellWrite w;
+    if (empty()) {
+        w.message = refused + "no frame";
+        return w;
+    }
+    py::gil_scoped_acquire gil;
+    const auto [rows, cols] = impl_->access->shape(impl_->frame);
+    if (row < 0 || row >= rows || col < 0 || col >= cols) {
+        w.message = refused + "(" + std::to_string(row) + ", " + std::to_string(col) + ") is outside the frame";
+        return w;
+    }
+    return impl_->access->setCell(impl_->frame, row, col, text, refused);
 }

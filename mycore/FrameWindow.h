@@ -42,6 +42,26 @@ struct FrameSlice {
     bool labels_read = false;
 };
 
+// Rows [start_row, end_row) and columns [start_col, end_col) of the frame, by
+// position, cell by cell, as the editable grid shows them.
+struct FrameCells {
+    long long start_row = 0, end_row = 0, start_col = 0, end_col = 0;  // cut by the frame's shape
+    std::vector<std::string> row_labels;     // per row: its label as printed
+    std::vector<std::string> column_labels;  // per column: its label as printed
+    // Row by row, each value's printed form; a missing value is an empty text.
+    std::vector<std::string> cells;
+    const std::string& at(long long row, long long col) const {
+        return cells[static_cast<size_t>(row * (end_col - start_col) + col)];
+    }
+};
+
+// The outcome of writing one cell.
+struct CellWrite {
+    bool written = false;
+    std::string shown;    // the cell's printed form now (its old one when refused)
+    std::string message;  // why it was refused; empty when written
+};
+
 // The column labels of a frame as the column chooser offers them: labels need
 // not be text and are compared as the frame's library compares them.
 struct ColumnChoices {
@@ -67,6 +87,14 @@ public:
     FrameContent content() const;
     // The slice at those positions (ends past the frame are cut by it).
     FrameSlice slice(long long start_row, long long end_row, long long start_col, long long end_col) const;
+    // The cells at those positions (ends past the frame are cut by it).
+    FrameCells cells(long long start_row, long long end_row, long long start_col, long long end_col) const;
+    // Writes text into the frame itself at (row, col), by position, converted
+    // to the column's type by the rules of row edits (mycore/CsvPandas_opsupport.h):
+    // a text the type cannot read, or a missing value in a column that cannot
+    // hold one, is refused and changes nothing; the message then starts with
+    // refused. Positions outside the frame, or no frame, are refused too.
+    CellWrite setCell(long long row, long long col, const std::string& text, const std::string& refused) const;
 
     struct Impl;  // the frame and the access that reads it (mycore/FrameAccess.h)
     explicit FrameWindow(std::shared_ptr<const Impl> impl);

@@ -5,8 +5,8 @@
 //
 // A value is one of: nothing (None), a truth value, a whole number (a
 // WideInt when it is beyond 64 bits), a floating number, a text, a list of
-// texts, a list of column labels, a frame handle, a nested map or a list of
-// maps.
+// texts, a list of column labels, a frame handle, a nested map, a list of
+// maps, or a map from column label to text (LabelTexts).
 #pragma once
 
 #include <cstdint>
@@ -29,12 +29,15 @@ struct WideInt {
 };
 
 using ParamMapList = std::vector<ParamMap>;
+// A map keyed by column labels (a label keeps its own kind: 0 is not '0'),
+// in order; the interpreter sees a dict.
+using LabelTexts = std::vector<std::pair<ColumnLabel, std::string>>;
 
 struct ParamValue {
     // A nested map is held through a pointer (the map type is not complete here).
     using Nested = std::shared_ptr<const ParamMap>;
     std::variant<std::monostate, bool, std::int64_t, WideInt, double, std::string, std::vector<std::string>,
-                 ColumnLabels, FrameHandle, Nested, ParamMapList>
+                 ColumnLabels, FrameHandle, Nested, ParamMapList, LabelTexts>
         v;
 
     ParamValue() = default;
@@ -52,6 +55,7 @@ struct ParamValue {
     ParamValue(FrameHandle f) : v(std::move(f)) {}
     ParamValue(const ParamMap& m);
     ParamValue(ParamMapList l) : v(std::move(l)) {}
+    ParamValue(LabelTexts m) : v(std::move(m)) {}
 
     bool isNone() const { return std::holds_alternative<std::monostate>(v); }
     // The text, or nullptr when the value is not a text.

@@ -4,6 +4,7 @@
 
 #include "mycore/FrameAccess.h"
 #include "myutil/cancel.h"
+#include "myutil/log.h"
 
 namespace {
 
@@ -149,6 +150,66 @@ ColumnLabels PyCore::columnLabels(const std::string& name) {
     return pyvalues::labels(getColumns(name, py::dict()));
 }
 
+std::optional<ColumnTypes> PyCore::columnTypes(const std::string& name) {
+    py::gil_scoped_acquire gil;
+    try {
+        py::object dtypes = getDtypes(name, py::dict());
+        if (dtypes.is_none()) return std::nullopt;
+        ColumnTypes out;
+        for (py::handle item : dtypes.attr("items")()) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            out.push_back({pyvalues::label(pair[0]), pyhost::str(pair[1])});
+        }
+        return out;
+    } catch (const std::exception& e) {
+        zlog::warning("获取各列的类型时出错：" + name + "：" + errorText(e));
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// A cell's printed form, or nothing when the data-frame library counts it as
+// null (a value that is not a scalar is never null here).
+std::optional<std::string> cellText(const py::object& isna, const py::handle& value) {
+    py::object null = isna(value);
+    const bool scalar = py::isinstance<py::bool_>(null) ||
+                        (py::hasattr(null, "ndim") && null.attr("ndim").cast<int>() == 0);
+    if (scalar && null.cast<bool>()) return std::nullopt;
+    return pyhost::str(value);
+}
+
+}  // namespace
+
+RowCells PyCore::rowCells(const std::string& name, const ParamValue& row_number) {
+    py::gil_scoped_acquire gil;
+    RowCells out;
+    try {
+        py::dict p;
+        p["row_number"] = pyvalues::pyValue(row_number);
+        py::object row = getLineValue(name, p);
+        if (row.is_none()) return out;
+        if (py::hasattr(row, "columns") && py::hasattr(row, "iloc")) {
+            // a frame: the number labels several rows
+            if (py::len(row) != 1) {
+                out.found = RowCells::Found::Several;
+                return out;
+            }
+            row = row.attr("iloc")[py::int_(0)];
+        }
+        py::object isna = py::module_::import("pandas").attr("isna");
+        for (py::handle item : row.attr("items")()) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            out.cells.emplace_back(pyvalues::label(pair[0]), cellText(isna, pair[1]));
+        }
+        out.found = RowCells::Found::One;
+    } catch (const std::exception& e) {
+        zlog::warning("读取记录时出错：" + name + "：" + errorText(e));
+        out = RowCells{};
+    }
+    return out;
+}
+
 const FrameAccess& PyCore::frameAccess() const {
     static const FrameAccess plain;
     return plain;
@@ -237,36 +298,17 @@ ZERAV_ONE_FRAME(SuperGet, ParamMap)
 ZERAV_ONE_FRAME(SuperReplace, ParamMap)
 ZERAV_ONE_FRAME(SuperMapping, ParamMap)
 
-// The plots take the first one or two ticked columns; with fewer ticked the
-// user is asked to tick them.
-OperationResult PyCore::Plot1d(const std::string& f, const PlotRequest& p) {
-    py::gil_scoped_acquire gil;
-    if (p.columns.empty())
-        return opresult::exception(f + statusWord("wrong_info", "错误，信息:\n") +
-                                   languageWord("Status", "plot_1d_hint", "请选择需要显示的列名。") + "\n");
-    py::dict params = pyvalues::pyParams(p.params());
-    py::dict body;
-    body["key"] = py::list(params["columns"])[0];
-    body["show"] = params["show"];
-    return pyresult::result(Plot1d(f, body));
-}
+ZERAV_ONE_FRAME(Plot1d, Plot1dRequest)
+ZERAV_ONE_FRAME(Plot2d, Plot2dRequest)
 
-OperationResult PyCore::Plot2d(const std::string& f, const PlotRequest& p) {
-    py::gil_scoped_acquire gil;
-    if (p.columns.size() < 2)
-        return opresult::exception(f + statusWord("wrong_info", "错误，信息:\n") +
-                                   languageWord("Status", "plot_2d_hint", "请选择两个需要显示的列名。") + "\n");
-    py::dict params = pyvalues::pyParams(p.params());
-    py::list columns = params["columns"];
-    py::dict body;
-    body["key_1"] = columns[0];
-    body["key_2"] = columns[1];
-    body["show"] = params["show"];
-    return pyresult::result(Plot2d(f, body));
+// Only the out-of-core engine draws; the others say so.
+PyResult PyCore::Plot1d(const std::string& filename, const py::dict&) {
+    return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") +
+                               statusWord("plot_not_offered", "当前的核心不支持图像显示。") + "\n");
 }
-
-PyResult PyCore::Plot1d(const std::string& filename, const py::dict&) { return notAvailable("Plot1d", filename); }
-PyResult PyCore::Plot2d(const std::string& filename, const py::dict&) { return notAvailable("Plot2d", filename); }
+PyResult PyCore::Plot2d(const std::string& filename, const py::dict& params_dict) {
+    return Plot1d(filename, params_dict);
+}
 
 #undef ZERAV_ONE_FRAME
 #undef ZERAV_SAVING

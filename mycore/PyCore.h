@@ -61,6 +61,10 @@ public:
     // an engine whose frames need other calls answers its own.
     virtual const FrameAccess& frameAccess() const;
 
+    // Over getDtypes and getLineValue.
+    std::optional<ColumnTypes> columnTypes(const std::string& name) override;
+    RowCells rowCells(const std::string& name, const ParamValue& row_number) override;
+
     OperationResult OpenDataFiles(const std::string& f, const OpenRequest& p) final;
     OperationResult OpenCsv(const std::string& f, const ParamMap& p) final;
     OperationResult OpenConcatDataFiles(const std::vector<std::string>& fs, const OpenRequest& p) final;
@@ -93,8 +97,8 @@ public:
     OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
     OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
     OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
-    OperationResult Plot1d(const std::string& f, const PlotRequest& p) final;
-    OperationResult Plot2d(const std::string& f, const PlotRequest& p) final;
+    OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) final;
+    OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) final;
 
     // ---- the registry
     // The frame registered under filename, or None.

@@ -27,6 +27,8 @@ const std::string& ColumnLabel::repr() const {
     return impl_ ? impl_->repr : none;
 }
 
+bool ColumnLabel::isText() const { return impl_ && impl_->isText; }
+
 bool ColumnLabel::operator==(const ColumnLabel& other) const {
     if (!impl_ || !other.impl_) return !impl_ && !other.impl_;
     if (impl_ == other.impl_) return true;
@@ -76,7 +78,7 @@ ColumnLabel label(const py::handle& value) {
     } catch (const py::error_already_set&) {
         text = repr;
     }
-    return ColumnLabel(std::make_shared<ColumnLabel::Impl>(o, text, repr));
+    return ColumnLabel(std::make_shared<ColumnLabel::Impl>(o, text, repr, PyUnicode_Check(o.ptr()) != 0));
 }
 
 py::object object(const ColumnLabel& l) { return l.empty() ? py::none() : l.impl()->object; }
@@ -116,6 +118,11 @@ py::object pyValue(const ParamValue& value) {
         py::object operator()(const ParamMapList& l) const {
             py::list out;
             for (const auto& m : l) out.append(pyParams(m));
+            return out;
+        }
+        py::object operator()(const LabelTexts& m) const {
+            py::dict out;
+            for (const auto& [label, text] : m) out[object(label)] = py::str(text);
             return out;
         }
     };

@@ -33,9 +33,10 @@ struct FrameHandle::Impl : PyHeld {
 };
 
 struct ColumnLabel::Impl : PyHeld {
-    Impl(py::object o, std::string text, std::string repr)
-        : PyHeld(std::move(o)), text(std::move(text)), repr(std::move(repr)) {}
+    Impl(py::object o, std::string text, std::string repr, bool isText)
+        : PyHeld(std::move(o)), text(std::move(text)), repr(std::move(repr)), isText(isText) {}
     std::string text, repr;
+    bool isText;
 };
 
 namespace pyvalues {

@@ -1,7 +1,5 @@
 #include "mymodule/popfilesettings.h"
 
-#include "mycore/PyValues.h"
-
 #include <utility>
 
 #include "myutil/displaytext.h"
@@ -121,16 +119,16 @@ void openFileSetting::setup_UI() {
     tcl().call({"pack", ok_button});
 }
 
-py::object openFileSetting::changeSet(const std::string& s) const {
-    std::vector<std::pair<std::string, py::object>> table = {
-        {word(kPW, "openfile_columns_place_1", "第一行"), py::int_(0)},
-        {word(kPW, "openfile_columns_place_2", "没有字段名"), py::none()},
-        {word(kPW, "openfile_on_bad_lines_1", "跳过错误行"), py::str("skip")},
-        {word(kPW, "openfile_on_bad_lines_2", "警告错误行"), py::str("warn")},
-        {word(kPW, "openfile_on_bad_lines_3", "停止错误行"), py::str("error")},
+ParamValue openFileSetting::changeSet(const std::string& s) const {
+    std::vector<std::pair<std::string, ParamValue>> table = {
+        {word(kPW, "openfile_columns_place_1", "第一行"), 0},
+        {word(kPW, "openfile_columns_place_2", "没有字段名"), nullptr},
+        {word(kPW, "openfile_on_bad_lines_1", "跳过错误行"), "skip"},
+        {word(kPW, "openfile_on_bad_lines_2", "警告错误行"), "warn"},
+        {word(kPW, "openfile_on_bad_lines_3", "停止错误行"), "error"},
     };
-    const py::object* v = lookup(table, s);
-    return v ? *v : py::int_(0);
+    const ParamValue* v = lookup(table, s);
+    return v ? *v : ParamValue(0);
 }
 
 std::string openFileSetting::changeFileSet(const std::string& s) const {
@@ -159,15 +157,16 @@ void openFileSetting::ok() {
     std::string type = boxText(file_types_list), enc = boxText(encoding_list), seg = boxText(segment_list);
     std::string header = boxText(line0box), bad = boxText(onbadlines);
     zlog::info("文件设置参数为：" + joined({type, enc, seg, header, bad}, ":"));
-    py::dict params;
-    params["file_type"] = changeFileSet(type);
-    params["encoding"] = changeSegSet(enc);
-    params["segment"] = changeSegSet(seg);
-    params["header"] = changeSet(header);
-    params["on_bad_lines"] = changeSet(bad);
-    params["engine"] = boxText(enginebox);
-    params["convert"] = py::bool_(Str2Bool(boxText(convertbox)));
-    answer(params);
+    OpenRequest r;
+    r.file_type = changeFileSet(type);
+    r.encoding = changeSegSet(enc);
+    r.segment = changeSegSet(seg);
+    r.header = changeSet(header);
+    r.on_bad_lines = changeSet(bad);
+    r.engine = boxText(enginebox);
+    r.convert = Str2Bool(boxText(convertbox));
+    result = std::move(r);
+    finish();
 }
 
 // ---------------------------------------------------------------- split settings
@@ -210,29 +209,29 @@ void splitFileSetting::ok() {
     std::string enc = boxText(encoding_list), header = boxText(line0box), seg = boxText(segment_list);
     std::string bad = boxText(onbadlines), rows = boxText(chunksize);
     zlog::info("文件设置参数为：" + joined({enc, header, seg, bad}, ":"));
-    std::optional<py::object> n = popwin::toInt(rows);
+    std::optional<ParamValue> n = popwin::toInt(rows);
     if (!n) {
         // Not a whole number: say so and keep the window open for a correction.
         warn(word("Pop_Hints", "error_title", "错误信息"),
              word(kPW, "splitfile_max_lines_2", "每段分割数量请填写一个整数：") + "\n" + rows);
         return;
     }
-    py::dict params;
-    params["encoding"] = enc;
-    params["header"] = changeSet(header);
-    params["segment"] = changeSegSet(seg);
-    params["on_bad_lines"] = changeSet(bad);
-    params["chunksize"] = *n;
-    answer(params);
+    SplitRequest r;
+    r.encoding = enc;
+    r.header = changeSet(header);
+    r.segment = changeSegSet(seg);
+    r.on_bad_lines = changeSet(bad);
+    r.chunksize = *n;
+    splitResult = std::move(r);
+    finish();
 }
 
 // ---------------------------------------------------------------- save settings
 
-saveFileSetting::saveFileSetting(Key k, std::vector<py::object> columns, PopOwner& owner) : basePopWindow(k) {
+saveFileSetting::saveFileSetting(Key k, ColumnLabels columns, PopOwner& owner)
+    : basePopWindow(k), cols(std::move(columns)) {
     root = &owner;
     tcl().call({"wm", "title", window(), word(kPW, "savefile_setting", "保存文件设置")});
-    cols.push_back(py::str(word(kPW, "savefile_disable", "不启用")));
-    for (auto& c : columns) cols.push_back(std::move(c));
 }
 
 std::vector<std::string> saveFileSetting::fileTypes(const std::string& letter, const std::string& clipboardText,
@@ -275,42 +274,41 @@ void saveFileSetting::setup_UI() {
         {word(kPW, "savefile_disable", "不启用"), "2", "3", "4", "5", word(kPW, "savefile_number_1", "手动填写数字")},
         true, kNarrowBox);
     popwin::formLabel(rows[4], word(kPW, "savefile_by_key", "关键字分割文件："));
-    std::vector<std::string> keyTexts;
-    for (const auto& c : cols) keyTexts.push_back(displaytext::shorten(pyhost::str(c)));
+    std::vector<std::string> keyTexts{displaytext::shorten(word(kPW, "savefile_disable", "不启用"))};
+    for (const auto& c : cols) keyTexts.push_back(displaytext::shorten(c.text()));
     cutkeybox = popwin::formCombo(rows[4], "cutkeybox", keyTexts, true, kNarrowBox);
 
     ok_button = button(row6 + ".ok", word(kPW, "ok_hint", "确定"), [this] { ok(); });
     tcl().call({"pack", ok_button});
 }
 
-py::object saveFileSetting::changeSet(const std::string& s) const {
-    std::vector<std::pair<std::string, py::object>> table = {
-        {word(kPW, "savefile_keep_index_1", "保留序号"), py::bool_(true)},
-        {word(kPW, "savefile_keep_index_2", "不保留序号"), py::bool_(false)},
+ParamValue saveFileSetting::changeSet(const std::string& s) const {
+    std::vector<std::pair<std::string, ParamValue>> table = {
+        {word(kPW, "savefile_keep_index_1", "保留序号"), true},
+        {word(kPW, "savefile_keep_index_2", "不保留序号"), false},
     };
-    const py::object* v = lookup(table, s);
-    return v ? *v : py::int_(1);
+    const ParamValue* v = lookup(table, s);
+    return v ? *v : ParamValue(1);
 }
 
-std::optional<py::object> saveFileSetting::changeNumSet(const std::string& s) const {
+std::optional<ParamValue> saveFileSetting::changeNumSet(const std::string& s) const {
     if (auto n = popwin::toInt(s)) return n;
     // The box's own entries that are not numbers, and an empty box, mean one file.
     if (s == word(kPW, "savefile_disable", "不启用") || s == word(kPW, "savefile_number_1", "手动填写数字") ||
         pytext::isBlank(s))
-        return py::int_(1);
+        return ParamValue(1);
     return std::nullopt;
 }
 
 std::string saveFileSetting::changeKeycut(const std::string& s) const {
     if (s == word(kPW, "savefile_disable", "不启用")) return "";
     // Only a text equal to a column label counts: a number label never equals the text.
-    py::str text(s);
     for (const auto& c : cols)
-        if (text.equal(c)) return s;
+        if (c.isText() && c.text() == s) return s;
     // A long label's entry in the box is a shortened copy: it stands for that label.
-    for (size_t i = 1; i < cols.size(); ++i) {
-        if (!py::isinstance<py::str>(cols[i])) continue;
-        const std::string label = pyhost::str(cols[i]);
+    for (const auto& c : cols) {
+        if (!c.isText()) continue;
+        const std::string& label = c.text();
         if (label != s && displaytext::shorten(label) == s) return label;
     }
     return "";
@@ -321,62 +319,19 @@ void saveFileSetting::ok() {
     std::string ext = boxText(fileext_list);
     if (ext == word(kPW, "openfile_type_1", "剪贴板")) ext = "剪贴板";
     std::string cutText = boxText(cutbox);
-    std::optional<py::object> cut = changeNumSet(cutText);
+    std::optional<ParamValue> cut = changeNumSet(cutText);
     if (!cut) {
         warn(word("Pop_Hints", "error_title", "错误信息"),
              word(kPW, "savefile_number_2", "分割文件数量请填写一个整数：") + "\n" + cutText);
         return;
     }
-    py::dict params;
-    params["ext"] = ext;
-    params["encoding"] = boxText(encoding_list);
-    params["index"] = changeSet(boxText(indexbox));
-    params["cut"] = *cut;
-    params["cut_key"] = changeKeycut(boxText(cutkeybox));
-    answer(params);
-}
-
-// ---------------------------------------------------------------- the answers as requests
-
-namespace {
-
-ParamValue valueOf(const py::object& info, const char* key) { return pyvalues::valueFrom(py::object(info[key])); }
-std::string textOf(const py::object& info, const char* key) { return pyhost::str(py::object(info[key])); }
-
-}  // namespace
-
-std::optional<OpenRequest> openFileSetting::request() const {
-    if (!answered()) return std::nullopt;
-    OpenRequest r;
-    r.file_type = textOf(info, "file_type");
-    r.encoding = textOf(info, "encoding");
-    r.segment = textOf(info, "segment");
-    r.header = valueOf(info, "header");
-    r.on_bad_lines = valueOf(info, "on_bad_lines");
-    r.engine = textOf(info, "engine");
-    r.convert = py::object(info["convert"]).ptr() == Py_True;
-    return r;
-}
-
-std::optional<SplitRequest> splitFileSetting::splitRequest() const {
-    if (!answered()) return std::nullopt;
-    SplitRequest r;
-    r.encoding = textOf(info, "encoding");
-    r.header = valueOf(info, "header");
-    r.segment = textOf(info, "segment");
-    r.on_bad_lines = valueOf(info, "on_bad_lines");
-    r.chunksize = valueOf(info, "chunksize");
-    return r;
-}
-
-std::optional<CutRequest> saveFileSetting::request() const {
-    if (!answered()) return std::nullopt;
     CutRequest r;
-    r.ext = textOf(info, "ext");
-    r.to_ext = r.ext;
-    r.encoding = textOf(info, "encoding");
-    r.index = valueOf(info, "index");
-    r.cut = valueOf(info, "cut");
-    r.cut_key = textOf(info, "cut_key");
-    return r;
+    r.ext = ext;
+    r.to_ext = ext;
+    r.encoding = boxText(encoding_list);
+    r.index = changeSet(boxText(indexbox));
+    r.cut = *cut;
+    r.cut_key = changeKeycut(boxText(cutkeybox));
+    result = std::move(r);
+    finish();
 }

@@ -1,8 +1,8 @@
 #include "mymodule/popframes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
 
@@ -23,12 +23,6 @@ std::vector<std::string> namesAt(const std::string& listbox, const std::vector<s
     return out;
 }
 
-py::list pyList(const std::vector<std::string>& v) {
-    py::list out;
-    for (const auto& s : v) out.append(py::str(s));
-    return out;
-}
-
 void frames(tk::Interp& t, std::initializer_list<std::string> paths) {
     for (const auto& p : paths) t.call({"frame", p});
 }
@@ -42,7 +36,6 @@ FramesDialog::FramesDialog(Key k, PopOwner& owner, const char* titleKey, const c
     root = &owner;
     FilenamesinRoot = owner.openFrameNames();
     tcl().call({"wm", "title", window(), word(kPW, titleKey, titleDefault)});
-    info = py::list();
 }
 
 void FramesDialog::fillFrames(const std::string& listbox) const {
@@ -50,12 +43,12 @@ void FramesDialog::fillFrames(const std::string& listbox) const {
         tcl().call({listbox, "insert", "end", displaytext::shorten(pathname::baseName(n, pathname::Separators::SlashOrBackslash))});
 }
 
-void FramesDialog::fillKeys(const std::string& listbox, const std::vector<py::object>& keys) {
+void FramesDialog::fillKeys(const std::string& listbox, const ColumnLabels& keys) {
     auto& texts = keyTexts_[listbox];
     texts.clear();
     tcl().call({listbox, "delete", 0, "end"});
     for (const auto& k : keys) {
-        texts.push_back(pyhost::str(k));
+        texts.push_back(k.text());
         tcl().call({listbox, "insert", "end", displaytext::shorten(texts.back())});
     }
 }
@@ -140,10 +133,11 @@ void ConcatFilesDialog::setup_UI() {
 void ConcatFilesDialog::ListBoxClick() {}
 
 void ConcatFilesDialog::ok() {
-    py::list request;
-    request.append(pyList(getListFilenames(concatFiles)));
-    request.append(py::int_(tcl().getVar(opt) == "1" ? 1 : 0));
-    answer(request);
+    ConcatRequest request;
+    request.filenames = getListFilenames(concatFiles);
+    request.axis = tcl().getVar(opt) == "1" ? 1 : 0;
+    result = std::move(request);
+    finish();
 }
 
 // ---------------------------------------------------------------- merge
@@ -200,44 +194,42 @@ void MultiFilesDialog::setup_UI() {
 
 void MultiFilesDialog::ListBoxClick() {
     std::vector<std::string> names = pickedFrames(mainFile, mergeFiles);
-    std::vector<std::vector<py::object>> lists;
+    std::vector<ColumnLabels> lists;
     for (const auto& n : names) {
         auto cols = root->frameColumns(n);
         // A frame the main window no longer knows leaves the key list as it was.
         if (!cols) throw std::runtime_error("no column list for the frame " + n);
-        std::vector<py::object> objects;
-        for (const auto& c : *cols) objects.push_back(pyvalues::object(c));
-        lists.push_back(std::move(objects));
+        lists.push_back(std::move(*cols));
     }
     refreshKeysWindow(getSameKeys(lists));
 }
 
-std::vector<py::object> MultiFilesDialog::getSameKeys(const std::vector<std::vector<py::object>>& l) {
+ColumnLabels MultiFilesDialog::getSameKeys(const std::vector<ColumnLabels>& l) {
     if (l.empty()) return {};
-    std::vector<py::object> result = l.front();
+    ColumnLabels same = l.front();
     for (size_t i = 1; i < l.size(); ++i) {
-        py::list other;
-        for (const auto& o : l[i]) other.append(o);
-        std::vector<py::object> narrowed;
-        for (auto& k : result)
-            if (other.contains(k)) narrowed.push_back(std::move(k));
-        result = std::move(narrowed);
+        const ColumnLabels& other = l[i];
+        ColumnLabels narrowed;
+        for (auto& k : same)
+            if (std::find(other.begin(), other.end(), k) != other.end()) narrowed.push_back(std::move(k));
+        same = std::move(narrowed);
     }
-    return result;
+    return same;
 }
 
 std::vector<std::string> MultiFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
     return pickedKeys(ListboxObject);
 }
 
-void MultiFilesDialog::refreshKeysWindow(const std::vector<py::object>& keyslist) { fillKeys(mergeKeys, keyslist); }
+void MultiFilesDialog::refreshKeysWindow(const ColumnLabels& keyslist) { fillKeys(mergeKeys, keyslist); }
 
 void MultiFilesDialog::ok() {
-    py::list request;
-    request.append(pyList(pickedFrames(mainFile, mergeFiles)));
-    request.append(pyList(getSelectedKeys(mergeKeys)));
-    request.append(py::str(tcl().getVar(mergetype)));
-    answer(request);
+    MergeRequest request;
+    request.filenames = pickedFrames(mainFile, mergeFiles);
+    request.keys = getSelectedKeys(mergeKeys);
+    request.how = tcl().getVar(mergetype);
+    result = std::move(request);
+    finish();
 }
 
 // ---------------------------------------------------------------- two-key merge
@@ -307,9 +299,7 @@ void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string&
     if (names.empty()) return;
     auto cols = root->frameColumns(names.front());
     if (!cols) return;
-    std::vector<py::object> objects;
-    for (const auto& c : *cols) objects.push_back(pyvalues::object(c));
-    refreshKeysWindow(keysBox, objects);
+    refreshKeysWindow(keysBox, *cols);
 }
 
 void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }
@@ -319,7 +309,7 @@ std::vector<std::string> VaexFilesDialog::getSelectedKeys(const std::string& Lis
     return pickedKeys(ListboxObject);
 }
 
-void VaexFilesDialog::refreshKeysWindow(const std::string& which, const std::vector<py::object>& keyslist) {
+void VaexFilesDialog::refreshKeysWindow(const std::string& which, const ColumnLabels& keyslist) {
     fillKeys(which, keyslist);
 }
 
@@ -327,9 +317,10 @@ void VaexFilesDialog::ok() {
     std::vector<std::string> k1 = getSelectedKeys(f1_mergeKeys), k2 = getSelectedKeys(f2_mergeKeys);
     // Both sides need a key; until then OK does nothing and the window stays open.
     if (k1.empty() || k2.empty()) throw std::runtime_error("two-key merge: pick a key column on both sides");
-    py::list request;
-    request.append(pyList(pickedFrames(mainFile, mergeFiles)));
-    request.append(pyList({k1.front(), k2.front()}));
-    request.append(py::str(tcl().getVar(mergetype)));
-    answer(request);
+    MergeRequest request;
+    request.filenames = pickedFrames(mainFile, mergeFiles);
+    request.keys = {k1.front(), k2.front()};
+    request.how = tcl().getVar(mergetype);
+    result = std::move(request);
+    finish();
 }

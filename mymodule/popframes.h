@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "mycore/requests.h"
 #include "mymodule/popwindow.h"
 
 // What the three share: the frame names as they stood when the dialog was
@@ -33,8 +34,8 @@ protected:
     FramesDialog(Key k, PopOwner& owner, const char* titleKey, const char* titleDefault);
     // A frame list box, one line per frame (its short name).
     void fillFrames(const std::string& listbox) const;
-    // A key list box, one line per key (its printed form); replaces the lines.
-    void fillKeys(const std::string& listbox, const std::vector<py::object>& keys);
+    // A key list box, one line per key (its text); replaces the lines.
+    void fillKeys(const std::string& listbox, const ColumnLabels& keys);
     // The printed forms of the keys of the selected lines of a key list box, top to bottom.
     std::vector<std::string> pickedKeys(const std::string& listbox) const;
     // The picked frames of the main list, then those of the merged list.
@@ -51,7 +52,8 @@ private:
     std::map<std::string, std::vector<std::string>> keyTexts_;
 };
 
-// Concatenate. info: [] until OK, then [names in list order, axis 0 or 1].
+// Concatenate. result: nothing until OK, then the names in list order and the
+// axis 0 or 1.
 class ConcatFilesDialog : public FramesDialog {
 public:
     ConcatFilesDialog(Key k, PopOwner& root);
@@ -60,13 +62,15 @@ public:
     void ListBoxClick();
     void ok() override;
 
+    std::optional<ConcatRequest> result;
+
     // Widget paths and the axis variable.
     std::string concatFiles, opt;
     std::string keep_columns_button, keep_rows_button;
 };
 
-// Merge (engines P and X). info: [] until OK, then
-// [main frame and merged frames, key columns, "left" | "inner" | "outer"].
+// Merge (engines P and X). result: nothing until OK, then the main frame and
+// the merged frames, the key columns, "left" | "inner" | "outer".
 class MultiFilesDialog : public FramesDialog {
 public:
     MultiFilesDialog(Key k, PopOwner& root);
@@ -76,19 +80,21 @@ public:
     void ListBoxClick();
     // The ordered intersection: the first list (order and repeats kept),
     // narrowed by each later one; labels compare as the interpreter's ==.
-    static std::vector<py::object> getSameKeys(const std::vector<std::vector<py::object>>& l);
+    static ColumnLabels getSameKeys(const std::vector<ColumnLabels>& l);
     // The keys of the selected lines of the key list, top to bottom.
     std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
-    void refreshKeysWindow(const std::vector<py::object>& keyslist);
+    void refreshKeysWindow(const ColumnLabels& keyslist);
     void ok() override;
+
+    std::optional<MergeRequest> result;
 
     // Widget paths and the join-kind variable.
     std::string mainFile, mergeFiles, mergeKeys, mergetype;
     std::vector<std::string> type_buttons;  // left, inner, outer
 };
 
-// Two-key merge (engine V). info: [] until OK, then
-// [[main frame, merged frame], [main key, merged key], "left" | "inner"].
+// Two-key merge (engine V). result: nothing until OK, then the main frame and
+// the merged frame, the main key and the merged key, "left" | "inner".
 // OK does nothing while either key list has no picked key.
 class VaexFilesDialog : public FramesDialog {
 public:
@@ -98,8 +104,10 @@ public:
     void f1_ListBoxClick();
     void f2_ListBoxClick();
     std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
-    void refreshKeysWindow(const std::string& which, const std::vector<py::object>& keyslist);
+    void refreshKeysWindow(const std::string& which, const ColumnLabels& keyslist);
     void ok() override;
+
+    std::optional<MergeRequest> result;
 
     // Widget paths and the join-kind variable.
     std::string mainFile, f1_mergeKeys, mergeFiles, f2_mergeKeys, mergetype;

@@ -5,7 +5,6 @@ asknoyes::asknoyes(Key k, const std::string& mytitle, const std::string& myconte
     : basePopWindow(k) {
     tcl().call({"wm", "title", window(), mytitle});
     mycontent = mycontent_;
-    info = py::bool_(false);
     no_text = no_text_;
     yes_text = yes_text_;
 }
@@ -19,10 +18,16 @@ void asknoyes::setup_UI() {
     no_button = w.no;
 }
 
-void asknoyes::yes() { answer(py::bool_(true)); }
+void asknoyes::yes() {
+    result = true;
+    finish();
+}
 
 // "No" is an answer in its own right (the sort question's descending order).
-void asknoyes::no() { answer(py::bool_(false)); }
+void asknoyes::no() {
+    result = false;
+    finish();
+}
 
 namespace popwin {
 
@@ -48,8 +53,3 @@ QuestionWidgets questionLayout(const std::string& window, const std::string& que
 }
 
 }  // namespace popwin
-
-std::optional<bool> asknoyes::choice() const {
-    if (!answered()) return std::nullopt;
-    return info.ptr() == Py_True;
-}

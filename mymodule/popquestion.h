@@ -22,8 +22,8 @@ QuestionWidgets questionLayout(const std::string& window, const std::string& que
 
 class asknoyes : public basePopWindow {
 public:
-    // info: False until answered; True after yes, False after no. A closed
-    // window leaves False and answered() false.
+    // The answer is kept in `result`: nothing until answered; true after yes,
+    // false after no. A closed window leaves nothing.
     asknoyes(Key k, const std::string& mytitle, const std::string& mycontent, const std::string& no_text = "取消",
              const std::string& yes_text = "确定");
 
@@ -31,7 +31,9 @@ public:
     void yes();
     void no();
     // The answer: true for yes, false for no; nothing when the window was closed.
-    std::optional<bool> choice() const;
+    std::optional<bool> choice() const { return result; }
+
+    std::optional<bool> result;
 
     std::string mycontent;
     std::string no_text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mycore/pyreading.h"
 #include "myutil/displaytext.h"
 #include "myutil/pytext.h"
 
@@ -13,27 +14,7 @@ const char* const kPW = "Pop_Window";
 // The command shown for reference is cut to this many characters.
 const size_t kCommandChars = 200;
 
-// The interpreter's reading of a text as a literal; nothing when it is none.
-std::optional<py::object> literal(const std::string& text) {
-    try {
-        return py::module_::import("ast").attr("literal_eval")(pytext::strip(text));
-    } catch (const py::error_already_set&) {
-        return std::nullopt;
-    }
-}
-
-bool isExpression(const std::string& text) {
-    try {
-        py::module_::import("builtins").attr("compile")(pytext::strip(text), "<string>", "eval");
-        return true;
-    } catch (const py::error_already_set&) {
-        return false;
-    }
-}
-
-bool isBool(const py::handle& v) { return PyBool_Check(v.ptr()); }
-bool isInt(const py::handle& v) { return PyLong_Check(v.ptr()); }  // True and False too
-bool isFloat(const py::handle& v) { return PyFloat_Check(v.ptr()); }
+using pyreading::LiteralKind;
 
 // A text between double quotes, reading back as exactly that text.
 std::string quoted(const std::string& t) {
@@ -69,14 +50,12 @@ toolsParamsSetting::toolsParamsSetting(Key k, PopOwner& owner, std::string c_, o
             title = n[other].get<std::string>();
     }
     tcl().call({"wm", "title", window(), word(kTPS, "parameters_setting", "参数设置") + "-" + title});
-    info = py::str("__cancel__");
 }
 
 std::string toolsParamsSetting::valueText(const ordered_json& v) {
     if (v.is_string()) return v.get<std::string>();
     // the interpreter's printed form of the value the JSON text stands for
-    py::object o = py::module_::import("json").attr("loads")(v.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
-    return pyhost::repr(o);
+    return pyreading::jsonValueText(v.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 std::string toolsParamsSetting::note(const ordered_json& param) const {
@@ -182,87 +161,91 @@ std::string toolsParamsSetting::typeOf(const std::string& name) const {
     return pytext::lower(param["value_type"].get<std::string>());
 }
 
-py::object toolsParamsSetting::return_form(const std::string& form) {
-    if (form == "dict") {
-        py::dict out;
-        for (const auto& [name, entry] : value) {
-            const std::string text = entryText(entry);
-            if (pytext::isBlank(text)) continue;
-            const std::string type = typeOf(name);
-            py::str key(name);
-            if (type == "int") {
-                auto v = popwin::toInt(text);
-                if (!v) throw ValueRefused(name, type, text);
-                out[key] = *v;
-            } else if (type == "float") {
-                try {
-                    out[key] = py::module_::import("builtins").attr("float")(py::str(text));
-                } catch (const py::error_already_set&) {
-                    throw ValueRefused(name, type, text);
-                }
-            } else if (type == "bool") {
-                out[key] = py::bool_(boolTrue(text));
-            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
-                out[key] = py::none();
-            } else {
-                out[key] = py::str(text);
-            }
+ParamMap toolsParamsSetting::typedValues() const {
+    ParamMap out;
+    for (const auto& [name, entry] : value) {
+        const std::string text = entryText(entry);
+        if (pytext::isBlank(text)) continue;
+        const std::string type = typeOf(name);
+        if (type == "int") {
+            auto v = popwin::toInt(text);
+            if (!v) throw ValueRefused(name, type, text);
+            out.set(name, *v);
+        } else if (type == "float") {
+            auto v = pyreading::floatNumber(text);
+            if (!v) throw ValueRefused(name, type, text);
+            out.set(name, *v);
+        } else if (type == "bool") {
+            out.set(name, boolTrue(text));
+        } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
+            out.set(name, nullptr);
+        } else {
+            out.set(name, text);
         }
-        return out;
     }
-    if (form == "string") {
-        std::string out;
-        for (const auto& [name, entry] : value) {
-            const std::string text = entryText(entry);
-            if (pytext::isBlank(text)) continue;
-            const std::string type = typeOf(name);
-            if (type == "int") {
-                auto v = literal(text);
-                if (!v || !isInt(*v)) throw ValueRefused(name, type, text);
-                out += name + "=" + text + ",";
-            } else if (type == "float") {
-                auto v = literal(text);
-                if (!v || isBool(*v) || !(isInt(*v) || isFloat(*v))) throw ValueRefused(name, type, text);
-                out += name + "=" + text + ",";
-            } else if (type == "list" || type == "nostring") {
-                if (!isExpression(text)) throw ValueRefused(name, type, text);
-                out += name + "=" + text + ",";
-            } else if (type == "bool") {
-                out += name + (boolTrue(text) ? "=True," : "=False,");
-            } else if (type == "justvalue") {
-                out = text;
-            } else if (type == "ignore_string") {
-                // not part of the text
-            } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
-                // None: the parameter keeps the command's own default
-            } else {
-                out += name + "=" + quoted(text) + ",";
-            }
-        }
-        return py::str(out);
-    }
-    return py::none();
+    return out;
 }
 
+std::string toolsParamsSetting::parameterText() const {
+    std::string out;
+    for (const auto& [name, entry] : value) {
+        const std::string text = entryText(entry);
+        if (pytext::isBlank(text)) continue;
+        const std::string type = typeOf(name);
+        if (type == "int") {
+            // True and False are whole numbers too
+            auto kind = pyreading::literalKind(text);
+            if (kind != LiteralKind::Int && kind != LiteralKind::Bool) throw ValueRefused(name, type, text);
+            out += name + "=" + text + ",";
+        } else if (type == "float") {
+            auto kind = pyreading::literalKind(text);
+            if (kind != LiteralKind::Int && kind != LiteralKind::Float) throw ValueRefused(name, type, text);
+            out += name + "=" + text + ",";
+        } else if (type == "list" || type == "nostring") {
+            if (!pyreading::isExpression(text)) throw ValueRefused(name, type, text);
+            out += name + "=" + text + ",";
+        } else if (type == "bool") {
+            out += name + (boolTrue(text) ? "=True," : "=False,");
+        } else if (type == "justvalue") {
+            out = text;
+        } else if (type == "ignore_string") {
+            // not part of the text
+        } else if (type == "string&none" && pytext::strip(pytext::lower(text)) == "none") {
+            // None: the parameter keeps the command's own default
+        } else {
+            out += name + "=" + quoted(text) + ",";
+        }
+    }
+    return out;
+}
+
+ToolFormAnswer toolsParamsSetting::return_form(const std::string& form) {
+    ToolFormAnswer out;
+    if (form == "dict") out.dict = typedValues();
+    if (form == "string") out.string = parameterText();
+    return out;
+}
+
+std::string toolsParamsSetting::printedAnswer() const { return result ? printed(*result) : "__cancel__"; }
+
 void toolsParamsSetting::ok() {
-    py::object result;
+    ToolFormAnswer answer;
     try {
         if (return_type == "dict") {
-            result = return_form("dict");
+            answer.dict = typedValues();
         } else if (return_type == "dict&string") {
-            py::dict both;
-            both["dict"] = return_form("dict");
-            both["string"] = return_form("string");
-            result = both;
+            answer.dict = typedValues();
+            answer.string = parameterText();
         } else {
-            result = return_form("string");
+            answer.string = parameterText();
         }
     } catch (const ValueRefused& e) {
         warn(word("Pop_Hints", "error_title", "错误信息"),
              word(kTPS, "value_type_error", "参数值与参数类型不符：") + "\n" + e.name + " (" + e.type + "): " + e.text);
         return;
     }
-    answer(result);
+    result = std::move(answer);
+    finish();
 }
 
 void toolsParamsSetting::no() { close(); }

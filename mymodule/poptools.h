@@ -2,10 +2,12 @@
 // per parameter with its name, an entry holding its value and its type and
 // note, the command for reference, Cancel and OK.
 //
-// info: "__cancel__" until OK, then by return_type
-//   "dict"         a dict {name: value converted by its value type}
-//   "dict&string"  {"dict": that dict, "string": the parameter text}
-//   other ("str")  the parameter text: name=value, pieces each ending in ","
+// The answer is kept in `result`: nothing until OK, then by return_type
+//   "dict"         `dict`: {name: value converted by its value type}
+//   "dict&string"  both `dict` and `string`
+//   other ("str")  `string`: the parameter text, name=value pieces each ending in ","
+// (printedAnswer() gives what the form answered in the interpreter's printed
+// form, "__cancel__" while there is no answer.)
 // An entry left empty (or blank) is left out of both forms.
 //
 // Value types (compared in lower case): "int", "float", "bool", "string",
@@ -23,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "mycore/requests.h"
 #include "mymodule/popwindow.h"
 #include "myutil/dict_save_and_load.h"
 
@@ -37,9 +40,11 @@ public:
     void setup_UI() override;
     void ok();
     void no();
-    // "dict": the typed map; "string": the parameter text; other: None.
+    // "dict": the typed map; "string": the parameter text; other: neither.
     // Throws ValueRefused for a value its type cannot read.
-    py::object return_form(const std::string& form);
+    ToolFormAnswer return_form(const std::string& form);
+    // The answer in the interpreter's printed form; "__cancel__" when there is none.
+    std::string printedAnswer() const;
 
     struct ValueRefused : std::runtime_error {
         ValueRefused(std::string name, std::string type, std::string text)
@@ -55,12 +60,16 @@ public:
     std::string c;
     ordered_json p;
     std::string return_type;
+    // The answer after OK; nothing when the form was cancelled or closed.
+    std::optional<ToolFormAnswer> result;
 
     // Widget paths: the content frame, and one entry per parameter in row order.
     std::string canvas, frame, scrollbar, command_label, no_button, ok_button;
     std::vector<std::pair<std::string, std::string>> value;
 
 private:
+    ParamMap typedValues() const;
+    std::string parameterText() const;
     std::string entryText(const std::string& entry) const;
     std::string typeOf(const std::string& name) const;
     std::string note(const ordered_json& param) const;

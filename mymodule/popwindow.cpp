@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "mycore/pyreading.h"
 #include "myutil/displaytext.h"
 
-basePopWindow::basePopWindow(Key) : info(py::dict()) {
+basePopWindow::basePopWindow(Key) {
     path_ = tcl().newPath(".", "pop");
     // A top-level window of the application's one root, not a widget of the main window.
     tcl().call({"toplevel", path_});
@@ -47,11 +48,6 @@ void basePopWindow::jump_to_regex_zerav() {
 void basePopWindow::wait() { tcl().waitWindow(path_); }
 
 bool basePopWindow::isOpen() const { return tk::Interp::exists() && tcl().windowExists(path_); }
-
-void basePopWindow::answer(py::object value) {
-    info = std::move(value);
-    finish();
-}
 
 void basePopWindow::finish() {
     answered_ = true;
@@ -100,16 +96,7 @@ void basePopWindow::warn(const std::string& title, const std::string& message) {
 
 namespace popwin {
 
-std::optional<py::object> toInt(const std::string& text) {
-    try {
-        py::object v = py::module_::import("builtins").attr("int")(py::str(text));
-        return v;
-    } catch (py::error_already_set& e) {
-        // ValueError: not a whole number (UnicodeDecodeError is one too).
-        if (e.matches(PyExc_ValueError)) return std::nullopt;
-        throw;
-    }
-}
+std::optional<ParamValue> toInt(const std::string& text) { return pyreading::wholeNumber(text); }
 
 std::vector<int> selectedPositions(const std::string& listbox) {
     std::vector<int> out;

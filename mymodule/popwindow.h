@@ -1,14 +1,13 @@
 // The base of every dialog: its own top-level window, its owner, centring, and
 // the result protocol.
 //
-// Result protocol. `info` is a Python value holding the dialog's initial value
-// ({}, [], None, False or "__cancel__", by class) until the user answers; an
-// answering handler (OK, yes, or a no that is itself an answer) stores the
-// result and destroys the window. Because some answers equal the initial value
-// (the yes/no question's "no" is False, as is a closed question), `answered()`
-// tells the two apart: it is true only once a handler has stored an answer.
-// Callers test `answered()` and do nothing when it is false; `info` then still
-// holds the initial value.
+// Result protocol. Each dialog keeps its answer in a typed member of its own
+// (a std::optional request, or a typed value), empty until the user answers;
+// an answering handler (OK, yes, or a no that is itself an answer) stores the
+// answer and calls `finish()`, which marks the dialog answered and destroys the
+// window. Cancel and the window manager's close button destroy the window and
+// leave the member empty, so a caller reads "no value" as "not answered" and
+// does nothing; `answered()` tells the same.
 //
 // Construction runs in two phases: `create<D>(args...)` constructs the object
 // and then calls its `setup_UI`, so the most derived window is built (a base
@@ -26,7 +25,7 @@
 #include <vector>
 
 #include "mymodule/popowner.h"
-#include "myutil/pyhost.h"
+#include "mycore/ParamMap.h"
 #include "myutil/tk.h"
 
 class basePopWindow : public std::enable_shared_from_this<basePopWindow> {
@@ -71,14 +70,10 @@ public:
     bool isOpen() const;
     bool answered() const { return answered_; }
 
-    // The dialog result (see above).
-    py::object info;
     // The owner; none for dialogs that take none.
     PopOwner* root = nullptr;
 
 protected:
-    // Stores an answer and destroys the window.
-    void answer(py::object value);
     // Marks the dialog answered and destroys the window: a dialog that keeps
     // its typed result in a member of its own stores it first, then finishes.
     void finish();
@@ -117,8 +112,9 @@ namespace popwin {
 
 // The interpreter's int() of a text: surrounding white space, a sign, any
 // decimal digits (full-width ones too) and underscores between digits are
-// accepted. Nothing when the text is not a whole number.
-std::optional<py::object> toInt(const std::string& text);
+// accepted. A whole number (int64, or a WideInt beyond 64 bits); nothing when
+// the text is not one.
+std::optional<ParamValue> toInt(const std::string& text);
 
 
 // The selected positions of a list box, ascending.

@@ -322,6 +322,10 @@ std::string RegexServer::defaultTemplatesDir() {
 std::string regexServerUrl(int port) { return std::string(mySettingConfig::regex_Local_Url) + ":" + std::to_string(port); }
 
 std::string regexEditorUrl(int uiLanguage, int port) {
-    if (mySettingConfig::regex_Local_Server) return regexServerUrl(port);
+    return regexEditorUrl(mySettingConfig::regex_Local_Server, uiLanguage, port);
+}
+
+std::string regexEditorUrl(bool localServer, int uiLanguage, int port) {
+    if (localServer) return regexServerUrl(port);
     return std::string(mySettingConfig::regex_zerav_url) + (uiLanguage == 1 ? "_en" : "");
 }

@@ -115,3 +115,6 @@ std::string regexServerUrl(int port);
 // service is built in (any language), else the maker's online tool, its
 // English page ("_en" appended) when uiLanguage is 1.
 std::string regexEditorUrl(int uiLanguage, int port);
+// The same with the local-service setting given: the local page when
+// localServer is true, else the online tool as above.
+std::string regexEditorUrl(bool localServer, int uiLanguage, int port);

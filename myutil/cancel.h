@@ -13,6 +13,7 @@
 // without Python use this one.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 
 namespace cancel {
@@ -37,6 +38,23 @@ inline void check() {
 // withdrawn by the hook the runner installed). Outside a stoppable operation
 // it does nothing harmful.
 void commitPoint();
+
+// While it lives, a stop asked for the running operation (before its commit
+// point) also calls `onStop` on the asking thread: for native work that cannot
+// ask requested() while it runs, such as a database statement, which is told
+// to end this way. `onStop` must be safe to call from any thread at any time
+// while the object lives, and must not block; it is never called after the
+// destructor has returned.
+class StopHook {
+public:
+    explicit StopHook(std::function<void()> onStop);
+    ~StopHook();
+    StopHook(const StopHook&) = delete;
+    StopHook& operator=(const StopHook&) = delete;
+
+private:
+    std::function<void()> onStop_;
+};
 
 // ---- for the runner of operations
 

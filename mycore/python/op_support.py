@@ -108,3 +108,28 @@ def convert_row(df, values, refused):
         columns.append(col)
         out.append(value)
     return columns, out
+
+def set_cell(df, row, col, text, refused):
+    """Writes text into the cell at (row, col) by position, converted to the
+    column's type; raises Refused, changing nothing, when the column cannot
+    take it. Answers the value now in the cell."""
+    dtype = df.dtypes.iloc[col]
+    label = df.columns[col]
+    def refuse():
+        return Refused(f'{refused}{label!r} ({dtype}): {text!r}')
+    try:
+        value = _convert(text, dtype)
+    except (ValueError, TypeError, OverflowError):
+        raise refuse() from None
+    tz = getattr(dtype, 'tz', None)
+    if tz is not None and isinstance(value, pd.Timestamp) and value.tzinfo is not None:
+        value = value.tz_convert(tz)
+    # A plain integer or boolean column holds no missing value: pandas would
+    # turn the whole column into floats or objects.
+    if value is None and isinstance(dtype, np.dtype) and dtype.kind in 'iub':
+        raise refuse()
+    try:
+        df.iat[row, col] = value
+    except (ValueError, TypeError, OverflowError):
+        raise refuse() from None
+    return df.iat[row, col]

@@ -31,6 +31,16 @@ def one(regex_p, mode, params, cell):
         return str(r)
     return ''
 
+def _all_texts(values):
+    try:
+        from pandas.api.types import infer_dtype
+    except ImportError:
+        return False
+    try:
+        return infer_dtype(values, skipna=False) == 'string'
+    except (TypeError, ValueError):
+        return False
+
 def column(regex_p, mode, params, values):
     it = iter(values)
     for first in it:
@@ -38,7 +48,9 @@ def column(regex_p, mode, params, values):
     else:
         return []
     out = [one(regex_p, mode, params, first)]
-    texts = map(str, it)
+    # str() of a text is the text itself: a column of texts only (no missing
+    # value) is read as it is, without a call per cell.
+    texts = it if _all_texts(values) else map(str, it)
     if mode == 0:
         m = regex_p.match
         out += ['False' if m(s) is None else 'True' for s in texts]

@@ -47,27 +47,17 @@ int rowOf(AppWindow& w, const std::string& name) {
     return 0;
 }
 
-// A dialog's answer against the one expected, the difference shown briefly
-// (the names are 100,000 characters long).
-::testing::AssertionResult sameAnswer(const py::object& got, const py::object& expected) {
-    if (got.equal(expected)) return ::testing::AssertionSuccess();
-    const std::string a = pyhost::repr(got), b = pyhost::repr(expected);
+// Names a dialog answered against the ones expected, the difference shown
+// briefly (the names are 100,000 characters long).
+::testing::AssertionResult sameNames(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+    if (got == expected) return ::testing::AssertionSuccess();
+    std::string a, b;
+    for (const auto& n : got) a += n + "\n";
+    for (const auto& n : expected) b += n + "\n";
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    return ::testing::AssertionFailure() << "answers differ at " << i << ": " << a.substr(i, 60) << " / "
+    return ::testing::AssertionFailure() << "names differ at " << i << ": " << a.substr(i, 60) << " / "
                                          << b.substr(i, 60) << " (lengths " << a.size() << ", " << b.size() << ")";
-}
-
-py::list strings(const std::vector<std::string>& v) {
-    py::list out;
-    for (const auto& s : v) out.append(py::str(s));
-    return out;
-}
-
-py::list answer(std::initializer_list<py::object> items) {
-    py::list out;
-    for (const auto& i : items) out.append(i);
-    return out;
 }
 
 std::string textOf(const std::string& widget) { return tcl().call({widget, "cget", "-text"}); }
@@ -168,8 +158,10 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
         dlgtest::clickLine(merge->mergeKeys, 1);
         tcl().call({merge->ok_button, "invoke"});
     });
-    ASSERT_TRUE(merge->answered());
-    EXPECT_TRUE(sameAnswer(merge->info, answer({strings({f.csv, f.csv2}), strings({kColumn}), py::str("left")})));
+    ASSERT_TRUE(merge->result);
+    EXPECT_TRUE(sameNames(merge->result->filenames, {f.csv, f.csv2}));
+    EXPECT_TRUE(sameNames(merge->result->keys, {kColumn}));
+    EXPECT_EQ(merge->result->how, "left");
 
     // two-key merge: a key on either side, the frames by their shortened lines
     auto twoKeys = basePopWindow::create<VaexFilesDialog>(g);
@@ -182,9 +174,10 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
         dlgtest::clickLine(twoKeys->f2_mergeKeys, 0);
         tcl().call({twoKeys->ok_button, "invoke"});
     });
-    ASSERT_TRUE(twoKeys->answered());
-    EXPECT_TRUE(sameAnswer(twoKeys->info,
-                           answer({strings({f.csv, f.sheetFrame}), strings({kColumn, "id"}), py::str("left")})));
+    ASSERT_TRUE(twoKeys->result);
+    EXPECT_TRUE(sameNames(twoKeys->result->filenames, {f.csv, f.sheetFrame}));
+    EXPECT_TRUE(sameNames(twoKeys->result->keys, {kColumn, "id"}));
+    EXPECT_EQ(twoKeys->result->how, "left");
 
     // concatenate: the sheet's frame by its shortened line
     auto concat = basePopWindow::create<ConcatFilesDialog>(g);
@@ -193,7 +186,9 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
         dlgtest::clickLine(concat->concatFiles, sheetLine);
         tcl().call({concat->ok_button, "invoke"});
     });
-    EXPECT_TRUE(sameAnswer(concat->info, answer({strings({f.sheetFrame}), py::int_(0)})));
+    ASSERT_TRUE(concat->result);
+    EXPECT_TRUE(sameNames(concat->result->filenames, {f.sheetFrame}));
+    EXPECT_EQ(concat->result->axis, 0);
 
     // the rename prompt proposes the whole name, not the list's copy
     f.w.pick(sheetLine);

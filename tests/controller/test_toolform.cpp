@@ -69,7 +69,7 @@ TEST(ToolForm, ShowsValuesInThePrintedFormNotesTitleAndCommand) {
         EXPECT_EQ(label(f->ok_button), lang == 0 ? "确定" : "OK");
         drive(*f, [&] { tcl().call({f->no_button, "invoke"}); });
         EXPECT_FALSE(f->answered());
-        EXPECT_EQ(pyhost::str(f->info), "__cancel__");
+        EXPECT_EQ(f->printedAnswer(), "__cancel__");
     }
 }
 
@@ -104,7 +104,7 @@ TEST(ToolForm, ParameterTextByValueType) {
         for (size_t i = 0; i < es.size(); ++i) setText(es[i], c.texts[i]);
         drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
         EXPECT_TRUE(f->answered());
-        EXPECT_EQ(pyhost::str(f->info), c.expected);
+        EXPECT_EQ(f->printedAnswer(), c.expected);
     }
 
     // "justvalue" takes the place of what came before it
@@ -114,7 +114,7 @@ TEST(ToolForm, ParameterTextByValueType) {
     j["b"] = paramOf(2, "int");
     auto f = form(j);
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
-    EXPECT_EQ(pyhost::str(f->info), "{:.2f}b=2,");
+    EXPECT_EQ(f->printedAnswer(), "{:.2f}b=2,");
 }
 
 TEST(ToolForm, ValuesTheirTypeCannotReadAreRefusedWithAMessage) {
@@ -133,6 +133,9 @@ TEST(ToolForm, ValuesTheirTypeCannotReadAreRefusedWithAMessage) {
         {"list", "[1,", "[1]", "str", "v=[1],"},
         {"nostring", "a b", "float", "str", "v=float,"},
         {"int", "True", " 7 ", "dict", "{'v': 7}"},
+        // whole numbers as int() reads them: beyond 64 bits, full-width digits, underscores
+        {"int", "1.0", "-123456789012345678901234567890", "dict", "{'v': -123456789012345678901234567890}"},
+        {"int", "1__0", "\xef\xbc\x91_0", "dict", "{'v': 10}"},
         {"float", "abc", "inf", "dict", "{'v': inf}"},
     };
     for (const auto& c : cases) {
@@ -146,11 +149,11 @@ TEST(ToolForm, ValuesTheirTypeCannotReadAreRefusedWithAMessage) {
             EXPECT_TRUE(box->seen) << c.type << " " << c.bad;
             EXPECT_NE(message.find("v (" + std::string(c.type) + "): " + c.bad), std::string::npos) << message;
             EXPECT_TRUE(f->isOpen());
-            EXPECT_EQ(pyhost::str(f->info), "__cancel__");
+            EXPECT_EQ(f->printedAnswer(), "__cancel__");
             setText(entries(*f)[0], c.good);
             tcl().call({f->ok_button, "invoke"});
         });
-        EXPECT_EQ(pyhost::str(f->info), c.expected) << c.type << " " << c.good;
+        EXPECT_EQ(f->printedAnswer(), c.expected) << c.type << " " << c.good;
     }
 }
 
@@ -167,7 +170,7 @@ TEST(ToolForm, TypedMapAndBothForms) {
 
     auto f = form(p, "dict");
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
-    EXPECT_EQ(pyhost::repr(f->info),
+    EXPECT_EQ(f->printedAnswer(),
               "{'begin_row': 0, 'show_rows': 20, 'show_columns': 1000, 'flag': True, 'fill': None, 'skip': 'kept', "
               "'scale': 2.5}");
 
@@ -177,14 +180,15 @@ TEST(ToolForm, TypedMapAndBothForms) {
         setText(entries(*f)[1], "");
         tcl().call({f->ok_button, "invoke"});
     });
-    EXPECT_FALSE(py::dict(f->info).contains("show_rows"));
+    ASSERT_TRUE(f->result && f->result->dict);
+    EXPECT_FALSE(f->result->dict->contains("show_rows"));
 
     ordered_json q = ordered_json::object();
     q["n"] = paramOf(8, "int");
     q["s"] = paramOf("x", "string");
     f = form(q, "dict&string");
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
-    EXPECT_EQ(pyhost::repr(f->info), "{'dict': {'n': 8, 's': 'x'}, 'string': 'n=8,s=\"x\",'}");
+    EXPECT_EQ(f->printedAnswer(), "{'dict': {'n': 8, 's': 'x'}, 'string': 'n=8,s=\"x\",'}");
 }
 
 TEST(ToolForm, EmptyMapCancelAndClose) {
@@ -193,18 +197,20 @@ TEST(ToolForm, EmptyMapCancelAndClose) {
     EXPECT_TRUE(f->value.empty());
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
     EXPECT_TRUE(f->answered());
-    EXPECT_EQ(pyhost::repr(f->info), "''");
+    ASSERT_TRUE(f->result);
+    EXPECT_EQ(f->result->string, "");
+    EXPECT_FALSE(f->result->dict);
 
     f = form(ordered_json::object(), "dict");
     drive(*f, [&] { tcl().call({f->ok_button, "invoke"}); });
-    EXPECT_EQ(pyhost::repr(f->info), "{}");
+    EXPECT_EQ(f->printedAnswer(), "{}");
 
     ordered_json p = ordered_json::object();
     p["n"] = paramOf(5, "int");
     f = form(p);
     drive(*f, [&] { closeByWindowManager(f->window()); });
     EXPECT_FALSE(f->answered());
-    EXPECT_EQ(pyhost::str(f->info), "__cancel__");
+    EXPECT_EQ(f->printedAnswer(), "__cancel__");
 
     // the keyboard: Return answers, Escape cancels
     f = form(p);
@@ -212,7 +218,7 @@ TEST(ToolForm, EmptyMapCancelAndClose) {
         tcl().call({"focus", "-force", f->value.at(0).second});
         tcl().call({"event", "generate", f->value.at(0).second, "<Return>"});
     });
-    EXPECT_EQ(pyhost::str(f->info), "n=5,");
+    EXPECT_EQ(f->printedAnswer(), "n=5,");
     f = form(p);
     drive(*f, [&] { tcl().call({"event", "generate", f->value.at(0).second, "<Escape>"}); });
     EXPECT_FALSE(f->answered());

@@ -137,4 +137,48 @@ inline std::vector<std::string> lines(const std::string& listbox) {
 
 inline std::string pyrepr(const py::handle& h) { return pyhost::repr(h); }
 
+// What a dialog answered, printed as the interpreter prints the map or list it
+// stands for (the save settings with the dialog's own keys, the frame dialogs
+// as [names, axis] and [names, keys, kind]); kNoAnswer while it holds none.
+inline const std::string kNoAnswer = "(no answer)";
+inline std::string answerOf(const basePopWindow& d) {
+    auto texts = [](const std::vector<std::string>& v) {
+        py::list l;
+        for (const auto& s : v) l.append(py::str(s));
+        return l;
+    };
+    if (auto* q = dynamic_cast<const asknoyes*>(&d)) return q->result ? (*q->result ? "True" : "False") : kNoAnswer;
+    if (auto* sp = dynamic_cast<const splitFileSetting*>(&d))
+        return sp->splitResult ? printed(sp->splitResult->params()) : kNoAnswer;
+    if (auto* o = dynamic_cast<const openFileSetting*>(&d)) return o->result ? printed(o->result->params()) : kNoAnswer;
+    if (auto* sv = dynamic_cast<const saveFileSetting*>(&d)) {
+        if (!sv->result) return kNoAnswer;
+        const CutRequest& r = *sv->result;
+        EXPECT_EQ(r.to_ext, r.ext);
+        return printed(ParamMap{{"ext", r.ext}, {"encoding", r.encoding}, {"index", r.index}, {"cut", r.cut},
+                                {"cut_key", r.cut_key}});
+    }
+    if (auto* c = dynamic_cast<const ConcatFilesDialog*>(&d)) {
+        if (!c->result) return kNoAnswer;
+        py::list l;
+        l.append(texts(c->result->filenames));
+        l.append(py::int_(c->result->axis));
+        return pyhost::repr(l);
+    }
+    const std::optional<MergeRequest>* merge = nullptr;
+    if (auto* m = dynamic_cast<const MultiFilesDialog*>(&d)) merge = &m->result;
+    if (auto* v = dynamic_cast<const VaexFilesDialog*>(&d)) merge = &v->result;
+    if (merge) {
+        if (!*merge) return kNoAnswer;
+        py::list l;
+        l.append(texts((*merge)->filenames));
+        l.append(texts((*merge)->keys));
+        l.append(py::str((*merge)->how));
+        return pyhost::repr(l);
+    }
+    if (auto* t = dynamic_cast<const toolsParamsSetting*>(&d)) return t->result ? printed(*t->result) : kNoAnswer;
+    ADD_FAILURE() << "no answer printer for this dialog";
+    return {};
+}
+
 }  // namespace dlgtest

@@ -1,4 +1,4 @@
-// The dialog base: centring, sizes and titles, the result protocol (initial
+// The dialog base: centring, sizes and titles, the result protocol (no
 // values, answered or not, closing by the window manager), nested waits, and
 // the yes/no question.
 #include <gtest/gtest.h>
@@ -28,32 +28,30 @@ struct Family {
     std::function<std::shared_ptr<basePopWindow>(StandInOwner&)> make;
     int w, h;
     const char* title;
-    const char* initial;
 };
 
 std::vector<Family> family() {
     return {
-        {"asknoyes", [](StandInOwner&) { return basePopWindow::create<asknoyes>("问题", "内容"); }, 500, 200, "问题",
-         "False"},
+        {"asknoyes", [](StandInOwner&) { return basePopWindow::create<asknoyes>("问题", "内容"); }, 500, 200, "问题"},
         {"openFileSetting", [](StandInOwner& o) { return basePopWindow::create<openFileSetting>(o); }, 300, 338,
-         "文件参数", "{}"},
+         "文件参数"},
         {"splitFileSetting", [](StandInOwner& o) { return basePopWindow::create<splitFileSetting>(o); }, 350, 250,
-         "文件参数", "{}"},
+         "文件参数"},
         {"saveFileSetting",
          [](StandInOwner& o) {
-             return basePopWindow::create<saveFileSetting>(std::vector<py::object>{py::str("a")}, o);
+             return basePopWindow::create<saveFileSetting>(ColumnLabels{pyvalues::label(py::str("a"))}, o);
          },
-         300, 220, "保存文件设置", "{}"},
+         300, 220, "保存文件设置"},
         {"ConcatFilesDialog", [](StandInOwner& o) { return basePopWindow::create<ConcatFilesDialog>(o); }, 500, 300,
-         "文件拼接", "[]"},
+         "文件拼接"},
         {"MultiFilesDialog", [](StandInOwner& o) { return basePopWindow::create<MultiFilesDialog>(o); }, 500, 500,
-         "文件合并", "[]"},
+         "文件合并"},
         {"VaexFilesDialog", [](StandInOwner& o) { return basePopWindow::create<VaexFilesDialog>(o); }, 700, 500,
-         "文件合并", "[]"},
+         "文件合并"},
     };
 }
 
-TEST(PopWindowBase, EveryDialogIsCentredTitledAndClosingLeavesItsInitialValue) {
+TEST(PopWindowBase, EveryDialogIsCentredTitledAndClosingLeavesNoAnswer) {
     ASSERT_TRUE(testutil::ensureTk());
     StandInOwner owner("P");
     owner.addFrame("/data/a.csv", {"id"});
@@ -63,7 +61,7 @@ TEST(PopWindowBase, EveryDialogIsCentredTitledAndClosingLeavesItsInitialValue) {
         SCOPED_TRACE(f.name);
         auto dlg = f.make(owner);
         ASSERT_TRUE(dlg->isOpen());
-        EXPECT_EQ(pyrepr(dlg->info), f.initial);
+        EXPECT_EQ(answerOf(*dlg), kNoAnswer);
         EXPECT_EQ(tcl().call({"wm", "title", dlg->window()}), f.title);
         // a top-level window of its own, holding no grab
         EXPECT_EQ(tcl().call({"winfo", "toplevel", dlg->window()}), dlg->window());
@@ -75,7 +73,7 @@ TEST(PopWindowBase, EveryDialogIsCentredTitledAndClosingLeavesItsInitialValue) {
         });
         EXPECT_FALSE(dlg->isOpen());
         EXPECT_FALSE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), f.initial);
+        EXPECT_EQ(answerOf(*dlg), kNoAnswer);
     }
 }
 
@@ -102,8 +100,8 @@ TEST(YesNoQuestion, YesIsTrueNoIsAnAnsweredFalseAndClosingIsNoAnswer) {
     struct Case {
         const char* act;
         bool answered;
-        const char* info;
-    } cases[] = {{"yes", true, "True"}, {"no", true, "False"}, {"close", false, "False"}};
+        const std::string answer;
+    } cases[] = {{"yes", true, "True"}, {"no", true, "False"}, {"close", false, kNoAnswer}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.act);
         auto q =
@@ -116,7 +114,7 @@ TEST(YesNoQuestion, YesIsTrueNoIsAnAnsweredFalseAndClosingIsNoAnswer) {
                 tcl().call({act == "yes" ? q->yes_button : q->no_button, "invoke"});
         });
         EXPECT_EQ(q->answered(), c.answered);
-        EXPECT_EQ(pyrepr(q->info), c.info);
+        EXPECT_EQ(answerOf(*q), c.answer);
     }
 }
 
@@ -157,7 +155,7 @@ TEST(PopWindowBase, ADialogOpenedInsideAnotherOnesWaitEndsFirst) {
     order.push_back("outer done");
     EXPECT_EQ(order, (std::vector<std::string>{"inner done", "outer done"}));
     EXPECT_TRUE(outer->answered());
-    EXPECT_EQ(pyrepr(outer->info), "False");
+    EXPECT_EQ(outer->choice(), false);
 }
 
 TEST(PopWindowBase, DroppingTheDialogClosesItsWindowAndSilencesItsButtons) {

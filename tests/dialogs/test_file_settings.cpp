@@ -90,7 +90,7 @@ TEST(OpenSettings, ResultMapsPerEngineLanguageAndChoice) {
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -116,7 +116,7 @@ TEST(OpenSettings, EntriesPerEngineAndTheBigCsvRow) {
             EXPECT_EQ(popwin::boxText(dlg->convertbox), c.convertShown ? "False" : "");
             closeByWindowManager(dlg->window());
         });
-        EXPECT_EQ(pyrepr(dlg->info), "{}");
+        EXPECT_EQ(answerOf(*dlg), kNoAnswer);
     }
 }
 
@@ -188,7 +188,7 @@ TEST(SplitSettings, ResultMapsAndRowsPerPieceReadAsTheInterpreterReadsIntegers) 
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -208,21 +208,21 @@ TEST(SplitSettings, ATextThatIsNotAWholeNumberIsRefusedAndTheWindowStays) {
             EXPECT_NE(box->text.find("每段分割数量请填写一个整数"), std::string::npos) << box->text;
             EXPECT_TRUE(dlg->isOpen());
             EXPECT_FALSE(dlg->answered());
-            EXPECT_EQ(pyrepr(dlg->info), "{}");
+            EXPECT_EQ(answerOf(*dlg), kNoAnswer);
         }
         fill({{dlg->chunksize, "42"}});
         tcl().call({dlg->ok_button, "invoke"});
     });
     EXPECT_NE(err.text().find("文件设置参数为：gbk:第一行:逗号:跳过错误行"), std::string::npos);
-    EXPECT_EQ(pyrepr(dlg->info),
+    EXPECT_EQ(answerOf(*dlg),
               "{'encoding': 'gbk', 'header': 0, 'segment': ',', 'on_bad_lines': 'skip', 'chunksize': 42}");
 }
 
 // ---------------------------------------------------------------- save settings
 
-std::vector<py::object> labels(std::initializer_list<const char*> texts) {
-    std::vector<py::object> out;
-    for (const char* t : texts) out.push_back(py::str(t));
+ColumnLabels labels(std::initializer_list<const char*> texts) {
+    ColumnLabels out;
+    for (const char* t : texts) out.push_back(pyvalues::label(py::str(t)));
     return out;
 }
 
@@ -288,7 +288,7 @@ TEST(SaveSettings, ResultMapsPerEngineLanguageAndChoice) {
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -296,7 +296,7 @@ TEST(SaveSettings, KeyColumnsThatNeverMatchAndFileTypesPerEngine) {
     ASSERT_TRUE(testutil::ensureTk());
     StandInOwner owner("P");
     // a frame read without a header line has number labels; one column is named like the "off" entry
-    std::vector<py::object> cols{py::int_(0), py::int_(1), py::str("不启用")};
+    ColumnLabels cols{pyvalues::label(py::int_(0)), pyvalues::label(py::int_(1)), pyvalues::label(py::str("不启用"))};
     auto dlg = basePopWindow::create<saveFileSetting>(cols, owner);
     EXPECT_EQ(dlg->changeKeycut("0"), "");
     EXPECT_EQ(dlg->changeKeycut("不启用"), "");
@@ -308,10 +308,11 @@ TEST(SaveSettings, KeyColumnsThatNeverMatchAndFileTypesPerEngine) {
         fill({{dlg->cutkeybox, "#1"}});
         tcl().call({dlg->ok_button, "invoke"});
     });
-    EXPECT_EQ(pyrepr(py::object(dlg->info["cut_key"])), "''");
+    ASSERT_TRUE(dlg->result);
+    EXPECT_EQ(dlg->result->cut_key, "");
     // a long name shows as a shortened copy, which hands back the full name
     const std::string longName = std::string(5000, 'k') + "列";
-    auto longKeys = basePopWindow::create<saveFileSetting>(std::vector<py::object>{py::str(longName)}, owner);
+    auto longKeys = basePopWindow::create<saveFileSetting>(ColumnLabels{pyvalues::label(py::str(longName))}, owner);
     drive(*longKeys, [&] {
         auto keys = tcl().callObj({longKeys->cutkeybox, "cget", "-values"}).list();
         ASSERT_EQ(keys.size(), 2u);
@@ -319,9 +320,10 @@ TEST(SaveSettings, KeyColumnsThatNeverMatchAndFileTypesPerEngine) {
         fill({{longKeys->cutkeybox, "#1"}});
         tcl().call({longKeys->ok_button, "invoke"});
     });
-    EXPECT_EQ(py::object(longKeys->info["cut_key"]).cast<std::string>(), longName);
+    ASSERT_TRUE(longKeys->result);
+    EXPECT_EQ(longKeys->result->cut_key, longName);
     StandInOwner vOwner("V");
-    auto v = basePopWindow::create<saveFileSetting>(std::vector<py::object>{}, vOwner);
+    auto v = basePopWindow::create<saveFileSetting>(ColumnLabels{}, vOwner);
     EXPECT_EQ(tcl().callObj({v->fileext_list, "cget", "-values"}).list().size(), 17u);
 }
 
@@ -342,7 +344,7 @@ TEST(SaveSettings, ACutCountThatIsNotAWholeNumberIsRefusedAndTheWindowStays) {
         fill({{dlg->cutbox, "\xef\xbc\x94"}});  // full-width 4
         tcl().call({dlg->ok_button, "invoke"});
     });
-    EXPECT_EQ(pyrepr(dlg->info), "{'ext': 'csv', 'encoding': 'gbk', 'index': False, 'cut': 4, 'cut_key': ''}");
+    EXPECT_EQ(answerOf(*dlg), "{'ext': 'csv', 'encoding': 'gbk', 'index': False, 'cut': 4, 'cut_key': ''}");
 }
 
 }  // namespace

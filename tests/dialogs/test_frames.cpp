@@ -13,7 +13,7 @@ const std::string B = "C:\\work\\book.xlsx---Sheet1";
 const std::string C = "/data/2025/a.csv";  // same last part as A
 
 // Cancel, and the window manager's close button, each after pick: neither
-// answers, info stays the initial [].
+// answers, the dialog holds no request.
 template <class Dialog>
 void expectCancelAndCloseAnswerNothing(StandInOwner& owner, const std::function<void(Dialog&)>& pick) {
     for (bool byWindowManager : {false, true}) {
@@ -27,7 +27,7 @@ void expectCancelAndCloseAnswerNothing(StandInOwner& owner, const std::function<
                 tcl().call({dlg->cancel_button, "invoke"});
         });
         EXPECT_FALSE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), "[]");
+        EXPECT_EQ(answerOf(*dlg), kNoAnswer);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(ConcatDialog, RequestsInListOrderWhateverTheClickOrder) {
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(ConcatDialog, CancelClosingAndNoOpenFrames) {
         tcl().call({dlg->ok_button, "invoke"});
     });
     EXPECT_TRUE(dlg->answered());
-    EXPECT_EQ(pyrepr(dlg->info), "[[], 0]");  // differs from the cancelled []
+    EXPECT_EQ(answerOf(*dlg), "[[], 0]");  // an answer, unlike a cancel
 }
 
 // ---------------------------------------------------------------- merge
@@ -134,7 +134,7 @@ TEST(MergeDialog, CommonKeysAndRequests) {
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -154,12 +154,16 @@ TEST(MergeDialog, ChangingAFrameDropsChosenKeysAndListsKeepTheirOwnSelections) {
         EXPECT_EQ(popwin::selectedPositions(dlg->mainFile), std::vector<int>{2});
         tcl().call({dlg->ok_button, "invoke"});
     });
-    EXPECT_EQ(pyrepr(dlg->info), "[['/m/C.csv', '/m/B.csv'], [], 'left']");
+    EXPECT_EQ(answerOf(*dlg), "[['/m/C.csv', '/m/B.csv'], [], 'left']");
 }
 
 TEST(MergeDialog, OrderedIntersection) {
     ASSERT_TRUE(testutil::ensureTk());
-    auto L = [](std::vector<py::object> v) { return v; };
+    auto L = [](std::vector<py::object> v) {
+        ColumnLabels out;
+        for (const auto& o : v) out.push_back(pyvalues::label(o));
+        return out;
+    };
     py::object id = py::str("id"), x = py::str("x"), zero = py::int_(0), zeroText = py::str("0");
     EXPECT_TRUE(MultiFilesDialog::getSameKeys({}).empty());
     auto one = MultiFilesDialog::getSameKeys({L({x, id, x})});
@@ -167,10 +171,10 @@ TEST(MergeDialog, OrderedIntersection) {
     // labels compare as values: the number 0 is not the text "0"
     auto mixed = MultiFilesDialog::getSameKeys({L({zero, id}), L({zeroText, id})});
     ASSERT_EQ(mixed.size(), 1u);
-    EXPECT_EQ(pyrepr(mixed[0]), "'id'");
+    EXPECT_EQ(mixed[0].repr(), "'id'");
     auto numbers = MultiFilesDialog::getSameKeys({L({zero, x}), L({py::int_(0)})});
     ASSERT_EQ(numbers.size(), 1u);
-    EXPECT_EQ(pyrepr(numbers[0]), "0");
+    EXPECT_EQ(numbers[0].repr(), "0");
 }
 
 TEST(MergeDialog, CancelClosingAndAFrameWithoutColumns) {
@@ -232,7 +236,7 @@ TEST(TwoKeyMergeDialog, OneFrameAndOneKeyPerSide) {
             tcl().call({dlg->ok_button, "invoke"});
         });
         EXPECT_TRUE(dlg->answered());
-        EXPECT_EQ(pyrepr(dlg->info), c.expected);
+        EXPECT_EQ(answerOf(*dlg), c.expected);
     }
 }
 
@@ -260,7 +264,7 @@ TEST(TwoKeyMergeDialog, OkWaitsForAKeyOnBothSides) {
         tcl().call({dlg->ok_button, "invoke"});
     });
     err.text();
-    EXPECT_EQ(pyrepr(dlg->info), "[['/v/C.csv', '/v/B.csv'], ['c2', 'id'], 'left']");
+    EXPECT_EQ(answerOf(*dlg), "[['/v/C.csv', '/v/B.csv'], ['c2', 'id'], 'left']");
 }
 
 TEST(TwoKeyMergeDialog, CancelClosingAndNoOpenFrames) {
@@ -287,7 +291,7 @@ TEST(TwoKeyMergeDialog, CancelClosingAndNoOpenFrames) {
         tcl().call({dlg->cancel_button, "invoke"});
     });
     err.text();
-    EXPECT_EQ(pyrepr(dlg->info), "[]");
+    EXPECT_EQ(answerOf(*dlg), kNoAnswer);
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ TEST(Screenshots, EveryDialogInBothLanguages) {
             shoot(*d, file("split"));
         }
         {
-            auto d = basePopWindow::create<saveFileSetting>(p.columns["/data/2024/销售明细.csv"], p);
+            auto d = basePopWindow::create<saveFileSetting>(*p.frameColumns("/data/2024/销售明细.csv"), p);
             shoot(*d, file("save_P"));
         }
         {
-            auto d = basePopWindow::create<saveFileSetting>(p.columns["/data/2024/销售明细.csv"], v);
+            auto d = basePopWindow::create<saveFileSetting>(*p.frameColumns("/data/2024/销售明细.csv"), v);
             shoot(*d, file("save_V"));
         }
         {

@@ -17,13 +17,19 @@ def compare(path, kw):
     with contextlib.redirect_stderr(e2):
         got = vaex.from_csv(path, **args)
     have = got.to_pandas_df()
+    if not isinstance(want.index, pd.RangeIndex):
+        # the first field labels the rows: a column of the frame here
+        want = want.reset_index()
     want.columns = [str(c) for c in want.columns]
     try:
         pd.testing.assert_frame_equal(have, want)
     except AssertionError as e:
         return 'rows differ: ' + str(e) + '\n' + repr(have) + '\n' + repr(want)
     names = {'int64': 'int64', 'float64': 'float64', 'bool': 'bool', 'object': 'string'}
-    expected = [names[str(t)] for t in want.dtypes]
+    # flags with missing values are objects in pandas, flags here
+    expected = ['bool' if str(want[c].dtype) == 'object' and
+                pd.api.types.infer_dtype(want[c], skipna=True) == 'boolean' else names[str(want[c].dtype)]
+                for c in want.columns]
     if list(got.dtypes) != expected:
         return 'types differ: %r, pandas %r' % (list(got.dtypes), expected)
     w1 = [l for l in e1.getvalue().splitlines() if l.strip()]
@@ -82,6 +88,9 @@ TEST_F(CsvDifferential, ReadsWhatPandasReads) {
          "n,m\n" + rows(30000, [](int i) { return std::to_string(i) + ",x\n"; }) + "1.5,y\nabc,z\n", ""},
         {"whole numbers with a gap far down",
          "n,m\n" + rows(30000, [](int i) { return std::to_string(i) + ",x\n"; }) + ",y\n7,z\n", ""},
+        {"a header one field short: the first field labels the row", "a,b\nx,1,2\ny,3,4\n", ""},
+        {"flags with missing values", "f,g,n\nTrue,,1\n,false,2\nFalse,TRUE,3\n", ""},
+        {"flags with missing words", "f\nTrue\nNA\nFalse\nnull\n", ""},
     };
     for (const auto& c : cases) {
         std::string p = file("case.csv", c.bytes);

@@ -1,9 +1,13 @@
 // The run's database: its settings from config.ini, its folder, and what it
 // leaves behind.
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "duckframe/duck_fixture.h"
 #include "mycore/DuckDatabase.h"
+#include "myutil/cancel.h"
 #include "myutil/settings.h"
 
 namespace fs = std::filesystem;
@@ -80,4 +84,89 @@ TEST(DuckDatabaseTest, KeepsItsFilesInAFolderRemovedAtTheEnd) {
         frame = py::none();
         EXPECT_EQ(py::str(fresh.attr("to_pandas_df")().attr("values").attr("tolist")()).cast<std::string>(), "[[3]]");
     }
+}
+
+namespace {
+
+// Asks to stop the running operation after `delay`, from another thread, as
+// the busy window's Stop does.
+class StopLater {
+public:
+    explicit StopLater(std::chrono::milliseconds delay)
+        : thread_([delay] {
+              std::this_thread::sleep_for(delay);
+              cancel::request();
+          }) {}
+    ~StopLater() {
+        thread_.join();
+        cancel::reset();
+    }
+
+private:
+    std::thread thread_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Minutes of work on every core when nothing stops it.
+constexpr const char* kLong = "SELECT sum(hash(i) % 7) FROM range(400000000000) t(i)";
+
+}  // namespace
+
+TEST(DuckDatabaseTest, StopEndsTheRunningStatementAndTheDatabaseGoesOn) {
+    using namespace std::chrono_literals;
+    DuckDatabase& db = DuckDatabase::shared();
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+    };
+    const std::vector<Case> cases = {
+        {"a statement computing its answer", [&] { db.execute(kLong); }},
+        {"a result read chunk by chunk",
+         [&] {
+             DuckResult r = db.query("SELECT hash(i) FROM range(400000000000) t(i) WHERE hash(i) % 1000 = 0");
+             while (r.next()) {
+             }
+         }},
+        {"a statement started after the stop was asked",
+         [&] {
+             std::this_thread::sleep_for(400ms);
+             db.execute("SELECT 1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        {
+            StopLater stop(150ms);
+            EXPECT_THROW(c.work(), cancel::Stopped);
+        }
+        EXPECT_LT(secondsSince(start), 10.0) << "the statement ends soon after the stop";
+        EXPECT_EQ(duckText(db.query("SELECT sum(i) FROM range(5) t(i)").scalar()), "10");
+    }
+}
+
+TEST(DuckDatabaseTest, StopAfterTheCommitPointLetsTheStatementEnd) {
+    using namespace std::chrono_literals;
+    cancel::reset();
+    cancel::commitPoint();
+    {
+        StopLater stop(20ms);
+        std::string sum = duckText(
+            DuckDatabase::shared().query("SELECT count(*) FROM range(60000000) t(i) WHERE hash(i) % 3 = 0").scalar());
+        EXPECT_FALSE(sum.empty());
+    }
+    EXPECT_EQ(duckText(DuckDatabase::shared().query("SELECT 2 + 2").scalar()), "4");
+}
+
+TEST_F(DuckTest, StopReachesTheInterpreterAsItsOwnInterrupt) {
+    run("df = vaex.from_pandas(pd.DataFrame({'a': [1, 2, 3]}))");
+    cancel::reset();
+    cancel::request();
+    std::string type = errorType("df.to_pandas_df()");
+    cancel::reset();
+    EXPECT_EQ(type, "KeyboardInterrupt");
+    EXPECT_EQ(str("df.to_pandas_df()['a'].tolist()"), "[1, 2, 3]");
 }

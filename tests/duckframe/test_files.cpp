@@ -132,3 +132,24 @@ TEST_F(Files, KeepsPositionsWhateverTheColumnsAreCalled) {
     EXPECT_EQ(str("r.get_column_names()"), "['rowid', 'a']");
     EXPECT_EQ(str("r[1:3]['a'].tolist(), r[2]"), "(['y', 'z'], [9, 'z'])");
 }
+
+TEST_F(Files, KeepsColumnNamesThatDifferOnlyInCase) {
+    // a file of another writer with the columns "Name" and "name" (DuckDB
+    // itself writes no such file: the second name is patched in)
+    scope_["p"] = path("case.parquet");
+    run("vaex.from_pandas(pd.DataFrame({'Name': [1, 2], 'QQQQ': ['x', 'y']})).export_parquet(p)\n"
+        "b = open(p, 'rb').read()\n"
+        "open(p, 'wb').write(b.replace(b'QQQQ', b'name'))");
+    run("c = vaex.open(p)");
+    EXPECT_EQ(str("c.get_column_names()"), "['Name', 'name']");
+    EXPECT_EQ(str("c.to_pandas_df().values.tolist()"), "[[1, 'x'], [2, 'y']]");
+    EXPECT_EQ(str("c['name'].tolist(), c['Name'].tolist()"), "(['x', 'y'], [1, 2])");
+    // writing them would rename one: refused, nothing written
+    for (const char* code : {"c.export_parquet(folder + '/w.parquet')", "c.export(folder + '/w.json')"}) {
+        std::string message = error(code);
+        EXPECT_NE(message.find("'name' occur more than once"), std::string::npos) << code << ": " << message;
+    }
+    EXPECT_EQ(str("sorted(__import__('os').listdir(folder))"), "['case.parquet']");
+    run("c.export_csv(folder + '/w.csv')");
+    EXPECT_EQ(str("open(folder + '/w.csv').read()"), "Name,name\n1,x\n2,y\n");
+}

@@ -194,3 +194,17 @@ TEST_F(Frame, RunsTheOutOfCoreCatalogueTools) {
     EXPECT_EQ(str("df[:].dropna()['id'].tolist()"), "[3, 2, 4]");
     EXPECT_EQ(str("df.head(2)['id'].tolist(), df.tail(2)['id'].tolist()"), "([3, 1], [5, 4])");
 }
+
+TEST_F(Frame, FlagsWithMissingValues) {
+    // pandas holds them as objects (True, None or NaN, False) or in its
+    // nullable flag type; here they are flags with missing values
+    for (const char* values : {"[True, None, False]", "[True, float('nan'), False]",
+                               "pd.array([True, None, False], dtype='boolean')"}) {
+        SCOPED_TRACE(values);
+        run(std::string("f = vaex.from_pandas(pd.DataFrame({'f': ") + values + ", 'n': [1, 2, 3]}))");
+        EXPECT_EQ(str("list(f.dtypes)"), "['bool', 'int64']");
+        EXPECT_EQ(str("f['f'].tolist()"), "[True, None, False]");
+        EXPECT_EQ(str("f.to_pandas_df()['f'].tolist()"), "[True, nan, False]");
+        EXPECT_EQ(str("f[f['f']]['n'].tolist(), f[f['f'] == False]['n'].tolist()"), "([1], [3])");
+    }
+}

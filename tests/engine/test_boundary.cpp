@@ -100,6 +100,9 @@ TEST_F(EngineTest, RequestsGiveTheMapsTheWindowSent) {
         {"cut", [] { CutRequest r; r.to_ext = r.ext = "xlsx"; r.encoding = "utf-8"; r.index = ParamValue(1);
                      r.cut = ParamValue(2); return r.params(); }(),
          "{'to_ext': 'xlsx', 'header': 1, 'ext': 'xlsx', 'encoding': 'utf-8', 'index': 1, 'cut': 2, 'cut_key': ''}"},
+        {"concatenate", ConcatRequest{{"/d/a.csv", "/d/b.csv"}, 1}.params(), "{'axis': 1}"},
+        {"merge", MergeRequest{{"/d/a.csv", "/d/b.csv"}, {"id", "年"}, "inner"}.params(),
+         "{'keys': ['id', '年'], 'how': 'inner'}"},
     };
     for (const auto& c : cases) EXPECT_EQ(printed(c.got), c.want) << c.what;
 }

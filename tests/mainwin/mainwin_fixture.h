@@ -12,6 +12,7 @@
 #include "common/testutil.h"
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
+#include "mymodule/EditPandasTable.h"
 #include "mymodule/SlideScrollCanvas.h"
 #include "mymodule/SlideScrollText.h"
 #include "myutil/msgbox.h"

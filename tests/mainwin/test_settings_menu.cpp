@@ -138,20 +138,30 @@ TEST(SettingsMenu, CatalogueUpdateEntry) {
     EXPECT_EQ(testutil::readFile(w.dir() + "/mydata/tools_map.json"), before);
 }
 
-TEST(DisplayMode, TheEditableGridIsNotThereYetSoNothingChanges) {
+TEST(DisplayMode, SwitchToTheGridIsConfirmedAndSaved) {
     MainWindow w;  // P, ScrollWithText
     Boxes boxes;
     myGUI& g = w.gui();
-    std::string before = testutil::readFile(w.dir() + "/config.ini");
     const auto* view = g.open_Text.get();
+    ASSERT_NE(view, nullptr);
+    boxes.answers = {"cancel"};
+    std::string before = testutil::readFile(w.dir() + "/config.ini");
     w.press(g.command_button_pandas_mode);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].type, "ok");
-    EXPECT_EQ(boxes.shown[0].message, "编辑模式需要可编辑表格，当前版本尚未提供，显示方式保持不变。");
+    EXPECT_EQ(boxes.shown[0].type, "okcancel");
+    EXPECT_EQ(boxes.shown[0].message, "模式即将更改，建议重要文件请先保存，您确定要更改吗？");
     EXPECT_EQ(g.open_Text.get(), view);
-    EXPECT_EQ(g.edit_mode, "ScrollWithText");
-    EXPECT_EQ(w.text(g.command_button_pandas_mode), "编辑模式");
+    EXPECT_FALSE(g.open_Grid);
     EXPECT_EQ(testutil::readFile(w.dir() + "/config.ini"), before);
+
+    w.press(g.command_button_pandas_mode);  // OK
+    EXPECT_FALSE(g.open_Text);
+    ASSERT_TRUE(g.open_Grid);
+    EXPECT_EQ(g.edit_mode, "EditPandasTable");
+    EXPECT_EQ(w.text(g.command_button_pandas_mode), "快显模式");
+    EXPECT_EQ(configLine(w, "edit_mode"), "edit_mode = EditPandasTable");
+    EXPECT_EQ(w.packed(g.framecontentleft_text_root), std::vector<std::string>{g.framecontentleft_text});
+    EXPECT_EQ(w.packed(g.framecontentleft_text), std::vector<std::string>{g.open_Grid->path()});
 }
 
 TEST(DisplayMode, SwitchBackToTheTextViewIsConfirmedAndSaved) {
@@ -160,7 +170,8 @@ TEST(DisplayMode, SwitchBackToTheTextViewIsConfirmedAndSaved) {
     MainWindow w(o);
     Boxes boxes;
     myGUI& g = w.gui();
-    ASSERT_TRUE(g.open_Text);  // the text view stands in for the grid
+    ASSERT_TRUE(g.open_Grid);
+    EXPECT_FALSE(g.open_Text);
     EXPECT_EQ(w.text(g.command_button_pandas_mode), "快显模式");
     w.listFrames({"b", "a"});
     g.open_Status_Contents["a"] = {"history"};
@@ -169,15 +180,17 @@ TEST(DisplayMode, SwitchBackToTheTextViewIsConfirmedAndSaved) {
 
     boxes.answers = {"cancel"};
     std::string before = testutil::readFile(w.dir() + "/config.ini");
-    const auto* view = g.open_Text.get();
+    const auto* view = g.open_Grid.get();
     w.press(g.command_button_pandas_mode);
     EXPECT_EQ(boxes.shown.back().title, "模式更改提醒");
     EXPECT_EQ(boxes.shown.back().type, "okcancel");
-    EXPECT_EQ(g.open_Text.get(), view);
+    EXPECT_EQ(g.open_Grid.get(), view);
     EXPECT_EQ(w.text(g.command_button_pandas_mode), "快显模式");
     EXPECT_EQ(testutil::readFile(w.dir() + "/config.ini"), before);
 
     w.press(g.command_button_pandas_mode);  // OK
+    EXPECT_FALSE(g.open_Grid);
+    ASSERT_TRUE(g.open_Text);
     EXPECT_EQ(g.edit_mode, "ScrollWithText");
     EXPECT_EQ(w.text(g.command_button_pandas_mode), "编辑模式");
     EXPECT_EQ(configLine(w, "edit_mode"), "edit_mode = ScrollWithText");

@@ -176,6 +176,21 @@ TEST_F(ParquetTest, FilesOfOtherWritersReadWithTheTypesTheirMetadataNames) {
     EXPECT_EQ(pyhost::str(py("str(df.t.iloc[0])")), "2020-01-01 01:00:00+01:00");
 }
 
+TEST_F(ParquetTest, ColumnNamesOfOtherWritersThatDifferOnlyInCaseAreKept) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("case.parquet");
+    // DuckDB writes no such file: the second name is patched in
+    DuckDatabase::shared().execute("COPY (SELECT * FROM (VALUES (1, 'x'), (2, 'y')) v(\"Name\", QQQQ)) TO " +
+                                   sqlString(path) + " (FORMAT parquet)");
+    std::string bytes = testutil::readFile(path);
+    for (size_t at = bytes.find("QQQQ"); at != std::string::npos; at = bytes.find("QQQQ", at)) bytes.replace(at, 4, "name");
+    testutil::writeFile(path, bytes);
+    PyResult r = open(path, "parquet");
+    ASSERT_EQ(pyresult::kind(r), "OK") << pyresult::status(r);
+    bind("df", get(path));
+    EXPECT_EQ(pyhost::str(py("(list(df.columns), df.values.tolist())")), "(['Name', 'name'], [[1, 'x'], [2, 'y']])");
+}
+
 TEST_F(ParquetTest, AColumnAParquetFileCannotHoldIsRefusedAndNothingIsWritten) {
     testutil::TempDir dir;
     const std::string path = dir.file("old.parquet");

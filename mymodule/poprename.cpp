@@ -1,0 +1,112 @@
+#include "mymodule/poprename.h"
+
+#include <utility>
+
+#include "mycore/ColumnTypes.h"
+#include "mymodule/popform.h"
+#include "myutil/log.h"
+
+renameColumnsSetting::renameColumnsSetting(Key k, PopOwner& owner, ColumnLabels columns, ColumnLabels all)
+    : basePopWindow(k), v(std::move(columns)), frameColumns(std::move(all)) {
+    root = &owner;
+    tcl().call({"wm", "title", window(), word("Pop_Window", "rename_setting", "修改列名")});
+}
+
+void renameColumnsSetting::setup_UI() {
+    center_window(window(), 320, 250);
+    auto& t = tcl();
+    const std::string top = window();
+    auto twoParts = [&](const std::string& name, bool expand) {
+        const std::string row = top + "." + name;
+        t.call({"frame", row});
+        t.call({"pack", row, "-fill", "x", "-pady", 5});
+        for (const char* half : {".l", ".r"}) {
+            t.call({"frame", row + half});
+            if (expand)
+                t.call({"pack", row + half, "-side", "left", "-fill", "x", "-expand", 1});
+            else
+                t.call({"pack", row + half, "-side", "left"});
+        }
+        return row;
+    };
+    const std::string head = twoParts("head", false);
+    t.call({"pack", popform::label(head + ".l.t", word("Pop_Window", "rename_column", "列名"), 20)});
+    t.call({"pack", popform::label(head + ".r.t", word("Pop_Window", "rename_column_new", "新列名"))});
+    const std::string cols = twoParts("cols", false);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::string n = std::to_string(i);
+        t.call({"pack", popform::label(cols + ".l.c" + n, v[i].text(), 20)});
+        const std::string entry = cols + ".r.e" + n;
+        t.call({"entry", entry});
+        t.call({"pack", entry});
+        value.emplace_back(v[i], entry);
+    }
+    const std::string buttons = twoParts("buttons", true);
+    cancel_button = button(buttons + ".l.b", word("Pop_Window", "no_hint", "取消"), [this] { no(); });
+    ok_button = button(buttons + ".r.b", word("Pop_Window", "yes_hint", "确定"), [this] { ok(); });
+    t.call({"pack", cancel_button, "-padx", 5});
+    t.call({"pack", ok_button, "-padx", 5});
+}
+
+renameColumnsSetting::Built renameColumnsSetting::makeMap(const ColumnLabels& v, const std::vector<std::string>& texts,
+                                                           const ColumnLabels& frameColumns,
+                                                           const std::string& messageTwice) {
+    // each column once, at its first place, holding its last entry's text
+    std::vector<std::pair<ColumnLabel, std::string>> entries;
+    for (std::size_t i = 0; i < v.size() && i < texts.size(); ++i) {
+        bool seen = false;
+        for (auto& e : entries)
+            if (e.first == v[i]) {
+                e.second = texts[i];
+                seen = true;
+            }
+        if (!seen) entries.emplace_back(v[i], texts[i]);
+    }
+    LabelTexts map;
+    for (auto& e : entries)
+        if (!e.second.empty()) map.push_back(std::move(e));
+
+    // A name compares with a label as the frame would: a text label by its
+    // text, any other label never equals a (text) name.
+    auto finalName = [&map](const ColumnLabel& c) -> std::pair<bool, std::string> {
+        for (const auto& [label, name] : map)
+            if (label == c) return {true, name};
+        return {labelIsText(c), labelIsText(c) ? c.text() : c.repr()};
+    };
+    for (std::size_t i = 0; i < frameColumns.size(); ++i) {
+        const ColumnLabel& ci = frameColumns[i];
+        bool renamed = false;
+        for (const auto& e : map)
+            if (e.first == ci) renamed = true;
+        if (!renamed) continue;
+        const auto mine = finalName(ci);
+        for (std::size_t j = 0; j < frameColumns.size(); ++j) {
+            if (j == i || frameColumns[j] == ci) continue;  // columns that already shared a name
+            if (finalName(frameColumns[j]) == mine) return {std::nullopt, messageTwice + mine.second};
+        }
+    }
+    // without the frame's columns, at least the new names among themselves
+    if (frameColumns.empty())
+        for (std::size_t i = 0; i < map.size(); ++i)
+            for (std::size_t j = i + 1; j < map.size(); ++j)
+                if (map[i].second == map[j].second) return {std::nullopt, messageTwice + map[i].second};
+    return {map, {}};
+}
+
+void renameColumnsSetting::ok() {
+    std::vector<std::string> texts;
+    for (const auto& [label, entry] : value) texts.push_back(popform::text(entry));
+    const Built built =
+        makeMap(v, texts, frameColumns, word("Pop_Window", "rename_twice", "修改后会有多个列使用这个列名："));
+    if (!built.map) {
+        zlog::warning("列名未修改：" + built.error);
+        warn(word("Pop_Hints", "open_error_title", "错误"), built.error);
+        return;
+    }
+    RenameRequest r;
+    r.name_dicts = *built.map;
+    result = r;
+    finish();
+}
+
+void renameColumnsSetting::no() { close(); }
