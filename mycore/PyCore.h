@@ -97,8 +97,8 @@ public:
     OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
     OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
     OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
-    OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) final;
-    OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) final;
+    OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) override;
+    OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) override;
 
     // ---- the registry
     // The frame registered under filename, or None.
