@@ -126,10 +126,11 @@ TEST_F(VaexOperations, SameRowsAsTheInMemoryEngine) {
         EXPECT_EQ(rows(eng().dataframe_dicts[py::str(name)]), rows(mem().dataframe_dicts[py::str(name)])) << c.what;
         // duplicates and pivot tables are pandas frames: their labels agree too
         py::object kept = eng().dataframe_dicts[py::str(name)];
-        if (!py::hasattr(kept, "to_pandas_df"))
+        if (!py::hasattr(kept, "to_pandas_df")) {
             EXPECT_EQ(pyhost::repr(kept.attr("index").attr("tolist")()),
                       pyhost::repr(mem().dataframe_dicts[py::str(name)].attr("index").attr("tolist")()))
                 << c.what;
+        }
     }
 }
 
