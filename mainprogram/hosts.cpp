@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mycore/DuckPlotView.h"
 #include "mycore/clipboard.h"
 #include "myutil/pyhost_control.h"
 #include "myutil/tk.h"
@@ -43,12 +44,36 @@ public:
     }
 };
 
+// The out-of-core engine's plots: a window of their own holding the picture;
+// the picture goes when the window is closed.
+class TkPlotView : public plotview::Host {
+public:
+    bool available() const override { return tk::Interp::exists(); }
+
+    void showImage(const std::string& pngBase64, const std::string& title) override {
+        tk::Interp::runOnTkThread([&] {
+            tk::Interp& tcl = tk::Interp::get();
+            const std::string image = tcl.call({"image", "create", "photo", "-format", "png", "-data", pngBase64});
+            const std::string top = tcl.newPath("", "plot");
+            tcl.call({"toplevel", top});
+            tcl.call({"wm", "title", top, title});
+            const std::string label = top + ".picture";
+            tcl.call({"label", label, "-image", image});
+            tcl.call({"pack", label, "-fill", "both", "-expand", "1"});
+            // the binding's script is a list made by Tcl itself
+            tcl.call({"bind", label, "<Destroy>", tcl.call({"list", "image", "delete", image})});
+        });
+    }
+};
+
 }  // namespace
 
 void connect() {
     static TkClipboard tkClipboard;
+    static TkPlotView tkPlotView;
     tk::setHostLock({&pyhost::releaseLock, &pyhost::reacquireLock, &pyhost::runLocked});
     clipboard::install(&tkClipboard);
+    plotview::install(&tkPlotView);
 }
 
 }  // namespace hosts

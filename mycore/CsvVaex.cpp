@@ -109,59 +109,8 @@ PyResult CsvVaex::CloseCsv(const std::string& filename, const py::dict&) {
     });
 }
 
-// ---------------------------------------------------------------- not offered yet
+// ---------------------------------------------------------------- not offered
 
-PyResult CsvVaex::SaveDataFiles(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("SaveDataFiles", filename);
-}
-PyResult CsvVaex::cutSavetoCsvorExcel(const std::string& filename, const std::string&, const py::dict&) {
-    return notAvailable("cutSavetoCsvorExcel", filename);
-}
 PyResult CsvVaex::SplitFile(const std::string& filename, const py::dict&) {
     return notAvailable("SplitFile", filename);
-}
-PyResult CsvVaex::BasicInfo(const std::string& filename, const py::dict&) {
-    return notAvailable("BasicInfo", filename);
-}
-PyResult CsvVaex::RapidDescribe(const std::string& filename, const py::dict&) {
-    return notAvailable("RapidDescribe", filename);
-}
-PyResult CsvVaex::SortbyValue(const std::string& filename, const py::dict&) {
-    return notAvailable("SortbyValue", filename);
-}
-PyResult CsvVaex::SwapTwoColumns(const std::string& filename, const py::dict&) {
-    return notAvailable("SwapTwoColumns", filename);
-}
-PyResult CsvVaex::DelColumns(const std::string& filename, const py::dict&) {
-    return notAvailable("DelColumns", filename);
-}
-PyResult CsvVaex::RenameColumns(const std::string& filename, const py::dict&) {
-    return notAvailable("RenameColumns", filename);
-}
-PyResult CsvVaex::GroupbyKeys(const std::string& filename, const py::dict&) {
-    return notAvailable("GroupbyKeys", filename);
-}
-PyResult CsvVaex::ConcatDFs(const std::vector<std::string>& filenames, const py::dict&) {
-    return notAvailable("ConcatDFs", filenames.empty() ? std::string() : filenames.front());
-}
-PyResult CsvVaex::MergeDFs(const std::vector<std::string>& filenames, const py::dict&) {
-    return notAvailable("MergeDFs", filenames.empty() ? std::string() : filenames.front());
-}
-PyResult CsvVaex::PivotTable(const std::string& filename, const py::dict&) {
-    return notAvailable("PivotTable", filename);
-}
-PyResult CsvVaex::Drop_Duplicates(const std::string& filename, const py::dict&) {
-    return notAvailable("Drop_Duplicates", filename);
-}
-PyResult CsvVaex::Find_Duplicated(const std::string& filename, const py::dict&) {
-    return notAvailable("Find_Duplicated", filename);
-}
-PyResult CsvVaex::Select(const std::string& filename, const py::dict&) {
-    return notAvailable("Select", filename);
-}
-PyResult CsvVaex::NewColumn(const std::string& filename, const py::dict&) {
-    return notAvailable("NewColumn", filename);
-}
-PyResult CsvVaex::EditRow(const std::string& filename, const py::dict&) {
-    return notAvailable("EditRow", filename);
 }

@@ -9,11 +9,15 @@
 // while the interpreter runs; it is dropped when the interpreter ends.
 //
 // Where the operations live:
-//   CsvVaex.cpp          set-up, the accessors, CloseCsv, select_data, and the
-//                        operations this engine does not offer yet
+//   CsvVaex.cpp          set-up, the accessors, CloseCsv, select_data
 //   CsvVaex_open.cpp     OpenDataFiles, OpenConcatDataFiles and OpenCsv
 //   CsvVaex_show.cpp     the default and full display and paging
-//   CsvVaex_command.cpp  runCommand and the row and column take-outs
+//   CsvVaex_command.cpp  runCommand, the row and column take-outs, Select and
+//                        NewColumn
+//   CsvVaex_edit.cpp     column deletes, swaps and renames, sorting, row edits
+//   CsvVaex_save.cpp     SaveDataFiles and cutSavetoCsvorExcel
+//   CsvVaex_stats.cpp    BasicInfo, RapidDescribe and the plots
+//   CsvVaex_group.cpp    grouping, concatenation, joins, pivot tables, duplicates
 #pragma once
 
 #include <string>
@@ -68,12 +72,13 @@ public:
     PyResult PandasRowsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
     PyResult PandasColumnsSelectedOut(const std::string& filename, const py::dict& params_dict) override;
 
-    // Not offered yet by this engine: each answers "Exception" naming the
-    // operation.
+    // Writes the frame by file_type (the library's writers; workbooks through
+    // pandas). Answers "OK" (info: the frame's name) or "Exception".
     PyResult SaveDataFiles(const std::string& filename, const std::string& to_filename,
                                   const py::dict& params_dict) override;
     PyResult cutSavetoCsvorExcel(const std::string& filename, const std::string& to_filename,
                                         const py::dict& params_dict) override;
+    // Not offered by this engine: answers "Exception" naming the operation.
     PyResult SplitFile(const std::string& filename, const py::dict& params_dict) override;
     PyResult BasicInfo(const std::string& filename, const py::dict& params_dict) override;
     PyResult RapidDescribe(const std::string& filename, const py::dict& params_dict) override;
@@ -90,6 +95,11 @@ public:
     PyResult Select(const std::string& filename, const py::dict& params_dict) override;
     PyResult NewColumn(const std::string& filename, const py::dict& params_dict) override;
     PyResult EditRow(const std::string& filename, const py::dict& params_dict) override;
+    // A histogram of params_dict["key"] / a heat map of "key_1" against
+    // "key_2", drawn by matplotlib (in a window when "show" is true): the
+    // answer of runCommand for the plot call.
+    PyResult Plot1d(const std::string& filename, const py::dict& params_dict) override;
+    PyResult Plot2d(const std::string& filename, const py::dict& params_dict) override;
 
     // The column that receives a column expression a command answers (a
     // column-shaped value goes to kSeriesResult, as in every engine).

@@ -143,3 +143,43 @@ PyResult CsvVaex::PandasColumnsSelectedOut(const std::string& filename, const py
     for (py::handle c : columns) names.append(py::str(c));
     return runCommand(filename, evalCommand("df[" + pyhost::repr(names) + "]"));
 }
+
+PyResult CsvVaex::NewColumn(const std::string& filename, const py::dict& params_dict) {
+    py::dict p;
+    p["c_str"] = params_dict["c_str"];
+    p["key_replace"] = params_dict["key_replace"];
+    p["run_type"] = "exec";
+    return runCommand(filename, p);
+}
+
+// The condition's value indexes the source frame: a condition over its columns
+// keeps the matching rows as a view (DuckDB filters them when they are read).
+PyResult CsvVaex::Select(const std::string& filename, const py::dict& params_dict) {
+    const std::string c_str_ = py::object(params_dict["c_str"]).cast<std::string>();
+    const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
+    const std::string to_filename = filename + "(Select)";
+    const std::string c_str = replacePlaceholder(c_str_, key_replace, "self.dataframe_dicts[filename_]");
+    zlog::info("Vaex Select构建的命令为：" + c_str);
+    auto failed = [&](const std::string& message) {
+        return pyresult::exception(filename + "错误，\n选取条件:\n" + c_str + "\n信息:\n" + message + "\n");
+    };
+    try {
+        py::object df = frame(filename);
+        py::dict l;
+        l["self"] = pySelf();
+        l["filename_"] = filename;
+        l["params_dict"] = params_dict;
+        l["c_str_"] = c_str_;
+        l["key_replace_"] = key_replace;
+        l["to_filename"] = to_filename;
+        l["c_str"] = c_str;
+        py::object condition = pyhost::run(c_str, "eval", engineGlobals(), l);
+        store(to_filename, df[condition]);
+        return pyresult::newFrame(statusWord("select_result", "条件选取记录操作成功，选取条件为：") + c_str + "\n",
+                                  to_filename);
+    } catch (const std::exception& e) {
+        return failed(errorText(e));
+    } catch (...) {
+        return failed("unknown error");
+    }
+}

@@ -363,9 +363,7 @@ void exportFrame(const DuckFrame& f, const std::string& path, const std::string&
     writeFile(path, [&](const std::string& tmp) { f.copyTo(tmp, opts); });
 }
 
-namespace {
-
-std::string formatOf(const std::string& path) {
+std::string exportFormatOf(const std::string& path) {
     std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.') + 1);
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == "csv" || ext == "txt" || ext == "tsv") return "csv";
@@ -379,6 +377,10 @@ std::string formatOf(const std::string& path) {
         throw py::value_error("writing FITS files needs the library astropy, which this system does not have: " + path);
     throw py::value_error("cannot write files of this type (." + ext + "): " + path);
 }
+
+namespace {
+
+std::string formatOf(const std::string& path) { return exportFormatOf(path); }
 
 std::string pathOf(const py::handle& p) { return py::module_::import("os").attr("fspath")(p).cast<std::string>(); }
 

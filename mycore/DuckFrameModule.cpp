@@ -319,6 +319,7 @@ PYBIND11_EMBEDDED_MODULE(vaex, m) {
 
     bindExpression(m, expression);
     bindFrame(m, dataframe);
+    bindPlots(m, dataframe);
 
     m.def("from_csv", &fromCsv, "path"_a);
     m.def("open", &openFile, "path"_a);

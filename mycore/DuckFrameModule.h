@@ -73,6 +73,8 @@ std::string printExpr(PyExpr& e);
 // Parts of the module, each in its own file.
 void bindFrame(py::module_& m, py::module_& dataframe);
 void bindExpression(py::module_& m, py::module_& expression);
+// frame.viz (histogram, heatmap) and the binned counts they draw.
+void bindPlots(py::module_& m, py::module_& dataframe);
 // An HDF5 file in pandas' layout, read a piece at a time without loading
 // any stored object that could run code.
 DuckFrame readHdf5(const std::string& path);
@@ -80,5 +82,10 @@ DuckFrame readHdf5(const std::string& path);
 // path, through a temporary file in the same folder renamed over it at the end.
 void exportFrame(const DuckFrame& frame, const std::string& path, const std::string& format,
                  const py::dict& options = py::dict());
+// The format exportFrame writes for a file named path, by its extension
+// (csv, txt and tsv: "csv"; parquet; json; hdf5 and h5: "hdf5"); other
+// extensions throw ValueError naming what is missing or that the type is
+// not written.
+std::string exportFormatOf(const std::string& path);
 
 }  // namespace duckmodule

@@ -298,6 +298,18 @@ ZERAV_ONE_FRAME(SuperGet, ParamMap)
 ZERAV_ONE_FRAME(SuperReplace, ParamMap)
 ZERAV_ONE_FRAME(SuperMapping, ParamMap)
 
+ZERAV_ONE_FRAME(Plot1d, Plot1dRequest)
+ZERAV_ONE_FRAME(Plot2d, Plot2dRequest)
+
+// Only the out-of-core engine draws; the others say so.
+PyResult PyCore::Plot1d(const std::string& filename, const py::dict&) {
+    return pyresult::exception(filename + statusWord("wrong_info", "错误，信息:\n") +
+                               statusWord("plot_not_offered", "当前的核心不支持图像显示。") + "\n");
+}
+PyResult PyCore::Plot2d(const std::string& filename, const py::dict& params_dict) {
+    return Plot1d(filename, params_dict);
+}
+
 #undef ZERAV_ONE_FRAME
 #undef ZERAV_SAVING
 #undef ZERAV_MANY_FRAMES

@@ -97,6 +97,8 @@ public:
     OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
     OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
     OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
+    OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) override;
+    OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) override;
 
     // ---- the registry
     // The frame registered under filename, or None.
@@ -166,6 +168,10 @@ public:
     virtual PyResult NewColumn(const std::string& filename, const py::dict& params_dict) = 0;
     virtual PyResult EditRow(const std::string& filename, const py::dict& params_dict) = 0;
     virtual PyResult runCommand(const std::string& filename, const py::dict& params_dict) = 0;
+    // Plots: keys key (Plot1d) or key_1 and key_2 (Plot2d), and show. Only the
+    // out-of-core engine draws them; the others answer "Exception".
+    virtual PyResult Plot1d(const std::string& filename, const py::dict& params_dict);
+    virtual PyResult Plot2d(const std::string& filename, const py::dict& params_dict);
 
     // ---- state
 

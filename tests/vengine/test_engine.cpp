@@ -158,11 +158,11 @@ TEST_F(VaexTest, PagesMoveWithinTheFrame) {
     EXPECT_THROW(eng().PandasPageShow("f", p), py::error_already_set);
 }
 
-TEST_F(VaexTest, OperationsStillToComeSayWhichAndFailForThatFrame) {
+TEST_F(VaexTest, OperationsNotOfferedSayWhichAndFailForThatFrame) {
     putRange("f", 3);
-    PyResult r = eng().SortbyValue("f", py::dict());
+    PyResult r = eng().SplitFile("f", py::dict());
     EXPECT_EQ(kind(r), "Exception");
-    EXPECT_EQ(status(r).rfind("f错误，信息:\nSortbyValue", 0), 0u) << status(r);
+    EXPECT_EQ(status(r).rfind("f错误，信息:\nSplitFile", 0), 0u) << status(r);
 }
 
 TEST_F(VaexTest, CatalogueToolAddsANumberColumn) {

@@ -173,3 +173,78 @@ TEST(VaexWindow, PictureOfALargeFileAtItsMiddle) {
     std::filesystem::create_directories(dir);
     shoot(w, std::string(dir) + "/vengine-middle-page.png");
 }
+
+// Sorting, the basic information, the plots and deleting a column through the
+// window's buttons. With ZERAV_SHOT_DIR set, pictures of the sorted page and
+// of both plots are taken.
+TEST(VaexWindow, SortsReportsPlotsAndDeletes) {
+    AppWindow w({0, "V"});
+    Boxes boxes;
+    Pickers pickers;
+    myGUI& g = w.gui();
+    static_cast<PyCore*>(controller().mycsv)->row_number_current = 0;
+    static_cast<PyCore*>(controller().mycsv)->row_show_numbers = 20;
+    const std::string csv = w.file("sales.csv");
+    testutil::writeFile(csv, rowsCsv(100));
+    pickers.answers = {{csv}};
+    auto dialog = acceptSettings();
+    w.press(g.top_open_button);
+    ASSERT_TRUE(dialog->seen);
+    w.press(w.buttonLabelled("默认查看"));
+
+    // descending by the amount: the largest first
+    w.tick("金额");
+    auto question = onDialog("选择排序方式", [](const std::string& top) { tcl().call({button(top, "降序"), "invoke"}); });
+    w.press(w.buttonLabelled("排序"));
+    ASSERT_TRUE(question->seen);
+    EXPECT_EQ(newestStatus(w), "排序操作成功，排序关键字为：['金额']\n升降模式为:False");
+    py::object sorted = static_cast<PyCore*>(controller().mycsv)->GetDataFrameFromDicts(csv);
+    EXPECT_EQ(pyhost::repr(sorted[py::slice(0, 3, 1)]["金额"].attr("tolist")()), "[990, 980, 970]");
+    const std::string shown = w.dataText();
+    EXPECT_LT(shown.find("990"), shown.find("980")) << shown;
+    const char* dir = std::getenv("ZERAV_SHOT_DIR");
+    if (dir) {
+        std::filesystem::create_directories(dir);
+        shoot(w, std::string(dir) + "/vengine-sorted-page.png");
+    }
+
+    w.press(w.buttonLabelled("基本信息"));
+    EXPECT_EQ(newestStatus(w).rfind("基本信息操作成功，信息为：\n\n（行数，列数）为：\n(100, 3)", 0), 0u) << newestStatus(w);
+
+    // the plots open windows of their own
+    auto plotWindows = [] {
+        std::vector<std::string> out;
+        for (const auto& c : tk::Obj(tcl().callObj({"winfo", "children", "."})).list())
+            if (c.str().rfind(".plot", 0) == 0) out.push_back(c.str());
+        return out;
+    };
+    // each picture is taken while its window is the top one
+    auto picture = [&](const std::string& win, const char* file) {
+        if (!dir) return;
+        tcl().call({"raise", win});
+        tcl().update();
+        tcl().call({"exec", "/usr/bin/import", "-window", tcl().call({"winfo", "id", win}), std::string(dir) + file});
+    };
+    w.tick("金额");
+    w.press(w.buttonLabelled("一维显示"));
+    EXPECT_NE(newestStatus(w).find("Figure("), std::string::npos) << newestStatus(w);
+    ASSERT_EQ(plotWindows().size(), 1u);
+    picture(plotWindows()[0], "/vengine-plot-1d.png");
+    w.tick("编号");
+    w.tick("金额");
+    w.press(w.buttonLabelled("二维显示"));
+    EXPECT_NE(newestStatus(w).find("Figure("), std::string::npos) << newestStatus(w);
+    auto windows = plotWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    tcl().update();
+    EXPECT_EQ(tcl().call({"wm", "title", windows[0]}), "histogram: 金额");
+    EXPECT_GT(std::stoi(tcl().call({"winfo", "width", windows[0]})), 300);
+    picture(windows[1], "/vengine-plot-2d.png");
+    for (const auto& win : windows) tcl().call({"destroy", win});
+
+    // a column deleted from the frame itself
+    w.tick("编号");
+    w.press(w.buttonLabelled("删除列"));
+    EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"城市", "金额"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
