@@ -190,24 +190,29 @@ py::object read(const std::string& path, const py::object& header, const std::st
         auto valueOf = [&](const std::string& c) {
             return "(" + c + " IS NOT NULL AND NOT (strlen(" + c + ") <= " + std::to_string(longest) + " AND list_contains(" + na + ", " + c + ")))";
         };
-        std::string stats = "SELECT count(*)";
+        // Each test once per field (in an inner projection), counted outside.
+        std::string stats = "SELECT count(*)", tests;
         for (size_t i = 0; i < columns; ++i) {
-            const std::string c = "c" + std::to_string(i), value = valueOf(c);
-            stats += ", count(*) FILTER (WHERE " + value + ")";
-            stats += ", count(*) FILTER (WHERE " + value + " AND TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL)";
-            stats += ", count(*) FILTER (WHERE list_contains(" + std::string(kFlagWords) + ", " + c + "))";
+            const std::string c = "c" + std::to_string(i), k = std::to_string(i);
+            const std::string castable = "TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL";
+            tests += (i ? ", " : "") + valueOf(c) + " AS v" + k;
+            tests += ", " + castable + " AS d" + k;
+            tests += ", list_contains(" + std::string(kFlagWords) + ", " + c + ") AS f" + k;
             // fields written as DuckDB writes their number (plain digits with no
             // leading zeros, or a short decimal without exponent) need no pattern:
             // pandas reads them as the same whole number or number
-            stats += ", count(*) FILTER (WHERE CAST(TRY_CAST(" + c + " AS BIGINT) AS VARCHAR) = " + c + ")";
-            stats += ", count(*) FILTER (WHERE (CAST(TRY_CAST(" + c + " AS BIGINT) AS VARCHAR) = " + c + " AND strlen(" +
-                     c + ") <= 15) OR (strlen(" + c + ") <= 16 AND contains(" + c + ", '.') AND CAST(TRY_CAST(" + c +
-                     " AS DOUBLE) AS VARCHAR) = " + c + " AND NOT contains(" + c + ", 'e') AND NOT contains(" + c +
-                     ", 'n')))";
+            tests += ", CASE WHEN " + castable + " THEN CAST(TRY_CAST(" + c + " AS BIGINT) AS VARCHAR) = " + c +
+                     " END AS w" + k;
+            tests += ", CASE WHEN " + castable + " THEN strlen(" + c + ") <= 16 AND contains(" + c +
+                     ", '.') AND NOT contains(" + c + ", 'e') AND NOT contains(" + c + ", 'n') AND CAST(TRY_CAST(" + c +
+                     " AS DOUBLE) AS VARCHAR) = " + c + " END AS r" + k;
+            tests += ", strlen(" + c + ") <= 15 AS s" + k;
+            for (const std::string& t : {"v" + k, "v" + k + " AND d" + k, "f" + k, "w" + k, "(w" + k + " AND s" + k + ") OR r" + k})
+                stats += ", count(*) FILTER (WHERE " + t + ")";
         }
         DuckParams p;
         const std::string from = readCall(in.path, sep, named, columns, p);
-        std::vector<DuckValue> counts = db().query(stats + " FROM " + from, p).all().at(0);
+        std::vector<DuckValue> counts = db().query(stats + " FROM (SELECT " + tests + " FROM " + from + ")", p).all().at(0);
         auto at = [&](size_t k) { return std::get<int64_t>(counts.at(k)); };
         const int64_t rows = at(0);
         if (rows == 0) {
