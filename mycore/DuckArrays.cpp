@@ -116,14 +116,6 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
         targets[c].word = w;
         targets[c].values = emptyArray(w->dtype, rows);
         targets[c].data = static_cast<char*>(targets[c].values.mutable_data());
-        if (!w->dtype) {
-            // numpy fills a new object array with None; the missing value replaces it
-            auto** cells = reinterpret_cast<PyObject**>(targets[c].data);
-            for (int64_t i = 0; i < rows; ++i) {
-                Py_INCREF(textMissing.ptr());
-                putObject(cells, i, textMissing.ptr());
-            }
-        }
     }
     int64_t at = 0;
     while (DuckChunk* chunk = result.next()) {
@@ -155,6 +147,9 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
             for (int64_t r = 0; r < size; ++r) {
                 if (isNull(r)) {
                     markMissing(t, rows, at + r);
+                    // numpy fills a new object array with None; the missing value replaces it
+                    Py_INCREF(textMissing.ptr());
+                    putObject(cells, at + r, textMissing.ptr());
                     continue;
                 }
                 duckdb_string_t* s = &strings[r];
