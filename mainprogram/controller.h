@@ -249,8 +249,6 @@ private:
 
     enum class PatternCommandKind { Filter, Get, Replace };
     void runPatternCommand(const Selection& s, PatternCommandKind which);
-    // True while the frame is listed and the engine holds it.
-    bool frameStillOpen(const std::string& name) const;
 
     std::map<std::string, CommandMethod> methods_;
     bool registered_ = false;

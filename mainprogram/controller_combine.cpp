@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "mainprogram/controller.h"
-#include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
 #include "mymodule/popchoice.h"
@@ -51,7 +50,7 @@ void GuiPandasDataCreator::PandasConcatDFs(const Selection&) {
     const ConcatRequest request = *dialog->result;
     // OK with no frame picked: there is nothing to put together.
     if (request.filenames.empty()) {
-        msgbox::info(mygui->root, getLanguageWord("Pop_Hints", "pick_title", "提示"),
+        msgbox::info(parentWindow(), getLanguageWord("Pop_Hints", "pick_title", "提示"),
                      getLanguageWord("Pop_Hints", "concat_pick_hint", "请至少选择一个要拼接的文件。"));
         return;
     }
@@ -81,7 +80,7 @@ void GuiPandasDataCreator::PandasMergeDFs(const Selection&) {
     const MergeRequest request = *answer;
     // A merge needs the main frame and one to merge into it.
     if (request.filenames.size() < 2) {
-        msgbox::info(mygui->root, getLanguageWord("Pop_Hints", "pick_title", "提示"),
+        msgbox::info(parentWindow(), getLanguageWord("Pop_Hints", "pick_title", "提示"),
                      getLanguageWord("Pop_Hints", "merge_pick_hint", "请选择主文件和一个被合并文件。"));
         return;
     }

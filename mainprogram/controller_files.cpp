@@ -7,7 +7,6 @@
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
-#include "mycore/PyValues.h"
 #include "mymodule/mergepopwindow.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
@@ -15,12 +14,6 @@
 #include "myutil/pytext.h"
 
 namespace {
-
-py::tuple pathsTuple(const std::vector<std::string>& paths) {
-    py::list l;
-    for (const auto& p : paths) l.append(py::str(p));
-    return py::tuple(l);
-}
 
 // The pickers open over the main window, with their own title, folder and types.
 filedialog::Options pickerOptions() {
@@ -36,7 +29,7 @@ filedialog::Options pickerOptions() {
 
 void GuiPandasDataCreator::OpenFiles() {
     std::vector<std::string> paths = filedialog::askopenfilenames(pickerOptions());
-    zlog::info("打开文件名称为：" + pyhost::repr(pathsTuple(paths)));
+    zlog::info("打开文件名称为：" + printedTuple(paths));
     if (paths.empty()) return;
 
     auto dlg = basePopWindow::create<openFileSetting>(*this);
@@ -78,8 +71,7 @@ void GuiPandasDataCreator::OpenFiles() {
                 mydata->savetoFilenameList(frame);
                 OperationResult one;
                 one.kind = ResultKind::OK_OpenFiles;
-                const FrameHandle shown = r.infoOf(frame);
-                if (!shown.empty()) one.info = shown;
+                one.info = r.infoOf(frame);
                 one.status = r.statusOf(frame);
                 UpdateData(frame, one);
             }
@@ -90,7 +82,7 @@ void GuiPandasDataCreator::OpenFiles() {
 
 void GuiPandasDataCreator::OpenConcatFiles() {
     std::vector<std::string> paths = filedialog::askopenfilenames(pickerOptions());
-    zlog::info("打开文件名称为：" + pyhost::repr(pathsTuple(paths)));
+    zlog::info("打开文件名称为：" + printedTuple(paths));
     if (paths.empty()) return;
     const std::string name = paths.front();
 

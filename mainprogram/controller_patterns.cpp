@@ -1,7 +1,5 @@
 // The pattern filter, extract and replace commands, the fuzzy mapping, and the
 // pattern-tool link of the pattern dialogs.
-#include <algorithm>
-
 #include "mainprogram/controller.h"
 #include "mainprogram/filedatas.h"
 #include "mainprogram/mygui.h"
@@ -33,26 +31,24 @@ const PatternCommand kReplace{patterns::Kind::Replace, "超级替换的条件为
 
 }  // namespace
 
-bool GuiPandasDataCreator::frameStillOpen(const std::string& name) const {
-    const auto& names = mydata->getFilenameList();
-    return std::find(names.begin(), names.end(), name) != names.end() && !mycsv->frameOf(name).empty();
-}
-
 void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCommandKind which) {
     const PatternCommand& c = which == PatternCommandKind::Filter ? kFilter
                               : which == PatternCommandKind::Get  ? kGet
                                                                   : kReplace;
     const std::string& name = s.frame;
 
-    // The frame's columns, from the engine; none when it does not hold the frame.
-    if (mycsv->frameOf(name).empty()) {
+    // The frame's columns with their types, from the engine; none when it
+    // cannot give them. The dialogs read only the columns.
+    const auto typeList = mycsv->columnTypes(name);
+    if (!typeList) {
         refuse(name, name +
                          getLanguageWord("Status", "getdtypes_hint",
                                          "获取各列的类型时出错，请检查各列的数据，请删除出错的列！") +
                          "\n");
         return;
     }
-    const ColumnLabels types = mycsv->columnLabels(name);
+    ColumnLabels types;
+    for (const auto& column : *typeList) types.push_back(column.label);
 
     std::shared_ptr<PatternDialog> dialog;
     switch (c.kind) {
@@ -71,10 +67,7 @@ void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCo
     zlog::info(c.logPrefix + printed(params));
     if (!dialog->result) return;
     // Closed while its dialog was open: nothing to work on, nothing to show.
-    if (!frameStillOpen(name)) {
-        zlog::warning("文件已在设置期间关闭，未执行：" + name);
-        return;
-    }
+    if (!stillListed(name)) return;
 
     OperationResult r = engineCall(name, [&] { return (mycsv->*c.operation)(name, params); });
     if (r.kind == ResultKind::OK)

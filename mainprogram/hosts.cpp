@@ -6,7 +6,7 @@
 
 #include "mycore/DuckPlotView.h"
 #include "mycore/clipboard.h"
-#include "myutil/pyhost.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/tk.h"
 
 namespace hosts {

@@ -13,6 +13,7 @@
 #include "mycore/mySetting.h"
 #include "myutil/log.h"
 #include "myutil/msgbox.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/pytext.h"
 #include "myutil/tk.h"
 
@@ -92,9 +93,6 @@ myGUI::~myGUI() {
                 if (!w.empty() && tcl.windowExists(w)) tcl.tryCall({"destroy", w});
         }
     }
-    if (!pyhost::running()) {
-        tos.release();
-    }
 }
 
 std::string myGUI::firstItem(const std::string& section, const std::string& key) const {
@@ -131,10 +129,8 @@ std::string myGUI::getLanguageWord(const std::string& sec, const std::string& it
             }
         }
         return pytext::strip(out);
-    } catch (py::error_already_set& e) {
-        zlog::info("读取语言内容出现异常:" + pyhost::errorMessage(e));
     } catch (const std::exception& e) {
-        zlog::info(std::string("读取语言内容出现异常:") + e.what());
+        zlog::info("读取语言内容出现异常:" + pyhost::messageOf(e));
     }
     return default_word;
 }

@@ -14,7 +14,7 @@
 #include "mycore/FrameWindow.h"
 #include "mycore/ParamMap.h"
 #include "myutil/dict_save_and_load.h"
-#include "myutil/pyhost.h"
+#include "mycore/selftest.h"
 #include "myutil/settings.h"
 #include "mymodule/popowner.h"
 #include "myutil/textlookup.h"
@@ -95,7 +95,8 @@ public:
     void refreshColumnsContents(const std::string& filename, const ColumnLabels& columns);
     // file_info: the registry's entry for the frame (keys open_info, open_status).
     void refreshWindow(const std::string& filename, const ParamMap& file_info);
-    void refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t);
+    // t: a frame name or a frame handle for "OpenText", a status text for "OpenStatus".
+    void refreshTextContent(const std::string& filename, const std::string& window_name, const ParamValue& t);
     void refreshAllText(const std::string& filename);
     void refreshColumns(const std::string& filename);
     // Offers labels (by position) in the column chooser.
@@ -189,8 +190,8 @@ public:
     std::unique_ptr<EditPandasTable> open_Grid;
     std::unique_ptr<ScrollWithCanvas> canvas_columns;
 
-    // The self-test object of the latest create-files test.
-    py::object tos;
+    // The self-test of the latest create-files test.
+    FileSelfTest tos;
 
     static constexpr const char* kConfigFile = "config.ini";
 

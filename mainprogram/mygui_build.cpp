@@ -540,30 +540,27 @@ void myGUI::setTableRowColumnsButtons() {
 // ---------------------------------------------------------------- self-tests
 
 void myGUI::test_create_files() {
-    py::object cls;
-    try {
-        cls = py::module_::import("mytest.test_open_save").attr("TestOpenSave");
-    } catch (py::error_already_set& e) {
+    std::string error;
+    if (!tos.load(&error)) {
         // the self-test component is not shipped with the program
-        info("创建/保存文件测试失败", pyhost::errorMessage(e));
+        info("创建/保存文件测试失败", error);
         return;
     }
-    tos = cls(core);
-    py::dict r = tos.attr("test_CreateFiles")();
-    if (py::str(r["result"]).cast<std::string>() == "OK")
+    const FileSelfTest::Answer r = tos.createFiles(core);
+    if (r.ok)
         info("创建/保存文件测试成功", "test_CreateFiles 创建/保存文件测试成功");
     else
-        info("创建/保存文件测试失败", pyhost::str(r["info"]));
+        info("创建/保存文件测试失败", r.info);
 }
 
 void myGUI::test_open_files() {
-    if (!tos) {
+    if (!tos.created()) {
         info("打开文件测试失败", "请先运行“测试创建文件”。");
         return;
     }
-    py::dict r = tos.attr("test_Open_Files")();
-    if (py::str(r["result"]).cast<std::string>() == "OK")
+    const FileSelfTest::Answer r = tos.openFiles();
+    if (r.ok)
         info("打开文件测试成功", "test_Open_Files 打开文件测试成功");
     else
-        info("打开文件测试失败", pyhost::str(r["info"]));
+        info("打开文件测试失败", r.info);
 }

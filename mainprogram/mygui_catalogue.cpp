@@ -7,6 +7,7 @@
 #include "mainprogram/catalogue_update.h"
 #include "mainprogram/mygui.h"
 #include "myutil/log.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/tk.h"
 
 namespace {
@@ -92,8 +93,7 @@ void myGUI::getToolsMapJsonFile(int) {
         catalogue::DownloadResult tools, regex;
         {
             // nothing of the interpreter is touched while the downloads run
-            std::optional<py::gil_scoped_release> release;
-            if (pyhost::running() && PyGILState_Check()) release.emplace();
+            pyhost::Unlocked unlocked;
             tools = catalogue::downloadCatalogue("ToolsMap_Version", versionNumber(tools_map_version), s.tools_url,
                                                  s.tools_file, s.options);
             regex = catalogue::downloadCatalogue("RegexMap_Version", versionNumber(regex_map_version), s.regex_url,
@@ -105,9 +105,7 @@ void myGUI::getToolsMapJsonFile(int) {
         CatalogueUpdateMessage m = catalogueUpdateMessage(*this, tools, regex);
         tcl.callBlocking({"tk_messageBox", "-parent", root, "-icon", m.icon, "-type", "ok", "-title", m.title,
                           "-message", m.text});
-    } catch (py::error_already_set& e) {
-        zlog::info("在线更新ToolsMap Json文件出现异常:" + pyhost::errorMessage(e));
     } catch (const std::exception& e) {
-        zlog::info(std::string("在线更新ToolsMap Json文件出现异常:") + e.what());
+        zlog::info("在线更新ToolsMap Json文件出现异常:" + pyhost::messageOf(e));
     }
 }

@@ -6,7 +6,6 @@
 #include "mainprogram/controller.h"
 #include "mainprogram/mygui.h"
 #include "mycore/CsvCore.h"
-#include "mycore/PyValues.h"
 #include "myutil/displaytext.h"
 #include "myutil/pathname.h"
 #include "myutil/pytext.h"
@@ -21,23 +20,27 @@ void myGUI::refreshColumnsContents(const std::string& filename, const ColumnLabe
 
 void myGUI::refreshWindow(const std::string& filename, const ParamMap& file_info) {
     if (const ParamValue* info = file_info.find("open_info"))
-        refreshTextContent(filename, "OpenText", pyvalues::pyValue(*info));
+        refreshTextContent(filename, "OpenText", *info);
     if (const ParamValue* status = file_info.find("open_status"))
-        refreshTextContent(filename, "OpenStatus", pyvalues::pyValue(*status));
+        refreshTextContent(filename, "OpenStatus", *status);
     refreshAllText(filename);
 }
 
-void myGUI::refreshTextContent(const std::string& filename, const std::string& window_name, const py::object& t) {
+void myGUI::refreshTextContent(const std::string& filename, const std::string& window_name, const ParamValue& t) {
     if (window_name == "OpenText") {
         // a frame name stays a name; a frame that is not registered is taken
         // into a window of its own
-        if (py::isinstance<py::str>(t))
-            open_Text_Contents[filename] = t.cast<std::string>();
+        if (const std::string* name = t.text())
+            open_Text_Contents[filename] = *name;
+        else if (const auto* frame = std::get_if<FrameHandle>(&t.v))
+            open_Text_Contents[filename] = frameSource_ ? frameSource_->frameWindow(*frame) : FrameWindow();
         else
-            open_Text_Contents[filename] = frameSource_ ? frameSource_->frameWindow(pyvalues::handle(t)) : FrameWindow();
+            throw std::invalid_argument("the data window shows a frame name or a frame");
     } else if (window_name == "OpenStatus") {
+        const std::string* text = t.text();
+        if (!text) throw std::invalid_argument("a status is a text");
         auto& history = open_Status_Contents[filename];
-        history.insert(history.begin(), pyhost::str(t));
+        history.insert(history.begin(), *text);
     } else {
         throw std::invalid_argument("no window named " + window_name);
     }

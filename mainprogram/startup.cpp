@@ -13,7 +13,7 @@
 #include "mainprogram/mygui.h"
 #include "mycore/mySetting.h"
 #include "myregex/regex_server.h"
-#include "myutil/pyhost.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/settings.h"
 #include "myutil/tk.h"
 
@@ -54,10 +54,11 @@ std::unique_ptr<RegexServer> startRegexService(int port) {
 }
 
 void releaseAll(std::unique_ptr<myGUI>& gui) {
-    py::gil_scoped_acquire gil;
-    GuiPandasDataCreator::destroy();
-    filedatas::destroy();
-    gui.reset();
+    pyhost::withLock([&] {
+        GuiPandasDataCreator::destroy();
+        filedatas::destroy();
+        gui.reset();
+    });
 }
 
 }  // namespace

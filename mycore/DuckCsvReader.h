@@ -9,6 +9,8 @@
 // Bad lines (more fields than the header) are skipped, reported as warning
 // lines in pandas' words ("Skipping line 7: expected 3 fields, saw 4") or
 // refused, as `on_bad_lines` says; short lines are filled with missing values.
+// Rows one field longer than the header (pandas then makes their first field
+// the row labels) keep that field as a first column named "index".
 #pragma once
 
 #include <string>

@@ -76,9 +76,9 @@ PyExpr binary(PyExpr& self, const py::handle& other, const std::string& op, bool
     else if (op == "+" || op == "-" || op == "*" || op == "/") sql = "(" + l + " " + op + " " + r + ")";
     else if (op == "//") sql = "floor(" + l + " / " + r + ")";
     else if (op == "%") {
-        // each operand appears twice: its parameters are bound twice, in order
-        sql = "(" + l + " - " + r + " * floor(" + l + " / " + r + "))";
-        p = join(p, p);
+        // the remainder with the divisor's sign, as in Python; whole numbers stay whole
+        sql = "(((" + l + " % " + r + ") + " + r + ") % " + r + ")";
+        p = join(join(p, b.params), b.params);  // the divisor appears three times
     }
     else if (op == "**") sql = "pow(" + l + ", " + r + ")";
     else if (op == "==") sql = "coalesce(" + l + " = " + r + ", false)";
@@ -210,15 +210,30 @@ void bindExpression(py::module_& m, py::module_& expression) {
                            e.label + ".fillna(" + o.label + ")");
         })
         .def("isin", [](PyExpr& e, const py::iterable& values) {
-            std::string list;
-            DuckParams p = e.expr.params;
-            for (auto v : values) {
-                Operand o = operand(e, v);
-                list += (list.empty() ? "" : ", ") + o.sql;
-                p = join(p, o.params);
+            std::vector<Operand> items;
+            for (auto v : values) items.push_back(operand(e, v));
+            if (items.empty()) return derived(e, "false", {}, e.label + ".isin([])");
+            // DuckDB runs a longer list after IN as a join, whose rows come
+            // in any order when several threads read: a short list is written
+            // as comparisons, which keep the rows' order.
+            constexpr size_t kCompared = 256;
+            std::string test;
+            DuckParams p;
+            if (items.size() <= kCompared) {
+                for (const auto& item : items) {
+                    test += (test.empty() ? "(" : " OR ") + e.expr.sql + " = " + item.sql;
+                    p = join(join(p, e.expr.params), item.params);
+                }
+                test += ")";
+            } else {
+                p = e.expr.params;
+                for (const auto& item : items) {
+                    test += (test.empty() ? e.expr.sql + " IN (" : ", ") + item.sql;
+                    p = join(p, item.params);
+                }
+                test += ")";
             }
-            if (list.empty()) return derived(e, "false", {}, e.label + ".isin([])");
-            return derived(e, "coalesce(" + e.expr.sql + " IN (" + list + "), false)", p, e.label + ".isin(...)");
+            return derived(e, "coalesce(" + test + ", false)", p, e.label + ".isin(...)");
         })
         .def("dropna", [](PyExpr& e) {
             DuckFrame one(e.expr.rows, {DuckColumn{"value", e.expr.sql, e.expr.params, DUCKDB_TYPE_INVALID}});

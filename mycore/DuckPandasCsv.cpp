@@ -28,8 +28,10 @@ constexpr const char* kNumberRe =
     R"(\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\s*|[+-]?(?i:inf|infinity))";
 constexpr const char* kPlainRe = R"(\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)\s*)";
 constexpr const char* kShortExpRe = R"(\s*[+-]?[0-9](\.[0-9]{0,14})?[eE][+-]?0?[0-8]\s*|[+-]?(?i:inf|infinity))";
-constexpr const char* kTrueWords = "('True', 'TRUE', 'true')";
-constexpr const char* kFlagWords = "('True', 'TRUE', 'true', 'False', 'FALSE', 'false')";
+// Lists of words are tested with list_contains: DuckDB runs a list after IN
+// as a join, whose rows come in any order when several threads read.
+constexpr const char* kTrueWords = "['True', 'TRUE', 'true']";
+constexpr const char* kFlagWords = "['True', 'TRUE', 'true', 'False', 'FALSE', 'false']";
 constexpr const char* kBlanks = "' \t\n\r\f\v'";
 
 DuckDatabase& db() { return DuckDatabase::shared(); }
@@ -44,7 +46,7 @@ struct Input {
     }
 };
 
-// pandas' words for a missing value as an SQL list, and the longest one's length.
+// pandas' words for a missing value as an SQL list value, and the longest one's length.
 std::string missingWords(size_t& longest) {
     py::object words = py::module_::import("pandas._libs.parsers").attr("STR_NA_VALUES");
     std::vector<std::string> list;
@@ -54,9 +56,9 @@ std::string missingWords(size_t& longest) {
         longest = std::max(longest, list.back().size());
     }
     std::sort(list.begin(), list.end());
-    std::string out = "(";
+    std::string out = "[";
     for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + sqlString(list[i]);
-    return out + ")";
+    return out + "]";
 }
 
 std::string readCall(const std::string& path, const std::string& sep, bool header, size_t columns, DuckParams& p) {
@@ -186,14 +188,14 @@ py::object read(const std::string& path, const py::object& header, const std::st
         // values DuckDB reads as numbers (every number pandas reads is one),
         // flag words. Only columns of numbers get the exact checks after it.
         auto valueOf = [&](const std::string& c) {
-            return "(" + c + " IS NOT NULL AND NOT (strlen(" + c + ") <= " + std::to_string(longest) + " AND " + c + " IN " + na + "))";
+            return "(" + c + " IS NOT NULL AND NOT (strlen(" + c + ") <= " + std::to_string(longest) + " AND list_contains(" + na + ", " + c + ")))";
         };
         std::string stats = "SELECT count(*)";
         for (size_t i = 0; i < columns; ++i) {
             const std::string c = "c" + std::to_string(i), value = valueOf(c);
             stats += ", count(*) FILTER (WHERE " + value + ")";
             stats += ", count(*) FILTER (WHERE " + value + " AND TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL)";
-            stats += ", count(*) FILTER (WHERE " + c + " IN " + kFlagWords + ")";
+            stats += ", count(*) FILTER (WHERE list_contains(" + std::string(kFlagWords) + ", " + c + "))";
         }
         DuckParams p;
         const std::string from = readCall(in.path, sep, named, columns, p);
@@ -268,17 +270,13 @@ py::object read(const std::string& path, const py::object& header, const std::st
                     e = "CASE WHEN " + missing + " THEN NULL ELSE CAST(trim(" + c + ", " + kBlanks + ") AS DOUBLE) END";
                     break;
                 case Kind::Flag:
-                case Kind::FlagObject: e = "CASE WHEN " + missing + " THEN NULL ELSE " + c + " IN " + kTrueWords + " END"; break;
+                case Kind::FlagObject: e = "CASE WHEN " + missing + " THEN NULL ELSE list_contains(" + kTrueWords + ", " + c + ") END"; break;
                 case Kind::Text: e = "CASE WHEN " + missing + " THEN NULL ELSE " + universalNewlines(c) + " END"; break;
             }
             select += (i ? ", " : "") + e + " AS " + c;
         }
         DuckParams p2;
         const std::string from2 = readCall(in.path, sep, named, columns, p2);
-        // The counts above may come from any thread; the rows must come in the
-        // file's order, which a parallel scan of this database does not keep
-        // here: one reading thread (the reading budget puts the setting back).
-        db().execute("SET threads = 1");
         DuckResult result = ordered("SELECT " + select + " FROM " + from2, p2);
         py::object nan = py::float_(std::numeric_limits<double>::quiet_NaN());
         py::list arrays = duckarrays::readResult(result, rows, nan);

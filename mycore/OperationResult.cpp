@@ -34,7 +34,7 @@ std::string OperationResult::statusOf(const std::string& name) const {
     return {};
 }
 
-FrameHandle OperationResult::infoOf(const std::string& name) const {
+ResultInfo OperationResult::infoOf(const std::string& name) const {
     for (const auto& [n, f] : infos)
         if (n == name) return f;
     return {};

@@ -9,7 +9,7 @@
 //   info            with OK, OK_Command, OK_OpenFiles: what to show. A frame
 //                   name (show the registered frame) or a frame handle (show
 //                   that frame as it is, unregistered). For OK_OpenFiles: one
-//                   handle per new frame (infos).
+//                   such value per new frame (infos).
 //   newname         with OK when a derived frame was registered: its name.
 //   open_filenames  with OK_OpenFiles: the new frame names, in order.
 //   newfilename     with OK of splitting: the name of the first piece.
@@ -55,7 +55,7 @@ struct OperationResult {
     // OK_OpenFiles only: per new frame, in the order of open_filenames.
     std::vector<std::string> open_filenames;
     std::vector<std::pair<std::string, std::string>> statuses;
-    std::vector<std::pair<std::string, FrameHandle>> infos;
+    std::vector<std::pair<std::string, ResultInfo>> infos;
 
     bool hasInfo() const { return !std::holds_alternative<std::monostate>(info); }
     // info as a frame name ("" when it is none or a frame).
@@ -65,8 +65,8 @@ struct OperationResult {
     }
     // The status of one frame of an OK_OpenFiles result ("" when absent).
     std::string statusOf(const std::string& name) const;
-    // The frame of one frame of an OK_OpenFiles result (empty when absent).
-    FrameHandle infoOf(const std::string& name) const;
+    // What to show for one frame of an OK_OpenFiles result (nothing when absent).
+    ResultInfo infoOf(const std::string& name) const;
 };
 
 namespace opresult {

@@ -89,3 +89,5 @@ private:
 
 // The interpreter's printed form of the dict the map stands for (repr).
 std::string printed(const ParamMap& map);
+// The interpreter's printed form of a tuple of texts: "()", "('a',)", "('a', 'b')".
+std::string printedTuple(const std::vector<std::string>& texts);

@@ -55,6 +55,13 @@ std::string printed(const ParamMap& map) {
     return pyhost::repr(pyvalues::pyParams(map));
 }
 
+std::string printedTuple(const std::vector<std::string>& texts) {
+    py::gil_scoped_acquire gil;
+    py::tuple t(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) t[i] = py::str(texts[i]);
+    return pyhost::repr(t);
+}
+
 std::string printed(const OperationResult& result) {
     py::gil_scoped_acquire gil;
     return pyhost::repr(pyresult::dict(result));
@@ -227,8 +234,14 @@ OperationResult result(const PyResult& r) {
         out.status = pyhost::str(status);
     }
     if (out.kind == ResultKind::OK_OpenFiles && py::isinstance<py::dict>(info)) {
-        for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(info))
-            out.infos.emplace_back(pyhost::str(k), pyvalues::handle(py::reinterpret_borrow<py::object>(v)));
+        for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(info)) {
+            ResultInfo one;
+            if (py::isinstance<py::str>(v))
+                one = v.cast<std::string>();
+            else if (!v.is_none())
+                one = pyvalues::handle(py::reinterpret_borrow<py::object>(v));
+            out.infos.emplace_back(pyhost::str(k), std::move(one));
+        }
     } else if (py::isinstance<py::str>(info)) {
         out.info = info.cast<std::string>();
     } else if (!info.is_none()) {
@@ -254,7 +267,14 @@ PyResult dict(const OperationResult& r) {
     }
     if (r.kind == ResultKind::OK_OpenFiles && !r.infos.empty()) {
         py::dict i;
-        for (const auto& [k, v] : r.infos) i[py::str(k)] = pyvalues::object(v);
+        for (const auto& [k, v] : r.infos) {
+            if (const auto* name = std::get_if<std::string>(&v))
+                i[py::str(k)] = *name;
+            else if (const auto* frame = std::get_if<FrameHandle>(&v))
+                i[py::str(k)] = pyvalues::object(*frame);
+            else
+                i[py::str(k)] = py::none();
+        }
         d[kInfo] = i;
     } else if (const auto* name = std::get_if<std::string>(&r.info)) {
         d[kInfo] = *name;

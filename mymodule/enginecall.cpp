@@ -1,6 +1,5 @@
 #include "mymodule/enginecall.h"
 
-#include <Python.h>
 #include <tcl.h>
 #include <tk.h>
 
@@ -8,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "myutil/pyhost.h"
+#include "myutil/pyhost_control.h"
 #include "myutil/pyworker.h"
 #include "myutil/tk.h"
 
@@ -46,10 +45,10 @@ public:
     WaitScope(tk::Interp& tcl, const std::string& parent) : tcl_(tcl), parent_(parent) {
         g_busy = true;
         held_ = !parent_.empty() && tcl_.tryCall({"tk", "busy", "hold", parent_});
-        saved_ = PyGILState_Check() ? PyEval_SaveThread() : nullptr;
+        saved_ = pyhost::releaseLock();
     }
     ~WaitScope() {
-        if (saved_) PyEval_RestoreThread(saved_);
+        pyhost::reacquireLock(saved_);
         if (held_) tcl_.tryCall({"tk", "busy", "forget", parent_});
         g_busy = false;
     }
@@ -58,7 +57,7 @@ private:
     tk::Interp& tcl_;
     std::string parent_;
     bool held_ = false;
-    PyThreadState* saved_ = nullptr;
+    void* saved_ = nullptr;
 };
 
 }  // namespace

@@ -126,16 +126,24 @@ void editRowSetting::load() {
     t.call({"frame", row2});
     t.call({"pack", row2, "-fill", "x", "-pady", 5});
     value.clear();
+    // One grid line per column, in blocks of lines: a packed frame per line
+    // costs more and more per line, and a grid holds at most 10,000 lines.
+    constexpr std::size_t kBlock = 100;
+    std::string block;
     for (std::size_t i = 0; i < v_dtypes.size(); ++i) {
-        const std::string line = row2 + ".l" + std::to_string(i);
-        t.call({"frame", line});
-        t.call({"pack", line, "-fill", "x"});
-        t.call({"pack", popform::label(line + ".k", v_dtypes[i].label.text(), 20), "-side", "left"});
-        const std::string entry = line + ".v";
+        if (i % kBlock == 0) {
+            block = row2 + ".b" + std::to_string(i / kBlock);
+            t.call({"frame", block});
+            t.call({"pack", block, "-fill", "x"});
+        }
+        const std::string n = std::to_string(i);
+        const int line = static_cast<int>(i % kBlock);
+        t.call({"grid", popform::label(block + ".k" + n, v_dtypes[i].label.text(), 20), "-row", line, "-column", 0});
+        const std::string entry = block + ".v" + n;
         t.call({"entry", entry});
         if (shown && (*shown)[i]) t.call({entry, "insert", 0, *(*shown)[i]});
-        t.call({"pack", entry, "-side", "left"});
-        t.call({"pack", popform::label(line + ".t", v_dtypes[i].type, 20), "-side", "left"});
+        t.call({"grid", entry, "-row", line, "-column", 1});
+        t.call({"grid", popform::label(block + ".t" + n, v_dtypes[i].type, 20), "-row", line, "-column", 2});
         value.push_back(entry);
     }
     t.call({"frame", row3});

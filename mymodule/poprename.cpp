@@ -66,23 +66,31 @@ renameColumnsSetting::Built renameColumnsSetting::makeMap(const ColumnLabels& v,
     for (auto& e : entries)
         if (!e.second.empty()) map.push_back(std::move(e));
 
-    // A name compares with a label as the frame would: a text label by its
-    // text, any other label never equals a (text) name.
-    auto finalName = [&map](const ColumnLabel& c) -> std::pair<bool, std::string> {
-        for (const auto& [label, name] : map)
-            if (label == c) return {true, name};
-        return {labelIsText(c), labelIsText(c) ? c.text() : c.repr()};
+    // Each column's name after renaming, compared as the frame would: a text
+    // label by its text; any other label never equals a (text) name.
+    struct Final {
+        bool renamed;
+        bool text;
+        std::string name;
+        bool operator==(const Final& o) const { return text == o.text && name == o.name; }
     };
-    for (std::size_t i = 0; i < frameColumns.size(); ++i) {
-        const ColumnLabel& ci = frameColumns[i];
-        bool renamed = false;
-        for (const auto& e : map)
-            if (e.first == ci) renamed = true;
-        if (!renamed) continue;
-        const auto mine = finalName(ci);
-        for (std::size_t j = 0; j < frameColumns.size(); ++j) {
-            if (j == i || frameColumns[j] == ci) continue;  // columns that already shared a name
-            if (finalName(frameColumns[j]) == mine) return {std::nullopt, messageTwice + mine.second};
+    std::vector<Final> finals;
+    finals.reserve(frameColumns.size());
+    for (const auto& c : frameColumns) {
+        Final f{false, labelIsText(c), labelIsText(c) ? c.text() : c.repr()};
+        for (const auto& [label, name] : map)
+            if (label == c) {
+                f = {true, true, name};
+                break;
+            }
+        finals.push_back(std::move(f));
+    }
+    for (std::size_t i = 0; i < finals.size(); ++i) {
+        if (!finals[i].renamed) continue;
+        for (std::size_t j = 0; j < finals.size(); ++j) {
+            // columns that shared a name before share it after: not a new clash
+            if (j == i || !(finals[j] == finals[i]) || frameColumns[j] == frameColumns[i]) continue;
+            return {std::nullopt, messageTwice + finals[i].name};
         }
     }
     // without the frame's columns, at least the new names among themselves

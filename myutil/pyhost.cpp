@@ -198,6 +198,37 @@ std::string errorTrace(const py::error_already_set& e) {
     }
 }
 
+std::string messageOf(const std::exception& e) {
+    auto* pe = dynamic_cast<const py::error_already_set*>(&e);
+    if (!pe) return e.what();
+    if (!g_running) return pe->what();
+    py::gil_scoped_acquire gil;
+    return errorMessage(*pe);
+}
+
+void withLock(const std::function<void()>& fn) {
+    if (!g_running) {
+        fn();
+        return;
+    }
+    py::gil_scoped_acquire gil;
+    fn();
+}
+
+void routeLogging(int level, const std::string& filename) {
+    py::gil_scoped_acquire gil;
+    py::module_ logging = py::module_::import("logging");
+    py::object handler;
+    if (filename.empty())
+        handler = logging.attr("StreamHandler")(py::module_::import("sys").attr("__stderr__"));
+    else
+        handler = logging.attr("FileHandler")(filename, py::arg("encoding") = "utf-8");
+    handler.attr("setFormatter")(logging.attr("Formatter")("%(asctime)s::%(levelname)s::%(message)s"));
+    py::object rootLog = logging.attr("getLogger")();
+    rootLog.attr("addHandler")(handler);
+    rootLog.attr("setLevel")(level);
+}
+
 void reportToStderr(const std::exception& e, const char* where) {
     std::string text;
     if (auto* pe = dynamic_cast<const py::error_already_set*>(&e)) {

@@ -8,17 +8,22 @@
 #include <stdexcept>
 
 #include "myutil/atomicfile.h"
+#include "myutil/pyhost.h"
 
-SettingsStore::SettingsStore() {
-    conf_ = py::module_::import("configparser").attr("ConfigParser")();
+struct SettingsStore::Impl {
+    py::object conf;
+};
+
+SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()) {
+    impl_->conf = py::module_::import("configparser").attr("ConfigParser")();
 }
 
 SettingsStore::~SettingsStore() {
     if (pyhost::running()) {
         py::gil_scoped_acquire gil;
-        conf_ = py::object();
+        impl_->conf = py::object();
     } else {
-        conf_.release();  // the interpreter is gone: nothing to give back
+        impl_->conf.release();  // the interpreter is gone: nothing to give back
     }
 }
 
@@ -26,7 +31,7 @@ void SettingsStore::read(const std::string& path) {
     py::object io = py::module_::import("io");
     py::object f = io.attr("open")(path, "r", py::arg("encoding") = "utf-8");
     try {
-        conf_.attr("read_file")(f);
+        impl_->conf.attr("read_file")(f);
     } catch (...) {
         f.attr("close")();
         throw;
@@ -34,23 +39,23 @@ void SettingsStore::read(const std::string& path) {
     f.attr("close")();
 }
 
-void SettingsStore::readString(const std::string& text) { conf_.attr("read_string")(text); }
+void SettingsStore::readString(const std::string& text) { impl_->conf.attr("read_string")(text); }
 
 std::string SettingsStore::get(const std::string& section, const std::string& key) const {
-    return conf_.attr("get")(section, key).cast<std::string>();
+    return impl_->conf.attr("get")(section, key).cast<std::string>();
 }
 
 bool SettingsStore::has(const std::string& section, const std::string& key) const {
-    return conf_.attr("has_option")(section, key).cast<bool>();
+    return impl_->conf.attr("has_option")(section, key).cast<bool>();
 }
 
 void SettingsStore::set(const std::string& section, const std::string& key, const std::string& value) {
-    conf_.attr("set")(section, key, value);
+    impl_->conf.attr("set")(section, key, value);
 }
 
 std::string SettingsStore::dump() const {
     py::object buf = py::module_::import("io").attr("StringIO")();
-    conf_.attr("write")(buf);
+    impl_->conf.attr("write")(buf);
     return buf.attr("getvalue")().cast<std::string>();
 }
 

@@ -3,9 +3,8 @@
 // written back whole and atomically.
 #pragma once
 
+#include <memory>
 #include <string>
-
-#include "myutil/pyhost.h"
 
 class SettingsStore {
 public:
@@ -15,7 +14,7 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Reads the file as UTF-8. A missing or unreadable file, or one that breaks
-    // the reading rules, throws (py::error_already_set or std::runtime_error).
+    // the reading rules, throws (the interpreter's error or std::runtime_error).
     void read(const std::string& path);
     // Parses text directly (tests).
     void readString(const std::string& text);
@@ -34,5 +33,6 @@ public:
     void save(const std::string& path) const;
 
 private:
-    py::object conf_;
+    struct Impl;  // the interpreter's parser
+    std::unique_ptr<Impl> impl_;
 };

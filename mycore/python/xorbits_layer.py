@@ -388,7 +388,10 @@ class DataFrame(pandas.DataFrame):
     def describe(self, percentiles=None, include=None, exclude=None, datetime_is_numeric=False):
         kwargs = dict(percentiles=percentiles, include=include, exclude=exclude,
                       datetime_is_numeric=datetime_is_numeric)
-        plain = pandas.DataFrame.describe
+        def plain(frame, **kw):
+            # pandas' own frame over the same columns: describe then works on
+            # pandas' series, not on this layer's (same values, less work)
+            return _wrap(pandas.DataFrame.describe(pandas.DataFrame(frame, copy=False), **kw))
         if len(self) < options.parallel_rows or include is not None or exclude is not None \
                 or datetime_is_numeric or self.columns.has_duplicates:
             return plain(self, **kwargs)

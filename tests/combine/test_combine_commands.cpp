@@ -3,6 +3,8 @@
 // end to end on small frames with the in-memory engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "combine_fixture.h"
 
 using namespace ctltest;
@@ -22,12 +24,15 @@ TEST(CombineCommands, EachCommandHandsTheEngineItsMapOrStopsAtItsGuard) {
         {"分组统计", {}, nullptr, nullptr, nullptr, "请选择需要分组统计的关键字，即列名（可以多个）！"},
         {"分组统计", {"城市", "key"}, "分组统计设置", choose(3), "GroupbyKeys", "{'v': ['key', '城市'], 'gtype': 'max()'}"},
         {"分组统计", {"key"}, "分组统计设置", choose(0, "cancel"), nullptr, ""},
+        {"分组统计", {"key"}, "分组统计设置", choose(1, "close"), nullptr, ""},
         {"剔除重复", {}, "设置剔除参数", choose(2), "Drop_Duplicates", "{'subset': [], 'keep': False}"},
         {"剔除重复", {"n"}, "设置剔除参数", choose(1), "Drop_Duplicates", "{'subset': ['n'], 'keep': 'last'}"},
         {"剔除重复", {}, "设置剔除参数", choose(2, "close"), nullptr, ""},
+        {"剔除重复", {}, "设置剔除参数", choose(0, "cancel"), nullptr, ""},
         {"找出重复", {"key"}, "找出重复设置", choose(0), "Find_Duplicated", "{'subset': ['key'], 'keep': False}"},
         {"找出重复", {}, "找出重复设置", choose(1), "Find_Duplicated", "{'subset': [], 'keep': 'first'}"},
         {"找出重复", {}, "找出重复设置", choose(0, "cancel"), nullptr, ""},
+        {"找出重复", {}, "找出重复设置", choose(0, "close"), nullptr, ""},
         // the pivot ignores ticked columns; its lists give the request in list order
         {"数据透视", {"n"}, "数据透视", pivotClicks({{1}, {}, {2, 0}, {2, 1}}), "PivotTable",
          "{'index': ['城市'], 'columns': [], 'values': ['key', 'n'], 'aggfunc': ['sum', 'mean'], 'fill_value': "
@@ -181,4 +186,27 @@ TEST(CombineCommands, APivotOverAFrameReadWithoutHeaderRow) {
               "{'index': [0], 'columns': [1], 'values': [2], 'aggfunc': ['sum'], 'fill_value': None, 'margins': True, "
               "'dropna': True, 'margins_name': 'All'}");
     EXPECT_EQ(f.frameText("/d/plain.csv(PivotTable)"), ",sum,sum,sum\n,2,2,2\n1,x,y,All\n0,,,\na,1.0,2.0,3\nb,3.0,,3\nAll,,,6\n");
+}
+
+// Pictures of the main window after a pivot and after a merge, for looking at
+// by eye. Runs only when ZERAV_SHOT_DIR names a folder for them.
+TEST(CombineCommands, PicturesOfTheWindowWithDerivedFrames) {
+    const char* dir = std::getenv("ZERAV_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZERAV_SHOT_DIR to take the pictures";
+    for (int lang : {0, 1}) {
+        Frames f(Options{lang});
+        const std::string suffix = lang == 0 ? "_zh.png" : "_en.png";
+        auto shoot = [&](const std::string& name) {
+            tcl().call({"update"});
+            const std::string top = tcl().call({"winfo", "toplevel", f.w.gui().listboxfilenames});
+            tcl().call({"exec", "/usr/bin/import", "-window", "root", "-crop", tcl().call({"wm", "geometry", top}),
+                        std::string(dir) + "/" + name + suffix});
+        };
+        auto seen = onDialog(titleOf("pivot"), pivotClicks({{1}, {0}, {2}, {1}}));
+        f.run(captionOf("pivot"), {});
+        shoot("window_pivot");
+        seen = onDialog(titleOf("merge"), framesClicks({{"sales.csv"}, {"rates.csv"}, {"key"}}, 2));
+        f.run(captionOf("merge"), {});
+        shoot("window_merge");
+    }
 }

@@ -62,21 +62,39 @@ TEST(ConcatMerge, EachAnswerGivesItsCallOrNothing) {
     }
 }
 
-TEST(ConcatMerge, AnUnknownEngineLetterMergesWithTheInMemoryDialog) {
+TEST(ConcatMerge, TheMergeDialogByEngineLetter) {
     Frames f;
     const std::string saved = controller().mygui->core;
-    controller().mygui->core = "Q";
-    size_t lists = 0;
-    auto seen = onDialog(titleOf("merge"), [&](const std::string& top) {
-        lists = widgets(top, "Listbox").size();
-        framesClicks({{"sales.csv"}, {"rates.csv"}, {"key"}})(top);
-    });
-    f.w.press(f.w.buttonLabelled(captionOf("merge")));
+    struct Case {
+        const char* letter;
+        size_t lists;  // 3: frames, frames to merge, common keys; 4: a frame and its key on each side
+        std::vector<std::vector<std::string>> clicks;
+        int radio;
+        std::string params;
+    } cases[] = {
+        {"P", 3, {{"sales.csv"}, {"rates.csv"}, {"key"}}, 2, "{'keys': ['key'], 'how': 'outer'}"},
+        {"X", 3, {{"sales.csv"}, {"rates.csv"}, {"key"}}, -1, "{'keys': ['key'], 'how': 'left'}"},
+        // a letter the controller takes as "P" gets its dialog
+        {"Q", 3, {{"sales.csv"}, {"rates.csv"}, {"key"}}, -1, "{'keys': ['key'], 'how': 'left'}"},
+        {"V", 4, {{"sales.csv"}, {"n"}, {"rates.csv"}, {"key"}}, 1, "{'keys': ['n', 'key'], 'how': 'inner'}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        f.engine.calls.clear();
+        controller().mygui->core = c.letter;
+        size_t lists = 0;
+        auto seen = onDialog(titleOf("merge"), [&](const std::string& top) {
+            lists = widgets(top, "Listbox").size();
+            framesClicks(c.clicks, c.radio)(top);
+        });
+        f.w.press(f.w.buttonLabelled(captionOf("merge")));
+        EXPECT_TRUE(seen->seen);
+        EXPECT_EQ(lists, c.lists);
+        ASSERT_EQ(f.engine.ops(), std::vector<std::string>{"MergeDFs"});
+        EXPECT_EQ(f.engine.calls[0].name, "/d/sales.csv|/d/rates.csv");
+        EXPECT_EQ(f.engine.calls[0].params, c.params);
+    }
     controller().mygui->core = saved;
-    EXPECT_TRUE(seen->seen);
-    EXPECT_EQ(lists, 3u);  // frames, frames to merge, common keys
-    ASSERT_EQ(f.engine.ops(), std::vector<std::string>{"MergeDFs"});
-    EXPECT_EQ(f.engine.calls[0].params, "{'keys': ['key'], 'how': 'left'}");
 }
 
 TEST(ConcatMerge, AFailedMergeLandsInTheMainFramesHistory) {

@@ -134,9 +134,10 @@ TEST_F(Frame, ColumnExpressions) {
     EXPECT_EQ(str("(df['id'] / 2).tolist()"), "[1.5, 0.5, 1.0, 2.5, 2.0]");
     EXPECT_EQ(str("(df['id'] // 2).tolist()"), "[1.0, 0.0, 1.0, 2.0, 2.0]");
     EXPECT_EQ(str("(10 - df['id']).tolist()"), "[7, 9, 8, 5, 6]");
-    // the remainder takes the divisor's sign, a bound divisor included
-    EXPECT_EQ(str("(df['id'] % 2).tolist()"), "[1.0, 1.0, 0.0, 1.0, 0.0]");
-    EXPECT_EQ(str("((0 - df['id']) % 4).tolist()"), "[1.0, 3.0, 2.0, 3.0, 0.0]");
+    // the remainder takes the divisor's sign, as in Python
+    EXPECT_EQ(str("(df['id'] % 3).tolist(), (-df['id'] % 3).tolist(), (7 % df['id']).tolist()"),
+              "([0, 1, 2, 2, 1], [0, 2, 1, 1, 2], [1, 0, 1, 2, 3])");
+    EXPECT_EQ(str("(df['x'] % 2).tolist()"), "[1.5, nan, 0.5, 0.0, 0.5]");
     EXPECT_EQ(str("(df['名字'] + '!').tolist()"), "['丙!', '甲!', '乙!', None, '丁!']");
     EXPECT_EQ(str("(df['id'] >= 3).tolist()"), "[True, False, False, True, True]");
     EXPECT_EQ(str("df['名字'].apply(lambda v: (v or '') * 2).tolist()"), "['丙丙', '甲甲', '乙乙', '', '丁丁']");
@@ -206,5 +207,17 @@ TEST_F(Frame, FlagsWithMissingValues) {
         EXPECT_EQ(str("f['f'].tolist()"), "[True, None, False]");
         EXPECT_EQ(str("f.to_pandas_df()['f'].tolist()"), "[True, nan, False]");
         EXPECT_EQ(str("f[f['f']]['n'].tolist(), f[f['f'] == False]['n'].tolist()"), "([1], [3])");
+    }
+}
+
+TEST_F(Frame, RowsKeepTheirOrderWhereverTheWorkRunsInParallel) {
+    // enough rows for every reading thread to take a part
+    run("big = vaex.from_pandas(pd.DataFrame({'n': range(2000000), 'w': ['a', 'b', 'c', 'd'] * 500000}))");
+    for (const char* code : {"big[big['n'].isin(list(range(0, 2000000, 9000)))]",
+                             "big[big['w'].isin(['a', 'c', 'x1', 'x2', 'x3', 'x4', 'x5', 'x6'])]",
+                             "big[big['n'] % 5 == 1]"}) {
+        SCOPED_TRACE(code);
+        run(std::string("got = ") + code + "['n'].tolist()");
+        EXPECT_TRUE(py("len(got) > 0 and got == sorted(got)").cast<bool>());
     }
 }

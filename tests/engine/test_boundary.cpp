@@ -39,7 +39,9 @@ TEST_F(EngineTest, ResultsPrintAsTheEnginesDictsDid) {
     EXPECT_EQ(printed(r), pyhost::repr(many));
     EXPECT_EQ(r.open_filenames, (std::vector<std::string>{"/d/b.xlsx---S2", "/d/b.xlsx---S1"}));
     EXPECT_EQ(r.statusOf("/d/b.xlsx---S1"), "opened /d/b.xlsx---S1");
-    EXPECT_TRUE(r.infoOf("/d/b.xlsx---S1").sameFrame(eng().frameOf("/d/a.csv")));
+    const ResultInfo shown = r.infoOf("/d/b.xlsx---S1");
+    ASSERT_TRUE(std::holds_alternative<FrameHandle>(shown));
+    EXPECT_TRUE(std::get<FrameHandle>(shown).sameFrame(eng().frameOf("/d/a.csv")));
 }
 
 TEST_F(EngineTest, KindTextsReadBackAndAnUnknownOneIsAStatus) {

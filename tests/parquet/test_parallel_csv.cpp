@@ -49,7 +49,16 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
         many += std::to_string(i) + ",C" + std::to_string(i % 7) + "," + std::to_string(i * 0.25) + "," +
                 (i % 3 ? "True" : "False") + ",2024-01-" + std::to_string(10 + i % 20) + ",\"备注 " +
                 std::to_string(i) + "\"\n";
+    // enough rows for every reading thread to take a part: the rows keep
+    // the file's order
+    std::string large = "id,flag,word\n";
+    // (long rows: the reader gives each thread tens of megabytes)
+    const std::string filler(48, 'x');
+    for (int i = 0; i < 800000; ++i)
+        large += std::to_string(i) + "," + (i % 5 == 0 ? "" : i % 2 ? "True" : "false") + "," +
+                 (i % 7 == 0 ? "NA" : filler + std::to_string(i % 1000)) + "\n";
     const std::vector<Case> cases = {
+        {"many rows read on several threads", large, "utf-8", ",", true, true},
         {"types: whole numbers, numbers, flags, text", "a,b,c,d\n1,1.5,True,x\n-2,2,false,y\n+3,.5,TRUE,z\n", "utf-8",
          ",", true, true},
         {"quotes, doubled quotes, separators and line breaks inside quotes",

@@ -303,7 +303,7 @@ TEST(PatternCommands, GuardAndAFrameClosedWhileItsDialogIsOpen) {
     ASSERT_TRUE(seen->seen);
     EXPECT_TRUE(controller().mycsv->frameOf(kFrame).empty());
     const std::string log = f.log();
-    EXPECT_NE(log.find("文件已在设置期间关闭，未执行：/d/客户.csv"), std::string::npos) << log;
+    EXPECT_NE(log.find("对话框打开期间文件已关闭，命令未执行：/d/客户.csv"), std::string::npos) << log;
     EXPECT_EQ(log.find("结果所属的文件已关闭"), std::string::npos) << log;
 }
 

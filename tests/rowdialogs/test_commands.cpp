@@ -22,6 +22,7 @@ struct OneFrame {
     UseEngine use{engine};
     Boxes boxes;
     explicit OneFrame(const Options& o = {}) : w(o) {
+        engine.setgui(&w.gui());  // the engine's texts in the window's language
         put(A, "pd.DataFrame({'city': ['北京', '上海', '北京'], 'age': [25, 35, 45], 'note': ['x', None, 'z']},"
                " index=[10, 20, 30])");
         show(A);
@@ -190,16 +191,35 @@ TEST(RowCommands, NewColumnAndTheClosedFrame) {
     const auto shown = f.w.columnsShown();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "double"), shown.end());
 
-    // the frame closed while the dialog was open: no engine call, no refresh
-    f.engine.calls.clear();
-    auto closing = onDialog("新列设置", [](const std::string& top) {
-        filedatas::construct().removeFilenameList(A);
-        leave(top, Leave::Ok);
-    });
-    f.w.press(f.w.buttonLabelled("增改一列"));
-    ASSERT_TRUE(closing->seen);
-    EXPECT_TRUE(f.engine.calls.empty());
-    EXPECT_EQ(f.eval(A, "list(f.columns)"), "['city', 'age', 'note', 'double']");
+}
+
+TEST(RowCommands, FrameClosedWhileTheDialogWaitsEndsTheCommand) {
+    struct Case {
+        std::string button, title;
+        std::function<void(const std::string& top)> fill;  // before OK
+    } cases[] = {
+        {"筛选记录", "设置条件", [](const std::string&) {}},
+        {"增改一列", "新列设置", [](const std::string&) {}},
+        {"增改一行", "编辑记录", [](const std::string& top) { invoke(button(top, "载入数据")); }},
+        {"修改列名", "修改列名", [](const std::string& top) { setText(widgets(top, "Entry").front(), "town"); }},
+        {"修改类型", "修改列类型", [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        OneFrame f;
+        f.w.tick("age");
+        const std::string before = f.eval(A, "repr(f)");
+        auto d = onDialog(c.title, [&](const std::string& top) {
+            c.fill(top);
+            // closed meanwhile (the registry forgets it; the engine still holds it)
+            filedatas::construct().removeFilenameList(A);
+            invoke(c.title == "编辑记录" ? button(top, "新增或修改") : button(top, "确定"));
+        });
+        f.w.press(f.w.buttonLabelled(c.button));
+        ASSERT_TRUE(d->seen) << c.button;
+        EXPECT_TRUE(f.engine.calls.empty()) << c.button;
+        EXPECT_EQ(f.eval(A, "repr(f)"), before) << c.button;
+        EXPECT_FALSE(f.hasFrame(A + "(Select)")) << c.button;
+    }
 }
 
 TEST(RowCommands, RowEditKeepsTypesAndCellsLeftOut) {
@@ -209,12 +229,12 @@ TEST(RowCommands, RowEditKeepsTypesAndCellsLeftOut) {
         setText(frame + ".first.ln", " 20 ");
         invoke(button(top, "载入数据"));
         // the loaded row: each value in its entry, the null cell empty
-        EXPECT_EQ(tcl().call({frame + ".lines1.l0.v", "get"}), "上海");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l1.v", "get"}), "35");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l2.v", "get"}), "");
-        EXPECT_EQ(tcl().call({frame + ".lines1.l1.t", "cget", "-text"}), "int64");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v0", "get"}), "上海");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v1", "get"}), "35");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.v2", "get"}), "");
+        EXPECT_EQ(tcl().call({frame + ".lines1.b0.t1", "cget", "-text"}), "int64");
         EXPECT_EQ(tcl().call({frame + ".target1.b.e", "get"}), " 20 ");
-        setText(frame + ".lines1.l1.v", "36");
+        setText(frame + ".lines1.b0.v1", "36");
         invoke(button(top, "新增或修改"));
     });
     f.w.press(f.w.buttonLabelled("增改一行"));
@@ -271,7 +291,7 @@ TEST(RowCommands, RowEditorOfTwoHundredColumnsReachesItsButton) {
         const long long okBottom = okTop + tcl().callObj({"winfo", "height", ok}).toInt();
         EXPECT_GE(okTop, canvasTop);
         EXPECT_LE(okBottom, canvasBottom);
-        setText(top + ".canvas.frame.lines1.l199.v", "7");
+        setText(top + ".canvas.frame.lines1.b1.v199", "7");
         invoke(ok);
     });
     f.w.press(f.w.buttonLabelled("增改一行"));
@@ -353,7 +373,7 @@ TEST(RowCommands, RetypeFoldsItsAnswersAndGoesOnAfterAFailure) {
     EXPECT_EQ(f.w.statusText(), before);
 }
 
-TEST(RowCommands, EnglishWindowRunsTheFilterAndRetype) {
+TEST(RowCommands, EnglishWindowRunsEveryCommand) {
     OneFrame f(Options{1});
     auto d = onDialog("Set Conditions", [](const std::string& top) {
         setText(top + ".rows.r0.column", "age");
@@ -375,4 +395,37 @@ TEST(RowCommands, EnglishWindowRunsTheFilterAndRetype) {
     ASSERT_TRUE(r->seen);
     EXPECT_EQ(f.eval(A, "str(f['age'].dtype)"), "float64");
     EXPECT_TRUE(heads(f.w.statusText(), "Column type changed, column:age, New type:Float")) << f.w.statusText();
+
+    auto n = onDialog("New Column Settings", [](const std::string& top) {
+        setText(top + ".rows.r0.name", "half");
+        setText(top + ".rows.r0.first", "age");
+        setText(top + ".rows.r0.op", "/");
+        setText(top + ".rows.r0.operand", "2");
+        invoke(button(top, "OK"));
+    });
+    f.w.press(f.w.buttonLabelled("New Column"));
+    ASSERT_TRUE(n->seen);
+    EXPECT_TRUE(heads(f.w.statusText(), "New column added, name:half")) << f.w.statusText();
+    EXPECT_EQ(f.eval(A, "list(f['half'])"), "[12.5, 17.5, 22.5]");
+
+    auto e = onDialog("Edit Row", [](const std::string& top) {
+        setText(top + ".canvas.frame.first.ln", "10");
+        invoke(button(top, "Load Row"));
+        setText(top + ".canvas.frame.lines1.b0.v0", "广州");
+        invoke(button(top, "Add or Update"));
+    });
+    f.w.press(f.w.buttonLabelled("Edit Row"));
+    ASSERT_TRUE(e->seen);
+    EXPECT_TRUE(heads(f.w.statusText(), "Row edited, index:10")) << f.w.statusText();
+    EXPECT_EQ(f.eval(A, "f.loc[10, 'city']"), "广州");
+
+    f.w.tick("city");
+    auto r2 = onDialog("Rename Columns", [](const std::string& top) {
+        setText(widgets(top, "Entry").front(), "town");
+        invoke(button(top, "OK"));
+    });
+    f.w.press(f.w.buttonLabelled("Rename Cols"));
+    ASSERT_TRUE(r2->seen);
+    EXPECT_TRUE(heads(f.w.statusText(), "Columns renamed:{'city': 'town'}")) << f.w.statusText();
+    EXPECT_EQ(f.w.columnsShown().front(), "town");
 }
