@@ -12,6 +12,8 @@
 // own:
 //   open V     from_csv with a 200 MB memory limit, vs pandas.read_csv
 //   page       the rows 1,000,000 to 1,000,020 as a pandas frame (goal 50 ms)
+//   isin       the rows whose id is in a list of 100,000 ids, counted, and
+//              their first page (rows in the frame's order), vs pandas
 //   convert    from_csv(convert=True) writing the converted copy; then, in a
 //              fresh process, reopening the copy and showing a page (goal 0.3 s)
 //   build/bench/bench_duckframe --make PATH MB    only writes such a file
@@ -90,6 +92,14 @@ long long makeCsv(const std::string& path, long long bytes) {
 
 // ---- the child processes ----
 
+// The same in both engines: a list of 100,000 ids, the rows holding them
+// counted, their first page, and whether that page is in the frame's order.
+const char* kIsin =
+    "ids = list(range(0, 2 * len(df), 17))[:100000]\n"
+    "hit = df[df['id'].isin(ids)]\n"
+    "first = list(hit[:20].to_pandas_df()['id']) if hasattr(hit, 'to_pandas_df') else list(hit[:20]['id'])\n"
+    "hits = '%d, first page in order: %s' % (len(hit), first == sorted(first))\n";
+
 int childPandas(const std::string& csv) {
     pyhost::start();
     py::dict g;
@@ -103,6 +113,9 @@ int childPandas(const std::string& csv) {
     t0 = benchutil::now();
     pyhost::run("page = df.iloc[1000000:1000020]; str(page)", "exec", g, g);
     std::printf("page=%.4f\n", benchutil::now() - t0);
+    t0 = benchutil::now();
+    pyhost::run(kIsin, "exec", g, g);
+    std::printf("isin=%.3f\nhits=%s\n", benchutil::now() - t0, pyhost::str(pyhost::run("hits", "eval", g, g)).c_str());
     return 0;
 }
 
@@ -136,6 +149,9 @@ int childDuck(const std::string& csv, const std::string& limit, bool convert, bo
     double p0 = benchutil::now();
     pyhost::run("text = str(df)", "exec", g, g);
     std::printf("print=%.4f\n", benchutil::now() - p0);
+    p0 = benchutil::now();
+    pyhost::run(kIsin, "exec", g, g);
+    std::printf("isin=%.3f\nhits=%s\n", benchutil::now() - p0, pyhost::str(pyhost::run("hits", "eval", g, g)).c_str());
     return 0;
 }
 
@@ -177,6 +193,9 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s\n", "page at the middle (V)", v["page_mid"].c_str());
     std::printf("%-34s %10s\n", "page at the end (V)", v["page_end"].c_str());
     std::printf("%-34s %10s\n", "printed form (V)", v["print"].c_str());
+    std::printf("%-34s %10s\n", "isin of 100,000 ids (pandas)", p["isin"].c_str());
+    std::printf("%-34s %10s\n", "isin of 100,000 ids (V)", v["isin"].c_str());
+    std::printf("isin hits: pandas %s; V %s\n", p["hits"].c_str(), v["hits"].c_str());
     std::printf("rows: pandas %s, V %s\n", p["rows"].c_str(), v["rows"].c_str());
     fs::remove(csv + ".duckdb");
     fs::remove(csv);

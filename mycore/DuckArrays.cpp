@@ -71,6 +71,9 @@ struct TextHash {
 struct TextCache {
     static constexpr size_t kMax = 1 << 16;
     std::unordered_map<std::string, PyObject*, TextHash, std::equal_to<>> made;
+    int64_t hits = 0, misses = 0;
+    // Once full, a column whose texts are mostly new is no longer looked up.
+    bool worthLooking() const { return made.size() < kMax || hits >= misses; }
 };
 
 // One column being filled.
@@ -129,11 +132,13 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
         for (idx_t c = 0; c < n; ++c) {
             Target& t = targets[c];
             const void* src = chunk->data<char>(c);
+            const uint64_t* validity = chunk->validity(c);
+            auto isNull = [validity](int64_t r) { return validity && !((validity[r >> 6] >> (r & 63)) & 1); };
             if (t.word->dtype) {
                 std::memcpy(t.data + at * static_cast<int64_t>(t.word->width), src,
                             static_cast<size_t>(size) * t.word->width);
                 for (int64_t r = 0; r < size; ++r) {
-                    if (!chunk->isNull(c, static_cast<idx_t>(r))) continue;
+                    if (!isNull(r)) continue;
                     markMissing(t, rows, at + r);
                     if (t.word->type == DUCKDB_TYPE_DOUBLE)
                         reinterpret_cast<double*>(t.data)[at + r] = NAN;
@@ -148,7 +153,7 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
             auto* strings = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(src));
             const bool text = t.word->type == DUCKDB_TYPE_VARCHAR;
             for (int64_t r = 0; r < size; ++r) {
-                if (chunk->isNull(c, static_cast<idx_t>(r))) {
+                if (isNull(r)) {
                     markMissing(t, rows, at + r);
                     continue;
                 }
@@ -160,11 +165,16 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
                     continue;
                 }
                 const std::string_view key(p, static_cast<size_t>(len));
-                auto found = t.cache.made.find(key);
-                if (found != t.cache.made.end()) {
-                    Py_INCREF(found->second);
-                    putObject(cells, at + r, found->second);
-                    continue;
+                const bool look = t.cache.worthLooking();
+                if (look) {
+                    auto found = t.cache.made.find(key);
+                    if (found != t.cache.made.end()) {
+                        ++t.cache.hits;
+                        Py_INCREF(found->second);
+                        putObject(cells, at + r, found->second);
+                        continue;
+                    }
+                    ++t.cache.misses;
                 }
                 PyObject* made = PyUnicode_DecodeUTF8(p, len, "replace");
                 putObject(cells, at + r, made);

@@ -4,6 +4,9 @@
 // does, so that a condition never drops or keeps a row by accident.
 #include <pybind11/stl.h>
 
+#include <charconv>
+#include <cmath>
+
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckFrameModule.h"
 #include "mycore/DuckPandas.h"
@@ -210,29 +213,53 @@ void bindExpression(py::module_& m, py::module_& expression) {
                            e.label + ".fillna(" + o.label + ")");
         })
         .def("isin", [](PyExpr& e, const py::iterable& values) {
-            std::vector<Operand> items;
-            for (auto v : values) items.push_back(operand(e, v));
-            if (items.empty()) return derived(e, "false", {}, e.label + ".isin([])");
-            // DuckDB runs a longer list after IN as a join, whose rows come
-            // in any order when several threads read: a short list is written
-            // as comparisons, which keep the rows' order.
+            std::vector<py::object> all;
+            for (auto v : values) all.push_back(py::reinterpret_borrow<py::object>(v));
+            if (all.empty()) return derived(e, "false", {}, e.label + ".isin([])");
+            // A short list is written as comparisons. DuckDB runs a longer
+            // list as a join, whose rows come in any order when several
+            // threads read; its numbers and texts travel as bound lists
+            // (numbers as their exact text, cast back), and frames reading
+            // such a test order their rows by position.
             constexpr size_t kCompared = 256;
             std::string test;
             DuckParams p;
-            if (items.size() <= kCompared) {
-                for (const auto& item : items) {
-                    test += (test.empty() ? "(" : " OR ") + e.expr.sql + " = " + item.sql;
-                    p = join(join(p, e.expr.params), item.params);
-                }
-                test += ")";
+            auto compare = [&](const Operand& item) {
+                test += (test.empty() ? "(" : " OR ") + e.expr.sql + " = " + item.sql;
+                p = join(join(p, e.expr.params), item.params);
+            };
+            if (all.size() <= kCompared) {
+                for (const auto& v : all) compare(operand(e, v));
             } else {
-                p = e.expr.params;
-                for (const auto& item : items) {
-                    test += (test.empty() ? e.expr.sql + " IN (" : ", ") + item.sql;
-                    p = join(p, item.params);
+                DuckTextList whole, real, text;
+                for (const auto& v : all) {
+                    auto s = py::isinstance<PyExpr>(v) ? std::nullopt : scalar(v);
+                    if (s && std::holds_alternative<int64_t>(*s)) {
+                        whole.push_back(std::to_string(std::get<int64_t>(*s)));
+                    } else if (s && std::holds_alternative<double>(*s)) {
+                        double d = std::get<double>(*s);
+                        char buf[64];
+                        auto r = std::to_chars(buf, buf + sizeof buf, d);  // the shortest exact text
+                        real.push_back(std::isnan(d) ? "nan" : std::isinf(d) ? (d > 0 ? "inf" : "-inf")
+                                                                            : std::string(buf, r.ptr));
+                    } else if (s && std::holds_alternative<std::string>(*s)) {
+                        text.push_back(std::get<std::string>(*s));
+                    } else {
+                        compare(operand(e, v));
+                    }
                 }
-                test += ")";
+                auto listed = [&](DuckTextList& list, const char* type) {
+                    if (list.empty()) return;
+                    test += (test.empty() ? "(" : " OR ") +
+                            duckInListSql(e.expr.sql, std::string("CAST(CAST(? AS VARCHAR[]) AS ") + type + "[])");
+                    p = join(p, e.expr.params);
+                    p.push_back(std::move(list));
+                };
+                listed(whole, "BIGINT");
+                listed(real, "DOUBLE");
+                listed(text, "VARCHAR");
             }
+            test += ")";
             return derived(e, "coalesce(" + test + ", false)", p, e.label + ".isin(...)");
         })
         .def("dropna", [](PyExpr& e) {

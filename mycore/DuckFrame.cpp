@@ -82,6 +82,14 @@ std::string fromWhere(const DuckRowSet& rs, DuckParams& params) {
     return sql;
 }
 
+constexpr const char* kInList = " IN (SELECT unnest(";
+
+// " ORDER BY rowid" when a statement reading a row set uses a test of
+// duckInListSql (rows in any order otherwise), else nothing.
+std::string rowOrder(const std::string& sql) {
+    return sql.find(kInList) == std::string::npos ? "" : " ORDER BY rowid";
+}
+
 // Runs CREATE TABLE <new> AS <select> and answers the owned table.
 std::shared_ptr<DuckTable> createTable(const std::string& select, const DuckParams& params) {
     std::string name = duckNewTableName();
@@ -98,6 +106,10 @@ std::string joinKind(const std::string& how) {
 }
 
 }  // namespace
+
+std::string duckInListSql(const std::string& value, const std::string& list) {
+    return "(" + value + kInList + list + ")))";
+}
 
 std::string duckTypeName(duckdb_type t) {
     switch (t) {
@@ -194,7 +206,8 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
     }
     if (position) sql += std::string(n ? ", " : "") + "rowid AS __zerav_pos";
     if (n == 0 && !position) sql += "NULL AS c0";
-    return sql + fromWhere(*rows_, params);
+    sql += fromWhere(*rows_, params);
+    return sql + rowOrder(sql);
 }
 
 namespace {
@@ -360,6 +373,7 @@ DuckFrame DuckFrame::concat(const std::vector<DuckFrame>& frames) {
             }
         }
         sql += fromWhere(*f.rowSet(), params);
+        sql += rowOrder(sql);
         // one insert after the other: the rows keep the frames' order
         db().execute("INSERT INTO " + sqlIdent(tableName) + " " + sql, params);
         }
@@ -553,5 +567,6 @@ void DuckFrame::copyTo(const std::string& path, const std::string& options, bool
     }
     if (columns_.empty() && !withIndex) throw DuckError("a frame without columns cannot be written");
     sql += fromWhere(*rows_, params);
+    sql += rowOrder(sql);
     db().execute("COPY (" + sql + ") TO " + sqlString(path) + " (" + options + ")", params);
 }

@@ -50,6 +50,12 @@ std::string duckTypeName(duckdb_type type);
 bool duckIsNumeric(duckdb_type type);
 bool duckIsInteger(duckdb_type type);
 
+// Whether `value` is in the list `list` (an SQL expression of a list type).
+// DuckDB runs this as a join, whose rows come in any order when several
+// threads read: frames whose rows or columns use it order their rows by
+// position when they are read.
+std::string duckInListSql(const std::string& value, const std::string& list);
+
 class DuckFrame {
 public:
     // Every column of the table, in order, named `names` (the table's own

@@ -190,16 +190,29 @@ py::object read(const std::string& path, const py::object& header, const std::st
         auto valueOf = [&](const std::string& c) {
             return "(" + c + " IS NOT NULL AND NOT (strlen(" + c + ") <= " + std::to_string(longest) + " AND list_contains(" + na + ", " + c + ")))";
         };
-        std::string stats = "SELECT count(*)";
+        // Each test once per field (in an inner projection), counted outside.
+        std::string stats = "SELECT count(*)", tests;
         for (size_t i = 0; i < columns; ++i) {
-            const std::string c = "c" + std::to_string(i), value = valueOf(c);
-            stats += ", count(*) FILTER (WHERE " + value + ")";
-            stats += ", count(*) FILTER (WHERE " + value + " AND TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL)";
-            stats += ", count(*) FILTER (WHERE list_contains(" + std::string(kFlagWords) + ", " + c + "))";
+            const std::string c = "c" + std::to_string(i), k = std::to_string(i);
+            const std::string castable = "TRY_CAST(" + c + " AS DOUBLE) IS NOT NULL";
+            tests += (i ? ", " : "") + valueOf(c) + " AS v" + k;
+            tests += ", " + castable + " AS d" + k;
+            tests += ", list_contains(" + std::string(kFlagWords) + ", " + c + ") AS f" + k;
+            // fields written as DuckDB writes their number (plain digits with no
+            // leading zeros, or a short decimal without exponent) need no pattern:
+            // pandas reads them as the same whole number or number
+            tests += ", CASE WHEN " + castable + " THEN CAST(TRY_CAST(" + c + " AS BIGINT) AS VARCHAR) = " + c +
+                     " END AS w" + k;
+            tests += ", CASE WHEN " + castable + " THEN strlen(" + c + ") <= 16 AND contains(" + c +
+                     ", '.') AND NOT contains(" + c + ", 'e') AND NOT contains(" + c + ", 'n') AND CAST(TRY_CAST(" + c +
+                     " AS DOUBLE) AS VARCHAR) = " + c + " END AS r" + k;
+            tests += ", strlen(" + c + ") <= 15 AS s" + k;
+            for (const std::string& t : {"v" + k, "v" + k + " AND d" + k, "f" + k, "w" + k, "(w" + k + " AND s" + k + ") OR r" + k})
+                stats += ", count(*) FILTER (WHERE " + t + ")";
         }
         DuckParams p;
         const std::string from = readCall(in.path, sep, named, columns, p);
-        std::vector<DuckValue> counts = db().query(stats + " FROM " + from, p).all().at(0);
+        std::vector<DuckValue> counts = db().query(stats + " FROM (SELECT " + tests + " FROM " + from + ")", p).all().at(0);
         auto at = [&](size_t k) { return std::get<int64_t>(counts.at(k)); };
         const int64_t rows = at(0);
         if (rows == 0) {
@@ -209,10 +222,14 @@ py::object read(const std::string& path, const py::object& header, const std::st
         std::vector<Kind> kinds(columns, Kind::Text);
         std::vector<size_t> numeric;
         bool numbersInText = false;
+        constexpr size_t kCounts = 5;
         for (size_t i = 0; i < columns; ++i) {
-            const int64_t values = at(1 + i * 3), castable = at(2 + i * 3), flags = at(3 + i * 3);
+            const int64_t values = at(1 + i * kCounts), castable = at(2 + i * kCounts), flags = at(3 + i * kCounts);
+            const int64_t plainWhole = at(4 + i * kCounts), plainNumber = at(5 + i * kCounts);
             if (values == 0) kinds[i] = Kind::Number;
             else if (flags == values) kinds[i] = values == rows ? Kind::Flag : Kind::FlagObject;
+            else if (plainWhole == values && values == rows) kinds[i] = Kind::Whole;
+            else if (plainNumber == values) kinds[i] = Kind::Number;
             else if (castable == values) numeric.push_back(i);
             else numbersInText = numbersInText || castable > 0 || flags > 0;
         }
@@ -234,7 +251,7 @@ py::object read(const std::string& path, const py::object& header, const std::st
             std::vector<DuckValue> found = db().query(exact + " FROM " + fromExact, pe).all().at(0);
             for (size_t k = 0; k < numeric.size(); ++k) {
                 const size_t i = numeric[k];
-                const int64_t values = at(1 + i * 3);
+                const int64_t values = at(1 + i * kCounts);
                 auto get = [&](size_t j) { return std::get<int64_t>(found.at(1 + k * 4 + j)); };
                 const int64_t whole = get(0), number = get(1), safe = get(2), tooLarge = get(3);
                 if (whole == values && values == rows) {

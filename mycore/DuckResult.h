@@ -40,6 +40,11 @@ public:
 
     idx_t size() const { return duckdb_data_chunk_get_size(chunk_); }
     bool isNull(idx_t col, idx_t row) const;
+    // The column's validity bits (bit r of word r / 64 set: row r has a
+    // value), or null when every row has one.
+    const uint64_t* validity(idx_t col) const {
+        return duckdb_vector_get_validity(duckdb_data_chunk_get_vector(chunk_, col));
+    }
     // The raw column data, laid out as DuckDB's physical type of the column.
     template <typename T>
     const T* data(idx_t col) const {

@@ -215,9 +215,36 @@ TEST_F(Frame, RowsKeepTheirOrderWhereverTheWorkRunsInParallel) {
     run("big = vaex.from_pandas(pd.DataFrame({'n': range(2000000), 'w': ['a', 'b', 'c', 'd'] * 500000}))");
     for (const char* code : {"big[big['n'].isin(list(range(0, 2000000, 9000)))]",
                              "big[big['w'].isin(['a', 'c', 'x1', 'x2', 'x3', 'x4', 'x5', 'x6'])]",
-                             "big[big['n'] % 5 == 1]"}) {
+                             "big[big['n'] % 5 == 1]",
+                             // lists longer than the ones written out as comparisons
+                             "big[big['n'].isin(list(range(0, 2000000, 5000)))]",
+                             "big[big['n'].isin(list(range(0, 2000000, 20)))]",
+                             "big[big['n'].isin([float(v) for v in range(3, 2000000, 6000)])]",
+                             "big[big['w'].isin(['a', 'c'] + ['x%d' % i for i in range(300)])]",
+                             "big[big['w'].isin(['a'] + ['x%d' % i for i in range(300)])][1000:1010]",
+                             "big[big['n'].isin(list(range(0, 2000000, 5000))) & (big['w'] == 'a')]"}) {
         SCOPED_TRACE(code);
         run(std::string("got = ") + code + "['n'].tolist()");
         EXPECT_TRUE(py("len(got) > 0 and got == sorted(got)").cast<bool>());
+    }
+    // a long test as a column, read whole and written out
+    run("big['hit'] = big['n'].isin(list(range(0, 2000000, 7000)))");
+    EXPECT_EQ(str("[i for i, h in enumerate(big['hit'].tolist()) if h] == list(range(0, 2000000, 7000))"), "True");
+}
+
+TEST_F(Frame, IsinAnswersAsPandasWhateverTheListsLength) {
+    // short lists are compared one by one, long ones travel as bound lists:
+    // both answer as pandas does, missing values included
+    run("p = pd.DataFrame({'n': [1, 2, 3, 40], 'x': [1.5, 2.0, float('nan'), 1e300],"
+        " 'w': ['a', \"it's\", None, 'd']}); v = vaex.from_pandas(p)");
+    run("pad = list(range(1000, 1300))");
+    for (const char* c : {"'n', [2, 40]", "'n', [2, 40] + pad", "'n', [2.0, 3.5] + pad", "'n', [None, 3] + pad",
+                          "'x', [2, 1.5] + pad", "'x', [1e300, 0.1] + pad", "'w', ['a', \"it's\"]",
+                          "'w', ['a', \"it's\", \"'); DROP TABLE x; --\"] + ['z%d' % i for i in range(300)]"}) {
+        SCOPED_TRACE(c);
+        run(std::string("col, values = ") + c);
+        EXPECT_EQ(str("v[col].isin(values).tolist() == p[col].isin(values).tolist() or "
+                      "(v[col].isin(values).tolist(), p[col].isin(values).tolist())"),
+                  "True");
     }
 }
