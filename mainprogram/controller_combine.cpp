@@ -35,7 +35,7 @@ std::string answerText(const std::optional<ConcatRequest>& r) {
     return r ? "[" + printedNames(r->filenames) + ", " + std::to_string(r->axis) + "]" : "[]";
 }
 std::string answerText(const std::optional<MergeRequest>& r) {
-    return r ? "[" + printedNames(r->filenames) + ", " + printedNames(r->keys) + ", " + printed(ParamValue(r->how)) +
+    return r ? "[" + printedNames(r->filenames) + ", " + printed(r->keys) + ", " + printed(ParamValue(r->how)) +
                        "]"
              : "[]";
 }

@@ -17,6 +17,7 @@
 #include "mycore/filestage.h"
 #include "mycore/filetypes.h"
 #include "mycore/CsvPandas_formats.h"
+#include "mycore/piecenames.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/pytext.h"
@@ -201,56 +202,6 @@ void writeStaged(const Writer& writer, WriteTarget t) {
     writer.write(t);
     batch.commit();
 }
-
-// The file-name part made from a key value: characters that separate folders
-// or are not allowed in file names on common systems become "_", and the name
-// is kept short enough for the file system.
-std::string safeNamePart(const std::string& text, std::size_t maxBytes) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool bad = c < 0x20 || c == 0x7F ||
-                   std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
-        out += bad ? '_' : static_cast<char>(c);
-    }
-    if (out.size() > maxBytes) {
-        std::size_t n = maxBytes;
-        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;  // whole characters only
-        out.resize(n);
-    }
-    return out;
-}
-
-// Names of the files one cut save writes, each unique and in the stem's folder.
-class PieceNames {
-public:
-    PieceNames(const std::string& stem, const std::string& ext) : stem_(stem), ext_(ext) {
-        folder_ = fs::path(stem).parent_path();
-        base_ = fs::path(stem).filename().string();
-    }
-    std::string byKey(const std::string& keyText) {
-        // Room for the temporary file's marks and a counter within 255 bytes.
-        const std::size_t fixed = base_.size() + 2 + ext_.size() + 12 + 8;
-        const std::size_t room = fixed < 255 ? 255 - fixed : 1;
-        const std::string part = safeNamePart(keyText, std::max<std::size_t>(room, 1));
-        std::string candidate = part;
-        for (int n = 2; used_.count(name(candidate)); ++n) candidate = part + "_" + std::to_string(n);
-        return take(name(candidate));
-    }
-    std::string byNumber(long long i) { return take(name(std::to_string(i))); }
-
-private:
-    std::string name(const std::string& part) const { return stem_ + "_" + part + "." + ext_; }
-    std::string take(const std::string& path) {
-        if (fs::path(path).parent_path() != folder_)
-            throw std::runtime_error("a piece would be written outside the chosen folder: " + path);
-        used_.insert(path);
-        return path;
-    }
-    std::string stem_, ext_, base_;
-    fs::path folder_;
-    std::set<std::string> used_;
-};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "mycore/DuckFrameModule.h"
 #include "mycore/DuckPandas.h"
 #include "mycore/filestage.h"
+#include "mycore/piecenames.h"
 #include "myutil/log.h"
 #include "myutil/pytext.h"
 
@@ -50,53 +51,6 @@ void writeWorkbook(const py::object& df, const std::string& tmp, const std::stri
     pyhost::helperModule("save_helpers")
         .attr("to_excel_file")(pdf, tmp, ext == "xls" ? "xlwt" : "openpyxl", truth(header), truth(index), whereText);
 }
-
-// The file-name part made from a key value: characters that separate folders
-// or that common file systems refuse become "_", cut to whole characters
-// within maxBytes.
-std::string safeNamePart(const std::string& text, std::size_t maxBytes) {
-    std::string out;
-    for (unsigned char c : text) {
-        bool bad = c < 0x20 || c == 0x7F ||
-                   std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
-        out += bad ? '_' : static_cast<char>(c);
-    }
-    if (out.size() > maxBytes) {
-        std::size_t n = maxBytes;
-        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
-        out.resize(n);
-    }
-    return out;
-}
-
-// Names of the files one cut save writes: each in the chosen folder, none twice.
-class PieceNames {
-public:
-    PieceNames(std::string stem, std::string ext) : stem_(std::move(stem)), ext_(std::move(ext)) {
-        folder_ = fs::path(stem_).parent_path();
-        base_ = fs::path(stem_).filename().string();
-    }
-    std::string byKey(const std::string& keyText) {
-        const std::size_t fixed = base_.size() + 2 + ext_.size() + 20;
-        const std::string part = safeNamePart(keyText, fixed < 255 ? 255 - fixed : 1);
-        std::string candidate = part;
-        for (int n = 2; used_.count(name(candidate)); ++n) candidate = part + "_" + std::to_string(n);
-        return take(name(candidate));
-    }
-    std::string byNumber(long long i) { return take(name(std::to_string(i))); }
-
-private:
-    std::string name(const std::string& part) const { return stem_ + "_" + part + "." + ext_; }
-    std::string take(const std::string& path) {
-        if (fs::path(path).parent_path() != folder_)
-            throw std::runtime_error("a piece would be written outside the chosen folder: " + path);
-        used_.insert(path);
-        return path;
-    }
-    std::string stem_, ext_, base_;
-    fs::path folder_;
-    std::set<std::string> used_;
-};
 
 // The distinct values of the key column, missing values last, each with
 // the rows that hold it (missing: the rows without a value).

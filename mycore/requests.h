@@ -113,11 +113,12 @@ struct ConcatRequest {
 
 // Merging frames (the merge dialog, and the two-key merge dialog with one key
 // on each side): the main frame then the frames merged into it, the key
-// columns' texts, the join kind ("left", "inner", "outer"). params() is the map
-// of the engine's merge: {keys, how}.
+// columns' labels themselves (a numbered column of a file read without a row of
+// field names stays the number 0, never the text '0'), the join kind ("left",
+// "inner", "outer"). params() is the map of the engine's merge: {keys, how}.
 struct MergeRequest {
     std::vector<std::string> filenames;
-    std::vector<std::string> keys;
+    ColumnLabels keys;
     std::string how = "left";
     ParamMap params() const;
 };

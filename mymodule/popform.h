@@ -28,6 +28,23 @@ inline std::string label(const std::string& path, const std::string& text, int w
     return path;
 }
 
+// A frame at path packed at the top (fill x, pady 5) holding two halves,
+// path.l and path.r, packed side by side from the left; with expand they share
+// the row's width. Answers path.
+inline std::string halvesRow(const std::string& path, bool expand) {
+    auto& t = tk::Interp::get();
+    t.call({"frame", path});
+    t.call({"pack", path, "-fill", "x", "-pady", 5});
+    for (const char* half : {".l", ".r"}) {
+        t.call({"frame", path + half});
+        if (expand)
+            t.call({"pack", path + half, "-side", "left", "-fill", "x", "-expand", 1});
+        else
+            t.call({"pack", path + half, "-side", "left"});
+    }
+    return path;
+}
+
 // The text a combo box or entry holds, as typed.
 inline std::string text(const std::string& path) { return tk::Interp::get().call({path, "get"}); }
 

@@ -16,10 +16,12 @@ const char* const kPW = "Pop_Window";
 const int kMergeListWidth = 15;
 const int kTwoKeyListWidth = 16;
 
-std::vector<std::string> namesAt(const std::string& listbox, const std::vector<std::string>& names) {
-    std::vector<std::string> out;
+// The items behind the selected lines of a list box, top to bottom.
+template <class T>
+std::vector<T> itemsAt(const std::string& listbox, const std::vector<T>& items) {
+    std::vector<T> out;
     for (int p : popwin::selectedPositions(listbox))
-        if (p >= 0 && static_cast<size_t>(p) < names.size()) out.push_back(names[static_cast<size_t>(p)]);
+        if (p >= 0 && static_cast<size_t>(p) < items.size()) out.push_back(items[static_cast<size_t>(p)]);
     return out;
 }
 
@@ -44,22 +46,18 @@ void FramesDialog::fillFrames(const std::string& listbox) const {
 }
 
 void FramesDialog::fillKeys(const std::string& listbox, const ColumnLabels& keys) {
-    auto& texts = keyTexts_[listbox];
-    texts.clear();
+    keyLabels_[listbox] = keys;
     tcl().call({listbox, "delete", 0, "end"});
-    for (const auto& k : keys) {
-        texts.push_back(k.text());
-        tcl().call({listbox, "insert", "end", displaytext::shorten(texts.back())});
-    }
+    for (const auto& k : keys) tcl().call({listbox, "insert", "end", displaytext::shorten(k.text())});
 }
 
-std::vector<std::string> FramesDialog::pickedKeys(const std::string& listbox) const {
-    auto it = keyTexts_.find(listbox);
-    return it == keyTexts_.end() ? std::vector<std::string>{} : namesAt(listbox, it->second);
+ColumnLabels FramesDialog::pickedKeys(const std::string& listbox) const {
+    auto it = keyLabels_.find(listbox);
+    return it == keyLabels_.end() ? ColumnLabels{} : itemsAt(listbox, it->second);
 }
 
 std::vector<std::string> FramesDialog::getListFilenames(const std::string& ListboxObject) const {
-    return namesAt(ListboxObject, FilenamesinRoot);
+    return itemsAt(ListboxObject, FilenamesinRoot);
 }
 
 std::vector<std::string> FramesDialog::pickedFrames(const std::string& mainList,
@@ -217,7 +215,7 @@ ColumnLabels MultiFilesDialog::getSameKeys(const std::vector<ColumnLabels>& l) {
     return same;
 }
 
-std::vector<std::string> MultiFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
+ColumnLabels MultiFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
     return pickedKeys(ListboxObject);
 }
 
@@ -305,7 +303,7 @@ void VaexFilesDialog::pickFrame(const std::string& framesBox, const std::string&
 void VaexFilesDialog::f1_ListBoxClick() { pickFrame(mainFile, f1_mergeKeys); }
 void VaexFilesDialog::f2_ListBoxClick() { pickFrame(mergeFiles, f2_mergeKeys); }
 
-std::vector<std::string> VaexFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
+ColumnLabels VaexFilesDialog::getSelectedKeys(const std::string& ListboxObject) const {
     return pickedKeys(ListboxObject);
 }
 
@@ -314,7 +312,7 @@ void VaexFilesDialog::refreshKeysWindow(const std::string& which, const ColumnLa
 }
 
 void VaexFilesDialog::ok() {
-    std::vector<std::string> k1 = getSelectedKeys(f1_mergeKeys), k2 = getSelectedKeys(f2_mergeKeys);
+    const ColumnLabels k1 = getSelectedKeys(f1_mergeKeys), k2 = getSelectedKeys(f2_mergeKeys);
     // Both sides need a key; until then OK does nothing and the window stays open.
     if (k1.empty() || k2.empty()) throw std::runtime_error("two-key merge: pick a key column on both sides");
     MergeRequest request;

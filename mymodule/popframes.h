@@ -36,8 +36,8 @@ protected:
     void fillFrames(const std::string& listbox) const;
     // A key list box, one line per key (its text); replaces the lines.
     void fillKeys(const std::string& listbox, const ColumnLabels& keys);
-    // The printed forms of the keys of the selected lines of a key list box, top to bottom.
-    std::vector<std::string> pickedKeys(const std::string& listbox) const;
+    // The labels behind the selected lines of a key list box, top to bottom.
+    ColumnLabels pickedKeys(const std::string& listbox) const;
     // The picked frames of the main list, then those of the merged list.
     std::vector<std::string> pickedFrames(const std::string& mainList, const std::string& mergedList) const;
     // One radio button per join kind (value, default text) in parent, each
@@ -48,8 +48,8 @@ protected:
     void okCancelAtRight(const std::string& row);
 
 private:
-    // per key list box: the full text behind each line
-    std::map<std::string, std::vector<std::string>> keyTexts_;
+    // per key list box: the label behind each line
+    std::map<std::string, ColumnLabels> keyLabels_;
 };
 
 // Concatenate. result: nothing until OK, then the names in list order and the
@@ -82,7 +82,7 @@ public:
     // narrowed by each later one; labels compare as the interpreter's ==.
     static ColumnLabels getSameKeys(const std::vector<ColumnLabels>& l);
     // The keys of the selected lines of the key list, top to bottom.
-    std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
+    ColumnLabels getSelectedKeys(const std::string& ListboxObject) const;
     void refreshKeysWindow(const ColumnLabels& keyslist);
     void ok() override;
 
@@ -103,7 +103,7 @@ public:
     void setup_UI() override;
     void f1_ListBoxClick();
     void f2_ListBoxClick();
-    std::vector<std::string> getSelectedKeys(const std::string& ListboxObject) const;
+    ColumnLabels getSelectedKeys(const std::string& ListboxObject) const;
     void refreshKeysWindow(const std::string& which, const ColumnLabels& keyslist);
     void ok() override;
 

@@ -50,13 +50,7 @@ void newColumnSetting::setup_UI() {
              "说明：可以使用源表的列数据，也可以手动填写字符串或数值（字符串填写需增加英文引号，如'字符串'，数值则不需加引号，如6.8）"));
     t.call({note, "configure", "-foreground", "red", "-wraplength", 800});
     t.call({"pack", note, "-padx", 3});
-    const std::string buttons = top + ".buttons";
-    t.call({"frame", buttons});
-    t.call({"pack", buttons, "-fill", "x", "-pady", 5});
-    for (const char* half : {".l", ".r"}) {
-        t.call({"frame", buttons + half});
-        t.call({"pack", buttons + half, "-side", "left", "-fill", "x", "-expand", 1});
-    }
+    const std::string buttons = popform::halvesRow(top + ".buttons", true);
     cancel_button = button(buttons + ".l.b", word("Pop_Window", "cancel_hint", "取消"), [this] { no(); });
     ok_button = button(buttons + ".r.b", word("Pop_Window", "ok_hint", "确定"), [this] { ok(); });
     t.call({"pack", cancel_button, "-padx", 5});
@@ -64,9 +58,7 @@ void newColumnSetting::setup_UI() {
     add(0);
     // As wide as its first row at least: the boxes of a row are wider than
     // 850 pixels in some fonts, and the last one would open out of sight.
-    t.call({"update", "idletasks"});
-    const int wanted = static_cast<int>(t.callObj({"winfo", "reqwidth", top}).toInt());
-    if (wanted > 850) center_window(top, wanted, 600);
+    widenToContent(top, 850, 600);
 }
 
 void newColumnSetting::add(int l) {

@@ -272,9 +272,7 @@ void PatternDialog::setup_UI() {
     // The row's widths are in characters: with this display's fonts the row
     // may be wider than the window, which would hide its last boxes (the
     // separator, the result kind). The window then takes the row's width.
-    t.call({"update", "idletasks"});
-    const int needed = static_cast<int>(t.callObj({"winfo", "reqwidth", row2}).toInt());
-    if (needed > w.width) center_window(window(), needed, 500);
+    widenToContent(row2, w.width, 500);
 
     jump_button = child(row3, "jump");
     t.call({"button", jump_button, "-text",

@@ -21,19 +21,7 @@ void retypeColumnsSetting::setup_UI() {
     center_window(window(), 420, 250);
     auto& t = tcl();
     const std::string top = window();
-    auto twoParts = [&](const std::string& name, bool expand) {
-        const std::string row = top + "." + name;
-        t.call({"frame", row});
-        t.call({"pack", row, "-fill", "x", "-pady", 5});
-        for (const char* half : {".l", ".r"}) {
-            t.call({"frame", row + half});
-            if (expand)
-                t.call({"pack", row + half, "-side", "left", "-fill", "x", "-expand", 1});
-            else
-                t.call({"pack", row + half, "-side", "left"});
-        }
-        return row;
-    };
+    auto twoParts = [&](const std::string& name, bool expand) { return popform::halvesRow(top + "." + name, expand); };
     const std::string head = twoParts("head", false);
     t.call({"pack", popform::label(head + ".l.t", word("Pop_Window", "retype_column", "列名"), 20)});
     t.call({"pack", popform::label(head + ".r.t", word("Pop_Window", "retype_column_new", "新类型"))});

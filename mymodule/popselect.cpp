@@ -47,13 +47,7 @@ void selectRecordsSetting::setup_UI() {
     add_button = button(addBand + ".b", word("Pop_Window", "select_add", "增加条件"), [this] { add(); });
     t.call({add_button, "configure", "-width", 15});
     t.call({"pack", add_button});
-    const std::string buttons = top + ".buttons";
-    t.call({"frame", buttons});
-    t.call({"pack", buttons, "-fill", "x", "-pady", 5});
-    for (const char* half : {".l", ".r"}) {
-        t.call({"frame", buttons + half});
-        t.call({"pack", buttons + half, "-side", "left", "-fill", "x", "-expand", 1});
-    }
+    const std::string buttons = popform::halvesRow(top + ".buttons", true);
     cancel_button = button(buttons + ".l.b", word("Pop_Window", "cancel_hint", "取消"), [this] { no(); });
     ok_button = button(buttons + ".r.b", word("Pop_Window", "ok_hint", "确定"), [this] { ok(); });
     t.call({"pack", cancel_button, "-padx", 5});
@@ -61,9 +55,7 @@ void selectRecordsSetting::setup_UI() {
     add(0);
     // As wide as its first row at least: the boxes of a row are wider than
     // 650 pixels in some fonts, and the last one would open out of sight.
-    t.call({"update", "idletasks"});
-    const int wanted = static_cast<int>(t.callObj({"winfo", "reqwidth", top}).toInt());
-    if (wanted > 650) center_window(top, wanted, 300);
+    widenToContent(top, 650, 300);
 }
 
 void selectRecordsSetting::add(int l) {

@@ -45,6 +45,12 @@ void basePopWindow::jump_to_regex_zerav() {
     if (root) root->jumpRegexServer();
 }
 
+void basePopWindow::widenToContent(const std::string& measured, int width, int height) {
+    tcl().call({"update", "idletasks"});
+    const int wanted = static_cast<int>(tcl().callObj({"winfo", "reqwidth", measured}).toInt());
+    if (wanted > width) center_window(path_, wanted, height);
+}
+
 void basePopWindow::wait() { tcl().waitWindow(path_); }
 
 bool basePopWindow::isOpen() const { return tk::Interp::exists() && tcl().windowExists(path_); }

@@ -58,6 +58,9 @@ public:
 
     // Gives `window` the size width x height and centres it on the screen.
     void center_window(const std::string& window, int width, int height);
+    // Once the pending layout is done: when `measured` asks for more than
+    // width pixels, the dialog takes that width (height pixels high), centred.
+    void widenToContent(const std::string& measured, int width, int height);
     // The geometry text "WxH+X+Y", offsets (screen - size) / 2 cut toward zero.
     static std::string centredGeometry(int screenW, int screenH, int width, int height);
     // Asks the owner to open the regex builder page.

@@ -181,3 +181,52 @@ TEST(ConcatMerge, EndToEndOnSmallFramesInBothLanguages) {
         }
     }
 }
+
+TEST(ConcatMerge, FramesReadWithoutHeaderRowsMergeOnANumberedKey) {
+    // whole-number column labels: the picked key reaches the engine as the
+    // number 0, not the text '0', and the log and status print it as such
+    const char* left = "{0: [1, 2, 3], 1: ['a', 'b', 'c']}";
+    const char* right = "{0: [2, 3, 4], 1: [0.5, 0.25, 1.0]}";
+    struct Case {
+        const char* letter;
+        std::vector<std::vector<std::string>> clicks;
+        int radio;
+        std::string params;
+        std::string frame;  // the merged frame; "" for the two-key dialog, whose join the in-memory double does not do
+        std::string csv;
+    } cases[] = {
+        {"P", {{"left.csv"}, {"right.csv"}, {"0"}}, 0, "{'keys': [0], 'how': 'left'}", "/d/left.csv(Merge:left)",
+         ",0,1_x,1_y\n0,1,a,\n1,2,b,0.5\n2,3,c,0.25\n"},
+        {"X", {{"left.csv"}, {"right.csv"}, {"0"}}, 1, "{'keys': [0], 'how': 'inner'}", "/d/left.csv(Merge:inner)",
+         ",0,1_x,1_y\n0,2,b,0.5\n1,3,c,0.25\n"},
+        {"P", {{"right.csv"}, {"left.csv"}, {"0"}}, 2, "{'keys': [0], 'how': 'outer'}", "/d/right.csv(Merge:outer)",
+         ",0,1_x,1_y\n0,2,0.5,b\n1,3,0.25,c\n2,4,1.0,\n3,1,,a\n"},
+        {"V", {{"left.csv"}, {"1"}, {"right.csv"}, {"0"}}, -1, "{'keys': [1, 0], 'how': 'left'}", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.letter) + " " + c.params);
+        Frames f(Options{0, c.letter});
+        for (const auto& [name, frame] : {std::pair{"/d/left.csv", left}, std::pair{"/d/right.csv", right}}) {
+            f.engine.addFrame(name, frame);
+            filedatas::construct().savetoFilenameList(name);
+            controller().UpdateData(name, opresult::make(ResultKind::OK, "opened\n", std::string(name)));
+        }
+        f.engine.calls.clear();
+        if (c.frame.empty())
+            f.engine.answers["MergeDFs"] = [](const std::string&, py::dict) {
+                return pyresult::exception("/d/left.csv\n/d/right.csv错误，信息:\nnot run here\n");
+            };
+        auto seen = onDialog(titleOf("merge"), framesClicks(c.clicks, c.radio));
+        f.w.pick(f.rowOf("left.csv"));
+        f.w.press(f.w.buttonLabelled(captionOf("merge")));
+        EXPECT_TRUE(seen->seen);
+        ASSERT_EQ(f.engine.ops(), std::vector<std::string>{"MergeDFs"});
+        EXPECT_EQ(f.engine.calls[0].params, c.params);
+        if (c.frame.empty()) continue;
+        EXPECT_EQ(f.frameText(c.frame), c.csv);
+        EXPECT_EQ(f.w.selected(), std::vector<int>{f.rowOf(c.frame.substr(3))});
+        EXPECT_NE(f.w.statusText().find(word("Status_Result", "merge_result_1", "连接关键字为：") + "[0]\n"),
+                  std::string::npos)
+            << f.w.statusText();
+    }
+}

@@ -49,6 +49,13 @@ int rowOf(AppWindow& w, const std::string& name) {
 
 // Names a dialog answered against the ones expected, the difference shown
 // briefly (the names are 100,000 characters long).
+// The texts of labels (a key picked in a merge dialog comes back as its label).
+std::vector<std::string> labelTexts(const ColumnLabels& labels) {
+    std::vector<std::string> out;
+    for (const auto& l : labels) out.push_back(l.text());
+    return out;
+}
+
 ::testing::AssertionResult sameNames(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
     if (got == expected) return ::testing::AssertionSuccess();
     std::string a, b;
@@ -160,7 +167,7 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
     });
     ASSERT_TRUE(merge->result);
     EXPECT_TRUE(sameNames(merge->result->filenames, {f.csv, f.csv2}));
-    EXPECT_TRUE(sameNames(merge->result->keys, {kColumn}));
+    EXPECT_TRUE(sameNames(labelTexts(merge->result->keys), {kColumn}));
     EXPECT_EQ(merge->result->how, "left");
 
     // two-key merge: a key on either side, the frames by their shortened lines
@@ -176,7 +183,7 @@ TEST(LongNames, DialogsListShortCopiesAndHandBackRealNames) {
     });
     ASSERT_TRUE(twoKeys->result);
     EXPECT_TRUE(sameNames(twoKeys->result->filenames, {f.csv, f.sheetFrame}));
-    EXPECT_TRUE(sameNames(twoKeys->result->keys, {kColumn, "id"}));
+    EXPECT_TRUE(sameNames(labelTexts(twoKeys->result->keys), {kColumn, "id"}));
     EXPECT_EQ(twoKeys->result->how, "left");
 
     // concatenate: the sheet's frame by its shortened line

@@ -172,7 +172,9 @@ inline std::string answerOf(const basePopWindow& d) {
         if (!*merge) return kNoAnswer;
         py::list l;
         l.append(texts((*merge)->filenames));
-        l.append(texts((*merge)->keys));
+        py::list keys;
+        for (const auto& k : (*merge)->keys) keys.append(pyvalues::object(k));
+        l.append(keys);
         l.append(py::str((*merge)->how));
         return pyhost::repr(l);
     }

@@ -138,6 +138,44 @@ TEST(MergeDialog, CommonKeysAndRequests) {
     }
 }
 
+TEST(MergeDialogs, NumberedColumnsAnswerTheirLabelsNotTheirTexts) {
+    ASSERT_TRUE(testutil::ensureTk());
+    // frames read without a row of field names: whole-number labels, one
+    // frame also with the text '1', which is not the column 1
+    auto numbered = [](StandInOwner& owner) {
+        owner.frames = {"/n/A.csv", "/n/B.csv"};
+        owner.columns["/n/A.csv"] = {py::int_(0), py::int_(1), py::str("x")};
+        owner.columns["/n/B.csv"] = {py::int_(0), py::str("1"), py::str("x")};
+    };
+    {
+        StandInOwner owner{"P"};
+        numbered(owner);
+        auto dlg = basePopWindow::create<MultiFilesDialog>(owner);
+        drive(*dlg, [&] {
+            clickLine(dlg->mainFile, 0);
+            clickLine(dlg->mergeFiles, 1);
+            EXPECT_EQ(lines(dlg->mergeKeys), (std::vector<std::string>{"0", "x"}));
+            clickLine(dlg->mergeKeys, 0);
+            clickLine(dlg->mergeKeys, 1);
+            tcl().call({dlg->ok_button, "invoke"});
+        });
+        EXPECT_EQ(answerOf(*dlg), "[['/n/A.csv', '/n/B.csv'], [0, 'x'], 'left']");
+    }
+    {
+        StandInOwner owner{"V"};
+        numbered(owner);
+        auto dlg = basePopWindow::create<VaexFilesDialog>(owner);
+        drive(*dlg, [&] {
+            clickLine(dlg->mainFile, 0);
+            clickLine(dlg->f1_mergeKeys, 1);
+            clickLine(dlg->mergeFiles, 1);
+            clickLine(dlg->f2_mergeKeys, 1);
+            tcl().call({dlg->ok_button, "invoke"});
+        });
+        EXPECT_EQ(answerOf(*dlg), "[['/n/A.csv', '/n/B.csv'], [1, '1'], 'left']");
+    }
+}
+
 TEST(MergeDialog, ChangingAFrameDropsChosenKeysAndListsKeepTheirOwnSelections) {
     ASSERT_TRUE(testutil::ensureTk());
     MergeFrames f;

@@ -103,8 +103,15 @@ TEST_F(EngineTest, RequestsGiveTheMapsTheWindowSent) {
                      r.cut = ParamValue(2); return r.params(); }(),
          "{'to_ext': 'xlsx', 'header': 1, 'ext': 'xlsx', 'encoding': 'utf-8', 'index': 1, 'cut': 2, 'cut_key': ''}"},
         {"concatenate", ConcatRequest{{"/d/a.csv", "/d/b.csv"}, 1}.params(), "{'axis': 1}"},
-        {"merge", MergeRequest{{"/d/a.csv", "/d/b.csv"}, {"id", "年"}, "inner"}.params(),
+        {"merge",
+         MergeRequest{{"/d/a.csv", "/d/b.csv"}, {pyvalues::label(py::str("id")), pyvalues::label(py::str("年"))}, "inner"}
+                 .params(),
          "{'keys': ['id', '年'], 'how': 'inner'}"},
+        // numbered columns of a file read without field names stay numbers
+        {"merge on numbered columns",
+         MergeRequest{{"/d/a.csv", "/d/b.csv"}, {pyvalues::label(py::int_(0)), pyvalues::label(py::str("0"))}, "left"}
+                 .params(),
+         "{'keys': [0, '0'], 'how': 'left'}"},
     };
     for (const auto& c : cases) EXPECT_EQ(printed(c.got), c.want) << c.what;
 }
