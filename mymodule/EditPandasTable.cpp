@@ -79,8 +79,8 @@ void EditPandasTable::build(const std::string& parent) {
     tcl.call({"frame", path_});
 
     // Column 0 holds the row labels; one slot per column the grid may hold.
-    std::vector<std::string> spec{"0", "", "right"};
-    for (long long c = 0; c < columns_; ++c) spec.insert(spec.end(), {"0", "", "left"});
+    std::vector<std::string> columnsOption{"0", "", "right"};
+    for (long long c = 0; c < columns_; ++c) columnsOption.insert(columnsOption.end(), {"0", "", "left"});
     const std::string start = command([this](const std::vector<std::string>& a) {
         return a.size() >= 4 ? editStart(toLong(a[1]), toLong(a[2]), a[3]) : std::string();
     });
@@ -88,7 +88,7 @@ void EditPandasTable::build(const std::string& parent) {
         return a.size() >= 4 ? editEnd(toLong(a[1]), toLong(a[2]), a[3]) : std::string();
     });
     table_ = path_ + ".table";
-    tcl.call({"tablelist::tablelist", table_, "-columns", spec, "-height", 1, "-width", 1, "-showseparators", 1,
+    tcl.call({"tablelist::tablelist", table_, "-columns", columnsOption, "-height", 1, "-width", 1, "-showseparators", 1,
               "-selectmode", "browse", "-editstartcommand", start, "-editendcommand", end});
     tcl.call({table_, "columnconfigure", 0, "-editable", 0});
     for (long long c = 1; c <= columns_; ++c)
