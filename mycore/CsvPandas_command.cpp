@@ -10,19 +10,10 @@
 #include "myutil/log.h"
 
 PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& params_dict) {
-    // Required keys, read before anything runs: a missing one (or one that is
-    // not a text) is the caller's error.
-    const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
-    const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
-    const std::string run_type = py::object(params_dict["run_type"]).cast<std::string>();
-    const std::string to_filename =
-        params_dict.contains("to_filename_extend")
-            ? filename + "(" + py::object(params_dict["to_filename_extend"]).cast<std::string>() + ")"
-            : filename + "(Command)";
-
-    // The placeholder stands for the source frame; it is replaced where it is a
-    // whole name only (df['pdf'] keeps its column name, pdf stays pdf).
-    const std::string c_str_ = replacePlaceholder(c_str, key_replace);
+    const CommandText text = commandText(filename, params_dict);
+    const std::string& run_type = text.run_type;
+    const std::string& to_filename = text.to_filename;
+    const std::string& c_str_ = text.command;
     zlog::info("Pandas runComand 构建的命令为：" + c_str_);
 
     std::string result_type = kShowInNewFile;
@@ -32,19 +23,7 @@ PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& para
 
     try {
         py::dict globals = engineGlobals();
-        auto locals = [&] {
-            py::dict l;
-            l["self"] = pySelf();
-            l["filename"] = filename;
-            l["params_dict"] = params_dict;
-            l["c_str_"] = c_str_;
-            l["key_replace_"] = key_replace;
-            l["run_type_"] = run_type;
-            l["to_filename"] = to_filename;
-            l["result_type"] = result_type;
-            l["the_new_column_name"] = the_new_column_name;
-            return l;
-        };
+        auto locals = [&] { return commandLocals(filename, params_dict, text, result_type, the_new_column_name); };
         py::object DataFrame = pd().attr("DataFrame");
         py::object Series = pd().attr("Series");
         py::object value = py::none();
@@ -60,7 +39,7 @@ PyResult CsvPandas::runCommand(const std::string& filename, const py::dict& para
                     // run a second time.
                     the_new_column_name = kSeriesResult;
                     const std::string c_str_exec_ =
-                        replacePlaceholder(std::string("df['") + kSeriesResult + "']=temp", key_replace);
+                        replacePlaceholder(std::string("df['") + kSeriesResult + "']=temp", text.key_replace);
                     py::dict l = locals();
                     l["temp"] = value;
                     l["c_str_exec_"] = c_str_exec_;

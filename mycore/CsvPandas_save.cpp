@@ -14,10 +14,10 @@
 
 #include "mycore/CsvPandas.h"
 #include "mycore/clipboard.h"
+#include "mycore/cutsave_names.h"
 #include "mycore/filestage.h"
 #include "mycore/filetypes.h"
 #include "mycore/CsvPandas_formats.h"
-#include "mycore/piecenames.h"
 #include "myutil/cancel.h"
 #include "myutil/log.h"
 #include "myutil/pytext.h"
@@ -294,7 +294,7 @@ PyResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::
             // One file per value of the key column; rows without a value get a
             // piece of their own.
             py::object df = frame(filename);
-            PieceNames names(to_filename, to_ext);
+            CutSaveNames names(to_filename, to_ext);
             filestage::Batch batch;
             for (py::handle item : helper("key_pieces")(df, cut_key)) {
                 py::tuple kv = item.cast<py::tuple>();
@@ -308,7 +308,7 @@ PyResult CsvPandas::cutSavetoCsvorExcel(const std::string& filename, const std::
             py::object df = frame(filename);
             const long long n = py::len(df);
             const long long s = n / cut;
-            PieceNames names(to_filename, to_ext);
+            CutSaveNames names(to_filename, to_ext);
             filestage::Batch batch;
             py::object iloc = df.attr("iloc");
             for (long long i = 0; i < cut; ++i) {

@@ -25,19 +25,10 @@ py::dict evalCommand(const std::string& c_str) {
 }  // namespace
 
 PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params_dict) {
-    // Required keys, read before anything runs: a missing one (or one that is
-    // not a text) is the caller's error.
-    const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
-    const std::string key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
-    const std::string run_type = py::object(params_dict["run_type"]).cast<std::string>();
-    const std::string to_filename =
-        params_dict.contains("to_filename_extend")
-            ? filename + "(" + py::object(params_dict["to_filename_extend"]).cast<std::string>() + ")"
-            : filename + "(Command)";
-
-    // The placeholder stands for the source frame; it is replaced where it is a
-    // whole name only (df['pdf'] keeps its column name, pdf stays pdf).
-    const std::string c_str_ = replacePlaceholder(c_str, key_replace);
+    const CommandText text = commandText(filename, params_dict);
+    const std::string& run_type = text.run_type;
+    const std::string& to_filename = text.to_filename;
+    const std::string& c_str_ = text.command;
     zlog::info("Vaex runComand 构建的命令为：" + c_str_);
 
     std::string result_type = kShowInNewFile;
@@ -47,19 +38,7 @@ PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params
 
     try {
         py::dict globals = engineGlobals();
-        auto locals = [&] {
-            py::dict l;
-            l["self"] = pySelf();
-            l["filename"] = filename;
-            l["params_dict"] = params_dict;
-            l["c_str_"] = c_str_;
-            l["key_replace_"] = key_replace;
-            l["run_type_"] = run_type;
-            l["to_filename"] = to_filename;
-            l["result_type"] = result_type;
-            l["the_new_column_name"] = the_new_column_name;
-            return l;
-        };
+        auto locals = [&] { return commandLocals(filename, params_dict, text, result_type, the_new_column_name); };
         py::object DataFrame = pd().attr("DataFrame");
         py::object Series = pd().attr("Series");
         py::object Expression = vaex().attr("expression").attr("Expression");
@@ -69,7 +48,7 @@ PyResult CsvVaex::runCommand(const std::string& filename, const py::dict& params
         // value as it was computed is stored (the command does not run twice).
         auto storeColumn = [&](const char* column) {
             the_new_column_name = column;
-            const std::string c_str_exec_ = replacePlaceholder(std::string("df['") + column + "']=temp", key_replace);
+            const std::string c_str_exec_ = replacePlaceholder(std::string("df['") + column + "']=temp", text.key_replace);
             py::dict l = locals();
             l["temp"] = value;
             l["c_str_exec_"] = c_str_exec_;

@@ -15,8 +15,8 @@
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckFrameModule.h"
 #include "mycore/DuckPandas.h"
+#include "mycore/cutsave_names.h"
 #include "mycore/filestage.h"
-#include "mycore/piecenames.h"
 #include "myutil/log.h"
 #include "myutil/pytext.h"
 
@@ -163,13 +163,13 @@ PyResult CsvVaex::cutSavetoCsvorExcel(const std::string& filename, const std::st
         if (cut == 1 && cut_key.empty()) {
             writePiece(df, to_name + "." + path_ext, batch);
         } else if (cut == 1) {
-            PieceNames names(to_name, path_ext);
+            CutSaveNames names(to_name, path_ext);
             for (auto& [value, piece] : keyPieces(df, cut_key)) writePiece(piece, names.byKey(pyhost::str(value)), batch);
             mark = "_" + cut_key;
         } else {
             const long long l = static_cast<long long>(py::len(df));
             const long long s = l / cut;
-            PieceNames names(to_name, path_ext);
+            CutSaveNames names(to_name, path_ext);
             for (long long i = 0; i < cut; ++i) {
                 const long long a = s * i;
                 const long long b = i == cut - 1 ? l : a + s;

@@ -314,6 +314,33 @@ PyResult PyCore::Plot2d(const std::string& filename, const py::dict& params_dict
 #undef ZERAV_SAVING
 #undef ZERAV_MANY_FRAMES
 
+PyCore::CommandText PyCore::commandText(const std::string& filename, const py::dict& params_dict) const {
+    CommandText t;
+    const std::string c_str = py::object(params_dict["c_str"]).cast<std::string>();
+    t.key_replace = py::object(params_dict["key_replace"]).cast<std::string>();
+    t.run_type = py::object(params_dict["run_type"]).cast<std::string>();
+    t.to_filename = params_dict.contains("to_filename_extend")
+                        ? filename + "(" + py::object(params_dict["to_filename_extend"]).cast<std::string>() + ")"
+                        : filename + "(Command)";
+    t.command = replacePlaceholder(c_str, t.key_replace);
+    return t;
+}
+
+py::dict PyCore::commandLocals(const std::string& filename, const py::dict& params_dict, const CommandText& text,
+                               const std::string& result_type, const std::string& new_column) {
+    py::dict l;
+    l["self"] = pySelf();
+    l["filename"] = filename;
+    l["params_dict"] = params_dict;
+    l["c_str_"] = text.command;
+    l["key_replace_"] = text.key_replace;
+    l["run_type_"] = text.run_type;
+    l["to_filename"] = text.to_filename;
+    l["result_type"] = result_type;
+    l["the_new_column_name"] = new_column;
+    return l;
+}
+
 std::string PyCore::commandFailureHead(const std::string& filename, const std::string& command) const {
     return filename + statusWord("runCommand_result_5", "错误:") + "\n" + statusWord("runCommand_result_3", "命令:") +
            "\n" + command + "\n" + statusWord("runCommand_result_6", "信息:") + "\n";

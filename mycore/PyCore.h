@@ -237,6 +237,17 @@ protected:
         std::string new_column;        // the column written (kExecReturn)
         py::object value = py::none();  // the value shown (kShowInStatusWindow)
     };
+    // What a typed command's map asks for, read before anything runs (a missing
+    // key, or one that is not a text, is the caller's error): the run type, the
+    // new frame's name, and the text as run (the placeholder replaced where it
+    // is a whole name only: df['pdf'] keeps its column name, pdf stays pdf).
+    struct CommandText {
+        std::string key_replace, run_type, to_filename, command;
+    };
+    CommandText commandText(const std::string& filename, const py::dict& params_dict) const;
+    // The local names a run of `text` sees, made afresh for each run.
+    py::dict commandLocals(const std::string& filename, const py::dict& params_dict, const CommandText& text,
+                           const std::string& result_type, const std::string& new_column);
     // The first lines of a failed run's status; the failure's text follows.
     std::string commandFailureHead(const std::string& filename, const std::string& command) const;
     // The result for a run that ended as `outcome` (one of the five above).

@@ -37,11 +37,19 @@ const { chromium } = require('playwright-core');
     // select the three boxes in the order of the arrows, then connect them
     const area = await page.locator('#canvas').boundingBox();
     const blank = () => page.mouse.click(area.x + area.width - 20, area.y + area.height - 20);
-    await blank();
-    await node(caret).click();
-    await node(text).click({ modifiers: ['Control'] });
-    await node(dollar).click({ modifiers: ['Control'] });
-    await page.click('#btn-connect');
+    // On a busy machine a click can land before the page has taken the one
+    // before it, and the boxes stay unconnected: select again until the two
+    // arrows stand.
+    const edges = () => page.evaluate(() => document.querySelectorAll('g.x6-edge').length);
+    for (let attempt = 0; attempt < 5 && (await edges()) < 2; ++attempt) {
+      await blank();
+      await node(caret).click();
+      await node(text).click({ modifiers: ['Control'] });
+      await node(dollar).click({ modifiers: ['Control'] });
+      await page.click('#btn-connect');
+      await page.waitForFunction(() => document.querySelectorAll('g.x6-edge').length >= 2, null, { timeout: 3000 })
+        .catch(() => {});
+    }
     await page.click('#btn-generate');
     await page.waitForFunction(() => {
       const r = document.getElementById('result');

@@ -1,4 +1,4 @@
-#include "mycore/piecenames.h"
+#include "mycore/cutsave_names.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -21,12 +21,12 @@ std::string safeNamePart(const std::string& text, std::size_t maxBytes) {
     return out;
 }
 
-PieceNames::PieceNames(const std::string& stem, const std::string& ext) : stem_(stem), ext_(ext) {
+CutSaveNames::CutSaveNames(const std::string& stem, const std::string& ext) : stem_(stem), ext_(ext) {
     folder_ = fs::path(stem).parent_path();
     base_ = fs::path(stem).filename().string();
 }
 
-std::string PieceNames::byKey(const std::string& keyText) {
+std::string CutSaveNames::byKey(const std::string& keyText) {
     // Room for the temporary file's marks and a counter within 255 bytes.
     const std::size_t fixed = base_.size() + 2 + ext_.size() + 12 + 8;
     const std::string part = safeNamePart(keyText, fixed < 255 ? 255 - fixed : 1);
@@ -35,11 +35,11 @@ std::string PieceNames::byKey(const std::string& keyText) {
     return take(name(candidate));
 }
 
-std::string PieceNames::byNumber(long long i) { return take(name(std::to_string(i))); }
+std::string CutSaveNames::byNumber(long long i) { return take(name(std::to_string(i))); }
 
-std::string PieceNames::name(const std::string& part) const { return stem_ + "_" + part + "." + ext_; }
+std::string CutSaveNames::name(const std::string& part) const { return stem_ + "_" + part + "." + ext_; }
 
-std::string PieceNames::take(const std::string& path) {
+std::string CutSaveNames::take(const std::string& path) {
     if (fs::path(path).parent_path() != folder_)
         throw std::runtime_error("a piece would be written outside the chosen folder: " + path);
     used_.insert(path);

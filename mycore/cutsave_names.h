@@ -12,10 +12,10 @@
 // within maxBytes.
 std::string safeNamePart(const std::string& text, std::size_t maxBytes);
 
-class PieceNames {
+class CutSaveNames {
 public:
     // stem: the target path without its extension; ext: the extension.
-    PieceNames(const std::string& stem, const std::string& ext);
+    CutSaveNames(const std::string& stem, const std::string& ext);
     // "<stem>_<key part>.<ext>", a counter added when the name is taken already.
     std::string byKey(const std::string& keyText);
     // "<stem>_<i>.<ext>".
