@@ -83,12 +83,12 @@ public:
     OperationResult SwapTwoColumns(const std::string& f, const ColumnsOfRequest& p) final;
     OperationResult DelColumns(const std::string& f, const ColumnsOfRequest& p) final;
     OperationResult RenameColumns(const std::string& f, const RenameRequest& p) final;
-    OperationResult GroupbyKeys(const std::string& f, const ParamMap& p) final;
-    OperationResult ConcatDFs(const std::vector<std::string>& fs, const ParamMap& p) final;
-    OperationResult MergeDFs(const std::vector<std::string>& fs, const ParamMap& p) final;
-    OperationResult PivotTable(const std::string& f, const ParamMap& p) final;
-    OperationResult Drop_Duplicates(const std::string& f, const ParamMap& p) final;
-    OperationResult Find_Duplicated(const std::string& f, const ParamMap& p) final;
+    OperationResult GroupbyKeys(const std::string& f, const GroupbyRequest& p) final;
+    OperationResult ConcatDFs(const ConcatRequest& p) final;
+    OperationResult MergeDFs(const MergeRequest& p) final;
+    OperationResult PivotTable(const std::string& f, const PivotRequest& p) final;
+    OperationResult Drop_Duplicates(const std::string& f, const DuplicatesRequest& p) final;
+    OperationResult Find_Duplicated(const std::string& f, const DuplicatesRequest& p) final;
     OperationResult Select(const std::string& f, const FilterRequest& p) final;
     OperationResult NewColumn(const std::string& f, const NewColumnRequest& p) final;
     OperationResult EditRow(const std::string& f, const EditRowRequest& p) final;
