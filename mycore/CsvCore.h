@@ -167,10 +167,10 @@ public:
     virtual OperationResult runCommand(const std::string& name, const CommandRequest& request) = 0;
 
     // ---- column tools: the pattern tools and the fuzzy mapping
-    virtual OperationResult SuperFilter(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperGet(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperReplace(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperMapping(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult SuperFilter(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperGet(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperReplace(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperMapping(const std::string& name, const MappingRequest& request) = 0;
 
     // ---- what the row and column dialogs read of a frame
     // The frame's columns with their types, in frame order; nothing when the

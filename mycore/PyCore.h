@@ -93,10 +93,10 @@ public:
     OperationResult NewColumn(const std::string& f, const NewColumnRequest& p) final;
     OperationResult EditRow(const std::string& f, const EditRowRequest& p) final;
     OperationResult runCommand(const std::string& f, const CommandRequest& p) final;
-    OperationResult SuperFilter(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
+    OperationResult SuperFilter(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperGet(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperReplace(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperMapping(const std::string& f, const MappingRequest& p) final;
     OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) override;
     OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) override;
 
