@@ -241,28 +241,26 @@ ColumnChoices PyCore::columnChoices(const ColumnLabels& labels) const {
 }
 
 // Each entry: the lock, the request as params_dict, the body, the answer as a value.
-namespace {
-const ParamMap& paramsOf(const ParamMap& p) { return p; }
-template <class Request>
-ParamMap paramsOf(const Request& r) {
-    return r.params();
-}
-}  // namespace
-
-#define ZERAV_ONE_FRAME(Op, Request)                                      \
+#define ZERAV_ONE_FRAME(Op, Request)                                     \
     OperationResult PyCore::Op(const std::string& f, const Request& p) { \
-        py::gil_scoped_acquire gil;                                       \
-        return pyresult::result(Op(f, pyvalues::pyParams(paramsOf(p))));  \
+        py::gil_scoped_acquire gil;                                      \
+        return pyresult::result(Op(f, pyvalues::pyParams(p.params())));  \
     }
-#define ZERAV_SAVING(Op, Request)                                                                 \
+// An entry that takes no request: its body gets an empty params_dict.
+#define ZERAV_NAME_ONLY(Op)                            \
+    OperationResult PyCore::Op(const std::string& f) { \
+        py::gil_scoped_acquire gil;                    \
+        return pyresult::result(Op(f, py::dict()));    \
+    }
+#define ZERAV_SAVING(Op, Request)                                                               \
     OperationResult PyCore::Op(const std::string& f, const std::string& to, const Request& p) { \
-        py::gil_scoped_acquire gil;                                                               \
-        return pyresult::result(Op(f, to, pyvalues::pyParams(paramsOf(p))));                      \
+        py::gil_scoped_acquire gil;                                                             \
+        return pyresult::result(Op(f, to, pyvalues::pyParams(p.params())));                     \
     }
-#define ZERAV_MANY_FRAMES(Op, Request)                                                    \
+#define ZERAV_MANY_FRAMES(Op, Request)                                                 \
     OperationResult PyCore::Op(const std::vector<std::string>& fs, const Request& p) { \
-        py::gil_scoped_acquire gil;                                                       \
-        return pyresult::result(Op(fs, pyvalues::pyParams(paramsOf(p))));                 \
+        py::gil_scoped_acquire gil;                                                    \
+        return pyresult::result(Op(fs, pyvalues::pyParams(p.params())));               \
     }
 // The frames picked by a dialog travel in its request (filenames); the body
 // gets them apart from its map.
@@ -273,18 +271,17 @@ ParamMap paramsOf(const Request& r) {
     }
 
 ZERAV_ONE_FRAME(OpenDataFiles, OpenRequest)
-ZERAV_ONE_FRAME(OpenCsv, ParamMap)
 ZERAV_MANY_FRAMES(OpenConcatDataFiles, OpenRequest)
-ZERAV_ONE_FRAME(CloseCsv, ParamMap)
+ZERAV_NAME_ONLY(CloseCsv)
 ZERAV_SAVING(SaveDataFiles, SaveRequest)
 ZERAV_SAVING(cutSavetoCsvorExcel, CutRequest)
 ZERAV_ONE_FRAME(SplitFile, SplitRequest)
 ZERAV_ONE_FRAME(PandasRowsSelectedOut, RowsRequest)
-ZERAV_ONE_FRAME(PandasDefaultShow, ParamMap)
-ZERAV_ONE_FRAME(PandasAllShow, ParamMap)
+ZERAV_NAME_ONLY(PandasDefaultShow)
+ZERAV_NAME_ONLY(PandasAllShow)
 ZERAV_ONE_FRAME(PandasPageShow, PagingRequest)
 ZERAV_ONE_FRAME(PandasColumnsSelectedOut, ColumnsRequest)
-ZERAV_ONE_FRAME(BasicInfo, ParamMap)
+ZERAV_NAME_ONLY(BasicInfo)
 ZERAV_ONE_FRAME(RapidDescribe, ColumnsOfRequest)
 ZERAV_ONE_FRAME(SortbyValue, SortRequest)
 ZERAV_ONE_FRAME(SwapTwoColumns, ColumnsOfRequest)
