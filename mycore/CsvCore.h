@@ -150,16 +150,16 @@ public:
     virtual OperationResult SortbyValue(const std::string& name, const SortRequest& request) = 0;
     virtual OperationResult SwapTwoColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
     virtual OperationResult DelColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
-    virtual OperationResult RenameColumns(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult GroupbyKeys(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult ConcatDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
-    virtual OperationResult MergeDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
-    virtual OperationResult PivotTable(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Drop_Duplicates(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Find_Duplicated(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Select(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult NewColumn(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult EditRow(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult RenameColumns(const std::string& name, const RenameRequest& request) = 0;
+    virtual OperationResult GroupbyKeys(const std::string& name, const GroupbyRequest& request) = 0;
+    virtual OperationResult ConcatDFs(const ConcatRequest& request) = 0;
+    virtual OperationResult MergeDFs(const MergeRequest& request) = 0;
+    virtual OperationResult PivotTable(const std::string& name, const PivotRequest& request) = 0;
+    virtual OperationResult Drop_Duplicates(const std::string& name, const DuplicatesRequest& request) = 0;
+    virtual OperationResult Find_Duplicated(const std::string& name, const DuplicatesRequest& request) = 0;
+    virtual OperationResult Select(const std::string& name, const FilterRequest& request) = 0;
+    virtual OperationResult NewColumn(const std::string& name, const NewColumnRequest& request) = 0;
+    virtual OperationResult EditRow(const std::string& name, const EditRowRequest& request) = 0;
     // Runs command text against the frame. Keys: c_str, key_replace, run_type
     // ("auto", "eval", "exec", "extract"), optionally to_filename_extend. OK
     // with newname (a new frame), OK_Command (the frame changed, or a column

@@ -264,6 +264,13 @@ ParamMap paramsOf(const Request& r) {
         py::gil_scoped_acquire gil;                                                       \
         return pyresult::result(Op(fs, pyvalues::pyParams(paramsOf(p))));                 \
     }
+// The frames picked by a dialog travel in its request (filenames); the body
+// gets them apart from its map.
+#define ZERAV_PICKED_FRAMES(Op, Request)                                          \
+    OperationResult PyCore::Op(const Request& p) {                                \
+        py::gil_scoped_acquire gil;                                               \
+        return pyresult::result(Op(p.filenames, pyvalues::pyParams(p.params()))); \
+    }
 
 ZERAV_ONE_FRAME(OpenDataFiles, OpenRequest)
 ZERAV_ONE_FRAME(OpenCsv, ParamMap)
@@ -282,16 +289,16 @@ ZERAV_ONE_FRAME(RapidDescribe, ColumnsOfRequest)
 ZERAV_ONE_FRAME(SortbyValue, SortRequest)
 ZERAV_ONE_FRAME(SwapTwoColumns, ColumnsOfRequest)
 ZERAV_ONE_FRAME(DelColumns, ColumnsOfRequest)
-ZERAV_ONE_FRAME(RenameColumns, ParamMap)
-ZERAV_ONE_FRAME(GroupbyKeys, ParamMap)
-ZERAV_MANY_FRAMES(ConcatDFs, ParamMap)
-ZERAV_MANY_FRAMES(MergeDFs, ParamMap)
-ZERAV_ONE_FRAME(PivotTable, ParamMap)
-ZERAV_ONE_FRAME(Drop_Duplicates, ParamMap)
-ZERAV_ONE_FRAME(Find_Duplicated, ParamMap)
-ZERAV_ONE_FRAME(Select, ParamMap)
-ZERAV_ONE_FRAME(NewColumn, ParamMap)
-ZERAV_ONE_FRAME(EditRow, ParamMap)
+ZERAV_ONE_FRAME(RenameColumns, RenameRequest)
+ZERAV_ONE_FRAME(GroupbyKeys, GroupbyRequest)
+ZERAV_PICKED_FRAMES(ConcatDFs, ConcatRequest)
+ZERAV_PICKED_FRAMES(MergeDFs, MergeRequest)
+ZERAV_ONE_FRAME(PivotTable, PivotRequest)
+ZERAV_ONE_FRAME(Drop_Duplicates, DuplicatesRequest)
+ZERAV_ONE_FRAME(Find_Duplicated, DuplicatesRequest)
+ZERAV_ONE_FRAME(Select, FilterRequest)
+ZERAV_ONE_FRAME(NewColumn, NewColumnRequest)
+ZERAV_ONE_FRAME(EditRow, EditRowRequest)
 ZERAV_ONE_FRAME(runCommand, CommandRequest)
 ZERAV_ONE_FRAME(SuperFilter, ParamMap)
 ZERAV_ONE_FRAME(SuperGet, ParamMap)
