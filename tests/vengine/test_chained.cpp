@@ -83,6 +83,26 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
              return std::string("t(Merge:outer)");
          },
          "pd.concat([fx.merge(u, how='left', on='id'), u[~u['id'].isin(fx['id'])]], ignore_index=True)"},
+        {"right join: the right frame's order",
+         [&] {
+             eng().MergeDFs({"t", "u"}, params({{"keys", py("['id', 'id']")}, {"how", py::str("right")}}));
+             return std::string("t(Merge:right)");
+         },
+         "fx.merge(u, how='right', on='id')"},
+        {"a filtered frame joined",
+         [&] {
+             eng().Select("t", params({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+             eng().MergeDFs({"t(Select)", "u"}, params({{"keys", py("['id', 'id']")}, {"how", py::str("left")}}));
+             return std::string("t(Select)(Merge:left)");
+         },
+         "fx[fx['id'] >= 2].merge(u, how='left', on='id')"},
+        {"sorted by a computed column",
+         [&] {
+             eng().NewColumn("t", params({{"c_str", py::str("df['k2'] = df['key'] + '号'")}, {"key_replace", py::str("df")}}));
+             eng().SortbyValue("t", params({{"v", py("['k2', 'id']")}, {"ascending", py::bool_(true)}}));
+             return std::string("t");
+         },
+         "fx.assign(k2=fx['key'] + '号').sort_values(['k2', 'id'], kind='mergesort')"},
         {"a filtered frame sorted",
          [&] {
              eng().Select("t", params({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
