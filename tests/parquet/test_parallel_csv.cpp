@@ -57,8 +57,23 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
     for (int i = 0; i < 800000; ++i)
         large += std::to_string(i) + "," + (i % 5 == 0 ? "" : i % 2 ? "True" : "false") + "," +
                  (i % 7 == 0 ? "NA" : filler + std::to_string(i % 1000)) + "\n";
+    // Files longer than the first rows the kinds are taken from, whose
+    // later rows change a column's kind.
+    auto longFile = [](const std::string& head, const std::string& row, const std::string& late) {
+        std::string text = head;
+        for (int i = 0; i < 140000; ++i) text += row;
+        return text + late + row;
+    };
     const std::vector<Case> cases = {
         {"many rows read on several threads", large, "utf-8", ",", true, true},
+        {"a late decimal among whole numbers", longFile("a,b\n", "7,x\n", "2.5,y\n"), "utf-8", ",", true, true},
+        {"a late missing whole number", longFile("a,b\n", "7,x\n", ",y\n"), "utf-8", ",", true, true},
+        {"late missing flags, numbers first missing, a late missing decimal",
+         longFile("a,b,c,d\n", "True,,1.5,x\n", ",3,,y\nfalse,,NA,z\n"), "utf-8", ",", true, true},
+        {"falls back: a late text among numbers in a long file", longFile("a,b\n", "7,x\n", "seven,y\n"), "utf-8",
+         ",", true, false},
+        {"falls back: a late number in a text column of a long file", longFile("a,b\n", "7,x\n", "8,9\n"), "utf-8",
+         ",", true, false},
         {"types: whole numbers, numbers, flags, text", "a,b,c,d\n1,1.5,True,x\n-2,2,false,y\n+3,.5,TRUE,z\n", "utf-8",
          ",", true, true},
         {"quotes, doubled quotes, separators and line breaks inside quotes",
