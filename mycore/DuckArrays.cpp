@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckDatabase.h"
 
 namespace duckarrays {
@@ -262,7 +263,8 @@ py::list ArrayFiller::finish() {
 
 py::list readResult(DuckResult& result, int64_t rows, const py::object& textMissing) {
     ArrayFiller filler(result, result.columnCount(), rows, textMissing);
-    while (DuckChunk* chunk = result.next()) {
+    DuckChunkQueue queue(result);
+    while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
         if (filler.rows() + static_cast<int64_t>(chunk->size()) > rows)
             throw DuckError("the result has more rows than counted");
         filler.add(*chunk);

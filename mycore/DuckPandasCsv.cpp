@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mycore/CsvFields.h"
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckRecode.h"
 #include "myutil/cancel.h"
@@ -25,26 +26,6 @@ using csvfields::KindCounts;
 using csvfields::MissingWords;
 
 DuckDatabase& db() { return DuckDatabase::shared(); }
-
-// While it lives, a streamed result keeps this much read ahead: DuckDB's
-// threads go on reading while the rows before are converted (with its small
-// default they wait on each other and the read runs at one thread's pace).
-class StreamBuffer {
-public:
-    explicit StreamBuffer(DuckDatabase& d) : db_(d) { db_.execute("SET streaming_buffer_size = '" + std::string(size()) + "'"); }
-    ~StreamBuffer() {
-        try {
-            db_.execute("RESET streaming_buffer_size");
-        } catch (const DuckError&) {
-        }
-    }
-    StreamBuffer(const StreamBuffer&) = delete;
-    StreamBuffer& operator=(const StreamBuffer&) = delete;
-
-private:
-    static const char* size() { return "64MB"; }
-    DuckDatabase& db_;
-};
 
 // The file DuckDB reads: the user's, or a UTF-8 copy in the run's folder.
 struct Input {
@@ -152,7 +133,7 @@ py::object read(const std::string& path, const py::object& header, const std::st
         }
         std::string fields;
         for (size_t i = 0; i < columns; ++i) fields += (i ? ", c" : "c") + std::to_string(i);
-        StreamBuffer buffer(db());
+        StreamedReading streamed(db());
         // The counts of a pass over the first `limit` rows (0: every row).
         auto count = [&](int64_t limit) {
             DuckParams p;
@@ -168,9 +149,10 @@ py::object read(const std::string& path, const py::object& header, const std::st
         auto fill = [&](const std::vector<Kind>& kinds, int64_t expected, bool numbersInText, py::object& frame) {
             DuckParams p;
             DuckResult result = db().query("SELECT " + fields + " FROM " + readCall(in.path, sep, named, columns, p), p);
+            DuckChunkQueue queue(result);
             FieldColumns filled(kinds, expected, words, numbersInText);
             FieldColumns::Outcome outcome = FieldColumns::Outcome::Kept;
-            while (DuckChunk* chunk = result.next()) {
+            while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
                 outcome = filled.add(*chunk);
                 if (outcome != FieldColumns::Outcome::Kept) return outcome;
             }
