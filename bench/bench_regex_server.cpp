@@ -92,6 +92,80 @@ void print(const char* what, const Load& l) {
                 l.requests, l.seconds, l.failures, l.errors, l.p50Ms, l.p99Ms, l.maxMs);
 }
 
+
+// Where the process's resident memory lies, from /proc/self/smaps and the
+// allocator's own account (BENCH_MEMORY=1): the main heap, the allocator's
+// per-thread arenas (64 MiB-aligned mappings), the threads' stacks (8 MiB
+// less a guard page), other anonymous mappings and files; then, per arena,
+// the memory it holds and how much of it is free, in its bins and its top.
+void memoryReport(const char* when) {
+    struct Kind {
+        const char* name;
+        int count = 0;
+        long long sizeKb = 0, rssKb = 0, maxRssKb = 0;
+    } kinds[] = {{"main heap"}, {"arenas"}, {"thread stacks"}, {"other anonymous"}, {"files"}};
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    Kind* cur = nullptr;
+    while (std::getline(in, line)) {
+        unsigned long long from = 0, to = 0;
+        char perms[8] = {};
+        unsigned long long offset = 0, inode = 0;
+        char dev[16] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx %7s %llx %15s %llu %n", &from, &to, perms, &offset, dev, &inode, &used) >= 6 &&
+            line.find(':') > line.find(' ')) {
+            const std::string path = used > 0 && used <= static_cast<int>(line.size()) ? line.substr(used) : "";
+            const long long kb = static_cast<long long>((to - from) >> 10);
+            if (inode != 0 || (!path.empty() && path[0] == '/')) cur = &kinds[4];
+            else if (path == "[heap]") cur = &kinds[0];
+            else if (!path.empty()) cur = &kinds[3];
+            else if (from % (64ull << 20) == 0 && kb <= (64 << 10) && perms[0] == 'r') cur = &kinds[1];
+            else if ((kb == (8 << 10) || kb == (8 << 10) - 4) && perms[0] == 'r') cur = &kinds[2];
+            else cur = &kinds[3];
+            cur->count++;
+            cur->sizeKb += kb;
+            continue;
+        }
+        long long rss = 0;
+        if (cur && std::sscanf(line.c_str(), "Rss: %lld kB", &rss) == 1) {
+            cur->rssKb += rss;
+            cur->maxRssKb = std::max(cur->maxRssKb, rss);
+        }
+    }
+    std::printf("memory %s: resident %lld kB\n", when, benchutil::procStatusKb("VmRSS"));
+    for (const Kind& k : kinds)
+        std::printf("  %-16s %4d mappings  %8lld kB mapped  %7lld kB resident (largest %lld kB)\n", k.name, k.count, k.sizeKb,
+                    k.rssKb, k.maxRssKb);
+    struct mallinfo2 mi = ::mallinfo2();
+    std::printf("  allocator: in use %zu kB, free %zu kB (main heap's top %zu kB), mmapped chunks %zu kB in %zu\n",
+                mi.uordblks >> 10, mi.fordblks >> 10, mi.keepcost >> 10, mi.hblkhd >> 10, mi.hblks);
+    char* xml = nullptr;
+    std::size_t xmlSize = 0;
+    FILE* f = open_memstream(&xml, &xmlSize);
+    ::malloc_info(0, f);
+    std::fclose(f);
+    const std::string info(xml, xmlSize);
+    std::free(xml);
+    for (std::size_t at = info.find("<heap nr=\""); at != std::string::npos; at = info.find("<heap nr=\"", at + 1)) {
+        const std::size_t end = info.find("</heap>", at);
+        auto number = [&](const char* key) -> std::size_t {
+            std::size_t k = info.find(key, at);
+            if (k == std::string::npos || k > end) return 0;
+            k = info.find("size=\"", k);
+            return std::strtoull(info.c_str() + k + 6, nullptr, 10);
+        };
+        const std::size_t system = number("<system type=\"current\""), fast = number("<total type=\"fast\""),
+                          rest = number("<total type=\"rest\"");
+        std::size_t inBins = 0;  // the <size .../> lines list the bins; the top is in no bin
+        for (std::size_t k = info.find("<size from=", at); k < end; k = info.find("<size from=", k + 1))
+            inBins += std::strtoull(info.c_str() + info.find("total=\"", k) + 7, nullptr, 10);
+        std::printf("    arena %-3d holds %7zu kB, free %7zu kB: in its bins %7zu kB, its top %7zu kB\n",
+                    std::atoi(info.c_str() + at + 10), system >> 10, (fast + rest) >> 10, inBins >> 10,
+                    (fast + rest - inBins) >> 10);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -134,12 +208,7 @@ int main() {
         load.join();
     }
     const long long rssBefore = benchutil::procStatusKb("VmRSS");
-    if (std::getenv("BENCH_TRIM")) {
-        struct mallinfo2 mi = ::mallinfo2();
-        std::printf("anon %lld kB, file %lld kB\n", benchutil::procStatusKb("RssAnon"), benchutil::procStatusKb("RssFile"));
-        std::printf("before: in use %zu kB, free %zu kB, arena %zu kB, mmapped %zu kB\n", mi.uordblks >> 10, mi.fordblks >> 10,
-                    mi.arena >> 10, mi.hblkhd >> 10);
-    }
+    if (std::getenv("BENCH_MEMORY")) memoryReport("before");
     std::printf("drawing of 50 boxes: %zu bytes; at the limits (10,000 boxes, chains of five): %zu bytes\n", small.size(),
                 large.size());
 
@@ -170,12 +239,10 @@ int main() {
                 largeOk ? "yes" : "NO", benchutil::median(largeMs), *std::max_element(largeMs.begin(), largeMs.end()));
 
     const long long rssAfter = benchutil::procStatusKb("VmRSS");
-    if (std::getenv("BENCH_TRIM")) {
+    if (std::getenv("BENCH_MEMORY")) {
+        memoryReport("after");
         ::malloc_trim(0);
-        struct mallinfo2 mi = ::mallinfo2();
-        std::printf("anon %lld kB, file %lld kB\n", benchutil::procStatusKb("RssAnon"), benchutil::procStatusKb("RssFile"));
-        std::printf("after malloc_trim: %lld kB; in use %zu kB, free %zu kB, arenas %zu, mmapped %zu kB\n",
-                    benchutil::procStatusKb("VmRSS"), mi.uordblks >> 10, mi.fordblks >> 10, mi.arena >> 10, mi.hblkhd >> 10);
+        memoryReport("after malloc_trim(0)");
     }
     std::printf("resident memory: %lld kB before, %lld kB after (%+lld kB)\n", rssBefore, rssAfter, rssAfter - rssBefore);
 

@@ -3,9 +3,12 @@
 // 5,000 groups, a left join with a frame of 1M rows, dropping duplicates on two
 // columns, and saving as CSV and as Parquet.
 //
-//   build/bench/bench_vengine_ops [--limit=400MB] [folder]
+//   build/bench/bench_vengine_ops [--limit=400MB] [--ops=sort,join] [folder]
 //                                                     the 300 MB file (2M rows x 10),
-//                                                     "V" with that memory limit
+//                                                     "V" with that memory limit;
+//                                                     the operations named (all
+//                                                     when none); a file already in
+//                                                     the folder is used and kept
 //   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by and the
 //                                                     saves on PATH (a CSV of 5 GB,
 //                                                     made by bench_duckframe
@@ -154,22 +157,26 @@ int main(int argc, char** argv) {
     if (argc >= 7 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], argv[3], argv[4], argv[5], argv[6]);
 
     std::string big;
+    std::string ops;
     std::string limit = "400MB";
     std::string folder = fs::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--big=", 6) == 0) big = argv[i] + 6;
         else if (std::strncmp(argv[i], "--limit=", 8) == 0) limit = argv[i] + 8;
+        else if (std::strncmp(argv[i], "--ops=", 6) == 0) ops = std::string(",") + (argv[i] + 6) + ",";
         else folder = argv[i];
     }
     const std::string maker = (fs::path(self).parent_path() / "bench_duckframe").string();
     const std::string csv = folder + "/bench_vengine_ops_300mb.csv";
     const std::string out = folder + "/bench_vengine_ops_out";
     double ignored = 0;
-    benchutil::runChild(maker, {"--make", csv, "300"}, ignored);
+    const bool made = !fs::exists(csv);
+    if (made) benchutil::runChild(maker, {"--make", csv, "300"}, ignored);
 
     std::printf("%-14s %9s %9s %9s %9s %8s %8s   (V limit %s)\n", "300 MB CSV", "P s", "V s", "P MB", "V MB",
                 "speed-up", "memory", limit.c_str());
     for (const char* op : kOperations) {
+        if (!ops.empty() && ops.find(std::string(",") + op + ",") == std::string::npos) continue;
         double peakP = 0, peakV = 0;
         auto p = benchutil::runChild(self, {"--child", "P", csv, op, "", out}, peakP);
         auto v = benchutil::runChild(self, {"--child", "V", csv, op, limit, out}, peakV);
@@ -180,7 +187,7 @@ int main(int argc, char** argv) {
                     peakP, peakV, vs > 0 ? ps / vs : 0.0, peakP > 0 ? 100.0 * peakV / peakP : 0.0,
                     failed ? " FAILED" : "");
     }
-    fs::remove(csv);
+    if (made) fs::remove(csv);
 
     if (!big.empty()) {
         std::printf("\n%-14s %9s %9s   (V, 1 GB limit: %s)\n", "5 GB CSV", "V s", "V MB", big.c_str());

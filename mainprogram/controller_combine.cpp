@@ -59,7 +59,7 @@ void GuiPandasDataCreator::PandasConcatDFs(const Selection&) {
         return;
     // A failure is reported under the first frame picked, not the selected one.
     const std::string first = request.filenames.front();
-    routeNewFrame(first, engineCall(first, [&] { return mycsv->ConcatDFs(request.filenames, request.params()); }));
+    routeNewFrame(first, engineCall(first, [&] { return mycsv->ConcatDFs(request); }));
 }
 
 void GuiPandasDataCreator::PandasMergeDFs(const Selection&) {
@@ -88,7 +88,7 @@ void GuiPandasDataCreator::PandasMergeDFs(const Selection&) {
                      [this](const std::string& n) { return stillListed(n); }))
         return;
     const std::string main = request.filenames.front();
-    routeNewFrame(main, engineCall(main, [&] { return mycsv->MergeDFs(request.filenames, request.params()); }));
+    routeNewFrame(main, engineCall(main, [&] { return mycsv->MergeDFs(request); }));
 }
 
 void GuiPandasDataCreator::GroupbyKeys(const Selection& s) {
@@ -104,7 +104,7 @@ void GuiPandasDataCreator::GroupbyKeys(const Selection& s) {
     // Closed without OK, or the frame closed meanwhile: nothing to do.
     if (!dialog->result || !stillListed(name)) return;
     const GroupbyRequest request{s.columns, *dialog->result};
-    routeNewFrame(name, engineCall(name, [&] { return mycsv->GroupbyKeys(name, request.params()); }));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->GroupbyKeys(name, request); }));
 }
 
 void GuiPandasDataCreator::PandasPivotTable(const Selection& s) {
@@ -114,7 +114,7 @@ void GuiPandasDataCreator::PandasPivotTable(const Selection& s) {
     zlog::info("PandasPivotTable get the back:" + (dialog->result ? dialog->result->printed() : "[]"));
     if (!dialog->result || !stillListed(name)) return;
     const PivotRequest request = *dialog->result;
-    routeNewFrame(name, engineCall(name, [&] { return mycsv->PivotTable(name, request.params()); }));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->PivotTable(name, request); }));
 }
 
 template <class Dialog, class Op>
@@ -128,7 +128,7 @@ void GuiPandasDataCreator::duplicates(const Selection& s, Op op) {
     if (!dialog->result || !stillListed(name)) return;
     // No ticked column: whole rows are compared.
     const DuplicatesRequest request{s.columns, *dialog->result};
-    routeNewFrame(name, engineCall(name, [&] { return (mycsv->*op)(name, request.params()); }));
+    routeNewFrame(name, engineCall(name, [&] { return (mycsv->*op)(name, request); }));
 }
 
 void GuiPandasDataCreator::PandasDropDuplicates(const Selection& s) {

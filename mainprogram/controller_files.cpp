@@ -106,7 +106,7 @@ void GuiPandasDataCreator::OpenConcatFiles() {
 // ---------------------------------------------------------------- closing and renaming
 
 bool GuiPandasDataCreator::closeOne(const std::string& name) {
-    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name, ParamMap()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->CloseCsv(name); });
     if (r.kind != ResultKind::OK) {
         // The engine still holds the frame: it stays listed, and the failure
         // joins its history.

@@ -18,7 +18,7 @@ struct PatternCommand {
     const char* logPrefix;
     const char* successKey;
     const char* successDefault;
-    OperationResult (CsvCore::*operation)(const std::string&, const ParamMap&);
+    OperationResult (CsvCore::*operation)(const std::string&, const PatternParams&);
 };
 
 const PatternCommand kFilter{patterns::Kind::Filter, "筛选的条件为：", "super_filter_result",
@@ -69,7 +69,7 @@ void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCo
     // Closed while its dialog was open: nothing to work on, nothing to show.
     if (!stillListed(name)) return;
 
-    OperationResult r = engineCall(name, [&] { return (mycsv->*c.operation)(name, params); });
+    OperationResult r = engineCall(name, [&] { return (mycsv->*c.operation)(name, *dialog->result); });
     if (r.kind == ResultKind::OK)
         r.status = getLanguageWord("Status_Result", c.successKey, c.successDefault) + dialog->result->result_name +
                    "\n";
@@ -91,7 +91,7 @@ void GuiPandasDataCreator::SuperMapping(const Selection& s) {
         return;
     }
     MappingRequest request{labelParam(s.columns[0]), labelParam(s.columns[1])};
-    OperationResult r = engineCall(name, [&] { return mycsv->SuperMapping(name, request.params()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->SuperMapping(name, request); });
     if (r.kind == ResultKind::OK)
         r.status = getLanguageWord("Status_Result", "super_mapping_result",
                                    "超级替映射作成功，结果保存在本表新列中，列名为：") +

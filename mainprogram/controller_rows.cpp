@@ -65,7 +65,7 @@ void GuiPandasDataCreator::PandasSelect(const Selection& s) {
     zlog::info("筛选记录的条件为：" + printedAnswer(answer));
     if (!dialog->result || !stillListed(name)) return;
     const FilterRequest request = *dialog->result;
-    routeNewFrame(name, engineCall(name, [&] { return mycsv->Select(name, request.params()); }));
+    routeNewFrame(name, engineCall(name, [&] { return mycsv->Select(name, request); }));
 }
 
 void GuiPandasDataCreator::PandasNewColumn(const Selection& s) {
@@ -82,7 +82,7 @@ void GuiPandasDataCreator::PandasNewColumn(const Selection& s) {
     zlog::info("增改一列的条件为：" + printedAnswer(answer));
     if (!dialog->result || !stillListed(name)) return;
     const NewColumnRequest request = *dialog->result;
-    OperationResult r = engineCall(name, [&] { return mycsv->NewColumn(name, request.params()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->NewColumn(name, request); });
     if (r.kind == ResultKind::OK_Command)
         r.status = getLanguageWord("Status_Result", "new_column_result", "新列增加操作成功，列名为:") +
                    request.newcolumnname + "\n";
@@ -105,7 +105,7 @@ void GuiPandasDataCreator::PandasEditRow(const Selection& s) {
     zlog::info("增加新行的结果为：" + printedAnswer(answer));
     if (!dialog->result || !stillListed(name)) return;
     const EditRowRequest request = *dialog->result;
-    OperationResult r = engineCall(name, [&] { return mycsv->EditRow(name, request.params()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->EditRow(name, request); });
     if (r.kind == ResultKind::OK_Command)
         r.status = getLanguageWord("Status_Result", "edit_row_result_command", "编辑记录操作成功，序号为：") +
                    request.row_text + "\n";
@@ -123,7 +123,7 @@ void GuiPandasDataCreator::RenameColumns(const Selection& s) {
     // A cancelled or closed dialog renames nothing and reports nothing.
     if (!dialog->result || !stillListed(name)) return;
     const RenameRequest request = *dialog->result;
-    routeInPlace(name, engineCall(name, [&] { return mycsv->RenameColumns(name, request.params()); }));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->RenameColumns(name, request); }));
 }
 
 void GuiPandasDataCreator::RetypeColumns(const Selection& s) {

@@ -34,7 +34,7 @@ ordered_json pageForm() {
 
 void GuiPandasDataCreator::PandasBasic(const Selection& s) {
     const std::string& name = s.frame;
-    routeInPlace(name, engineCall(name, [&] { return mycsv->BasicInfo(name, ParamMap()); }));
+    routeInPlace(name, engineCall(name, [&] { return mycsv->BasicInfo(name); }));
 }
 
 void GuiPandasDataCreator::PandasRapidDescribe(const Selection& s) {
@@ -58,7 +58,7 @@ void GuiPandasDataCreator::PandasColumnsSelectedOut(const Selection& s) {
 
 void GuiPandasDataCreator::PandasDefaultShow(const Selection& s) {
     const std::string& name = s.frame;
-    OperationResult r = engineCall(name, [&] { return mycsv->PandasDefaultShow(name, ParamMap()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasDefaultShow(name); });
     // the edit display mode has no text view to switch
     if (mygui->open_Text) mygui->open_Text->set_show_type("Text");
     routeInPlace(name, r);
@@ -66,7 +66,7 @@ void GuiPandasDataCreator::PandasDefaultShow(const Selection& s) {
 
 void GuiPandasDataCreator::PandasAllShow(const Selection& s) {
     const std::string& name = s.frame;
-    OperationResult r = engineCall(name, [&] { return mycsv->PandasAllShow(name, ParamMap()); });
+    OperationResult r = engineCall(name, [&] { return mycsv->PandasAllShow(name); });
     if (mygui->open_Text) mygui->open_Text->set_show_type("Table");
     routeInPlace(name, r);
 }

@@ -106,15 +106,12 @@ public:
     // encoding, segment, header, on_bad_lines, engine, convert. OK, or
     // OK_OpenFiles for a file holding several tables (one frame each).
     virtual OperationResult OpenDataFiles(const std::string& path, const OpenRequest& request) = 0;
-    // Opens separated text with the keys header, on_bad_lines, encoding,
-    // segment, engine. OK (also when the frame is already open).
-    virtual OperationResult OpenCsv(const std::string& path, const ParamMap& params) = 0;
     // Opens several files as one frame stored under the first path (file_type
     // "open_concat_files"). An engine that does not offer it answers Exception.
     virtual OperationResult OpenConcatDataFiles(const std::vector<std::string>& paths, const OpenRequest& request) = 0;
     // Drops the frame: OK with info = status = the name (also for a name that
     // is not registered).
-    virtual OperationResult CloseCsv(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult CloseCsv(const std::string& name) = 0;
     // Writes the frame to path by file_type (keys file_type, encoding, header,
     // index, segment, lineterminator). OK_Status; a failed write leaves an
     // existing target as it was.
@@ -133,16 +130,16 @@ public:
     // Rows by the Rows text (key rows): a new frame.
     virtual OperationResult PandasRowsSelectedOut(const std::string& name, const RowsRequest& request) = 0;
     // Print limits back to the default; OK with info = name.
-    virtual OperationResult PandasDefaultShow(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult PandasDefaultShow(const std::string& name) = 0;
     // Print limits lifted; OK with info = name.
-    virtual OperationResult PandasAllShow(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult PandasAllShow(const std::string& name) = 0;
     // One page of rows: keys begin_row, show_rows, show_columns (optional) and
     // go (0 stay, -1 back, other forward). OK with the page as a frame handle.
     virtual OperationResult PandasPageShow(const std::string& name, const PagingRequest& request) = 0;
     // The ticked columns (key columns): a new frame.
     virtual OperationResult PandasColumnsSelectedOut(const std::string& name, const ColumnsRequest& request) = 0;
     // The frame's basic facts: OK_Status.
-    virtual OperationResult BasicInfo(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult BasicInfo(const std::string& name) = 0;
     // A description of the columns of key v: a new frame.
     virtual OperationResult RapidDescribe(const std::string& name, const ColumnsOfRequest& request) = 0;
 
@@ -150,16 +147,16 @@ public:
     virtual OperationResult SortbyValue(const std::string& name, const SortRequest& request) = 0;
     virtual OperationResult SwapTwoColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
     virtual OperationResult DelColumns(const std::string& name, const ColumnsOfRequest& request) = 0;
-    virtual OperationResult RenameColumns(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult GroupbyKeys(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult ConcatDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
-    virtual OperationResult MergeDFs(const std::vector<std::string>& names, const ParamMap& params) = 0;
-    virtual OperationResult PivotTable(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Drop_Duplicates(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Find_Duplicated(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult Select(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult NewColumn(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult EditRow(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult RenameColumns(const std::string& name, const RenameRequest& request) = 0;
+    virtual OperationResult GroupbyKeys(const std::string& name, const GroupbyRequest& request) = 0;
+    virtual OperationResult ConcatDFs(const ConcatRequest& request) = 0;
+    virtual OperationResult MergeDFs(const MergeRequest& request) = 0;
+    virtual OperationResult PivotTable(const std::string& name, const PivotRequest& request) = 0;
+    virtual OperationResult Drop_Duplicates(const std::string& name, const DuplicatesRequest& request) = 0;
+    virtual OperationResult Find_Duplicated(const std::string& name, const DuplicatesRequest& request) = 0;
+    virtual OperationResult Select(const std::string& name, const FilterRequest& request) = 0;
+    virtual OperationResult NewColumn(const std::string& name, const NewColumnRequest& request) = 0;
+    virtual OperationResult EditRow(const std::string& name, const EditRowRequest& request) = 0;
     // Runs command text against the frame. Keys: c_str, key_replace, run_type
     // ("auto", "eval", "exec", "extract"), optionally to_filename_extend. OK
     // with newname (a new frame), OK_Command (the frame changed, or a column
@@ -167,10 +164,10 @@ public:
     virtual OperationResult runCommand(const std::string& name, const CommandRequest& request) = 0;
 
     // ---- column tools: the pattern tools and the fuzzy mapping
-    virtual OperationResult SuperFilter(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperGet(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperReplace(const std::string& name, const ParamMap& params) = 0;
-    virtual OperationResult SuperMapping(const std::string& name, const ParamMap& params) = 0;
+    virtual OperationResult SuperFilter(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperGet(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperReplace(const std::string& name, const PatternParams& request) = 0;
+    virtual OperationResult SuperMapping(const std::string& name, const MappingRequest& request) = 0;
 
     // ---- what the row and column dialogs read of a frame
     // The frame's columns with their types, in frame order; nothing when the

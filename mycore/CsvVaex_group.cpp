@@ -192,9 +192,9 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");
     py::object pdf = duckpandas::toPandas(r, names, 0);
-    // the positions become the row labels
+    // the positions become the row labels, unnamed as the in-memory engine's are
     py::object at = pdf.attr("pop")("__zerav_at");
-    pdf.attr("index") = py::module_::import("pandas").attr("Index")(at.attr("astype")("int64"));
+    pdf.attr("index") = py::module_::import("pandas").attr("Index")(at.attr("astype")("int64").attr("to_numpy")());
     return pdf;
 }
 

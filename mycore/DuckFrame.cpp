@@ -223,6 +223,18 @@ void clip(int64_t& begin, int64_t& end, int64_t length) {
 DuckResult DuckFrame::rows(int64_t begin, int64_t end) const {
     DuckParams params;
     clip(begin, end, length());
+    if (rows_->filter.empty() && !rows_->table->written()) {
+        // a table not written yet reads the range from what it is made of
+        std::string sql = "SELECT ";
+        for (size_t k = 0; k < columns_.size(); ++k) {
+            sql += (k ? ", " : "") + columns_[k].sql + " AS " + physical(k);
+            append(params, columns_[k].params);
+        }
+        if (columns_.empty()) sql += "NULL AS c0";
+        sql += " FROM " + rows_->table->rangeSql(rows_->begin + begin, rows_->begin + end, params) +
+               " ORDER BY rowid";
+        return db().query(sql, params);
+    }
     if (rows_->filter.empty()) {
         auto rs = *rows_;
         rs.begin = rows_->begin + begin;
@@ -320,15 +332,35 @@ DuckFrame DuckFrame::sorted(const std::vector<std::string>& by, const std::vecto
     if (by.empty()) throw DuckError("no column to sort by");
     if (ascending.size() != 1 && ascending.size() != by.size())
         throw DuckError("give one ascending flag, or one per sort column");
-    DuckParams params;
-    std::string inner = selectSql(params, nullptr, true);
-    std::string order;
+    // The sorted frame is a table not written yet: the order alone (the
+    // rows' positions, sorted on the key columns; ties keep their order) is
+    // worked out now, and a page reads its rows through it. The whole sorted
+    // table is written when something needs it.
+    std::vector<size_t> keys;
+    std::string order, keyOrder;
     for (size_t i = 0; i < by.size(); ++i) {
         bool asc = ascending.size() == 1 ? ascending[0] : ascending[i];
-        order += physical(at(by[i])) + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
+        keys.push_back(at(by[i]));
+        order += physical(keys.back()) + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
+        keyOrder += physical(i) + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
     }
-    std::string sql = "SELECT * EXCLUDE (__zerav_pos) FROM (" + inner + ") ORDER BY " + order + "__zerav_pos";
-    return DuckFrame(createTable(sql, params), names());
+    DuckParams keyParams;
+    std::string keyRows = selectSql(keyParams, &keys, true);
+    auto positions =
+        createTable("SELECT __zerav_pos AS p FROM (" + keyRows + ") ORDER BY " + keyOrder + "__zerav_pos", keyParams);
+
+    DuckPendingRows how;
+    std::string inner = selectSql(how.writeParams, nullptr, true);
+    how.write = "SELECT * EXCLUDE (__zerav_pos) FROM (" + inner + ") ORDER BY " + order + "__zerav_pos";
+    std::string cols;
+    for (size_t i = 0; i < columns_.size(); ++i) cols += "s." + physical(i) + ", ";
+    how.range = "WITH o AS (SELECT rowid AS k, p FROM " + positions->sql() +
+                " WHERE rowid >= ? AND rowid < ?) SELECT " + cols + "o.k AS rowid FROM o JOIN (SELECT * FROM (" +
+                selectSql(how.rangeParams, nullptr, true) +
+                ") WHERE __zerav_pos IN (SELECT p FROM o)) s ON s.__zerav_pos = o.p";
+    how.rows = positions->rowCount();
+    how.reads = {positions, rows_};
+    return DuckFrame(DuckTable::pending(std::move(how)), names());
 }
 
 DuckFrame DuckFrame::concat(const std::vector<DuckFrame>& frames) {
@@ -439,12 +471,33 @@ DuckFrame DuckFrame::joinedOn(const DuckFrame& other, const std::string& left_on
     std::set<std::string> seen;
     for (const auto& n : out)
         if (!seen.insert(n).second) throw DuckError("the joined frame would have two columns named " + n);
-    DuckParams params;
-    std::string ls = selectSql(params, nullptr, true), rs = other.selectSql(params, nullptr, true);
+    // The joined frame is a table not written yet: the matched pairs of row
+    // positions are worked out now from the key columns alone, in the order
+    // of the joined rows, and a page reads its rows from both frames through
+    // them. The whole joined table is written when something needs it.
     std::string order = how == "right" ? "r.__zerav_pos, l.__zerav_pos" : "l.__zerav_pos NULLS LAST, r.__zerav_pos";
-    std::string sql = "SELECT " + cols + " FROM (" + ls + ") l " + kind + " JOIN (" + rs + ") r ON l." +
-                      physical(lk) + " = r." + physical(rk) + " ORDER BY " + order;
-    return DuckFrame(createTable(sql, params), out);
+    DuckParams keyParams;
+    std::vector<size_t> lkeys{lk}, rkeys{rk};
+    std::string lks = selectSql(keyParams, &lkeys, true), rks = other.selectSql(keyParams, &rkeys, true);
+    auto pairs = createTable("SELECT l.__zerav_pos AS lp, r.__zerav_pos AS rp FROM (" + lks + ") l " + kind +
+                                 " JOIN (" + rks + ") r ON l.c0 = r.c0 ORDER BY " + order,
+                             keyParams);
+
+    DuckPendingRows pending;
+    std::string ls = selectSql(pending.writeParams, nullptr, true);
+    std::string rs = other.selectSql(pending.writeParams, nullptr, true);
+    pending.write = "SELECT " + cols + " FROM (" + ls + ") l " + kind + " JOIN (" + rs + ") r ON l." +
+                    physical(lk) + " = r." + physical(rk) + " ORDER BY " + order;
+    // each side is cut down to the range's positions before it is matched
+    ls = selectSql(pending.rangeParams, nullptr, true);
+    rs = other.selectSql(pending.rangeParams, nullptr, true);
+    pending.range = "WITH o AS (SELECT rowid AS k, lp, rp FROM " + pairs->sql() +
+                    " WHERE rowid >= ? AND rowid < ?) SELECT " + cols + ", o.k AS rowid FROM o LEFT JOIN (SELECT * FROM (" +
+                    ls + ") WHERE __zerav_pos IN (SELECT lp FROM o)) l ON l.__zerav_pos = o.lp LEFT JOIN (SELECT * FROM (" +
+                    rs + ") WHERE __zerav_pos IN (SELECT rp FROM o)) r ON r.__zerav_pos = o.rp";
+    pending.rows = pairs->rowCount();
+    pending.reads = {pairs, rows_, other.rows_};
+    return DuckFrame(DuckTable::pending(std::move(pending)), out);
 }
 
 DuckFrame DuckFrame::grouped(const std::vector<std::string>& by,
@@ -538,7 +591,11 @@ DuckExpr DuckFrame::literal(const DuckValue& v) const {
 }
 
 duckdb_type DuckFrame::typeOf(const DuckExpr& e) const {
-    DuckResult r = db().query("SELECT " + e.sql + " FROM " + e.rows->table->sql() + " LIMIT 0", e.params);
+    DuckParams params = e.params;
+    const DuckTable& table = *e.rows->table;
+    // no row is read: a table not written yet stays so
+    std::string from = table.written() ? table.sql() : table.rangeSql(0, 0, params);
+    DuckResult r = db().query("SELECT " + e.sql + " FROM " + from + " LIMIT 0", params);
     duckdb_type t = r.columnType(0);
     while (r.next()) {
     }

@@ -6,8 +6,11 @@
 // columns: a plain column, a cast, or a computed ("virtual") column that DuckDB
 // evaluates when the rows are read. Frames that share a row set read the same
 // rows, so a column of one can be assigned into the other without copying.
-// Operations that change the rows (sort, concat, join, group) write a new
-// table; selections of rows stay views of the old one where positions allow.
+// Operations that change the rows (concat, group) write a new table; sorting
+// and joining make a table not written yet (DuckTable.h), whose pages are read
+// through the sorted order or the matched pairs and which is written when a
+// statement needs it whole; selections of rows stay views of the old one
+// where positions allow.
 //
 // Everything here throws DuckError with DuckDB's message on failure.
 #pragma once

@@ -32,44 +32,64 @@ bool isSigned(duckdb_type t) {
            t == DUCKDB_TYPE_UINTEGER;
 }
 
+// Whole numbers of one column of a chunk appended as int64 (0 where missing).
+template <typename T>
+void appendWhole(const T* data, const uint64_t* valid, idx_t n, Column& col) {
+    for (idx_t r = 0; r < n; ++r) {
+        bool ok = !valid || duckdb_validity_row_is_valid(const_cast<uint64_t*>(valid), r);
+        col.anyNull |= !ok;
+        col.ints.push_back(ok ? static_cast<int64_t>(data[r]) : 0);
+        col.valid.push_back(ok);
+    }
+}
+
 void readChunk(DuckChunk& chunk, idx_t c, Column& col) {
     idx_t n = chunk.size();
+    // the column's validity and data are looked up once per chunk: a page
+    // or a result of many rows costs the cells, not lookups per cell
+    const uint64_t* valid = chunk.validity(c);
+    auto isNull = [&](idx_t r) { return valid && !duckdb_validity_row_is_valid(const_cast<uint64_t*>(valid), r); };
+    switch (col.type) {
+        case DUCKDB_TYPE_TINYINT: return appendWhole(chunk.data<int8_t>(c), valid, n, col);
+        case DUCKDB_TYPE_SMALLINT: return appendWhole(chunk.data<int16_t>(c), valid, n, col);
+        case DUCKDB_TYPE_INTEGER: return appendWhole(chunk.data<int32_t>(c), valid, n, col);
+        case DUCKDB_TYPE_BIGINT: return appendWhole(chunk.data<int64_t>(c), valid, n, col);
+        case DUCKDB_TYPE_UTINYINT: return appendWhole(chunk.data<uint8_t>(c), valid, n, col);
+        case DUCKDB_TYPE_USMALLINT: return appendWhole(chunk.data<uint16_t>(c), valid, n, col);
+        case DUCKDB_TYPE_UINTEGER: return appendWhole(chunk.data<uint32_t>(c), valid, n, col);
+        default: break;
+    }
+    const void* raw = chunk.data<char>(c);
+    auto cell = [raw](auto kind, idx_t r) { return static_cast<const decltype(kind)*>(raw)[r]; };
     for (idx_t r = 0; r < n; ++r) {
-        bool null = chunk.isNull(c, r);
+        bool null = isNull(r);
         col.anyNull |= null;
         switch (col.type) {
             case DUCKDB_TYPE_BOOLEAN:
-                col.flags.push_back(null ? 0 : chunk.data<bool>(c)[r]);
+                col.flags.push_back(null ? 0 : cell(bool{}, r));
                 col.valid.push_back(!null);
                 break;
-            case DUCKDB_TYPE_TINYINT: col.ints.push_back(null ? 0 : chunk.data<int8_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_SMALLINT: col.ints.push_back(null ? 0 : chunk.data<int16_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_INTEGER: col.ints.push_back(null ? 0 : chunk.data<int32_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_BIGINT: col.ints.push_back(null ? 0 : chunk.data<int64_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_UTINYINT: col.ints.push_back(null ? 0 : chunk.data<uint8_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_USMALLINT: col.ints.push_back(null ? 0 : chunk.data<uint16_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_UINTEGER: col.ints.push_back(null ? 0 : chunk.data<uint32_t>(c)[r]); col.valid.push_back(!null); break;
-            case DUCKDB_TYPE_UBIGINT: col.uints.push_back(null ? 0 : chunk.data<uint64_t>(c)[r]); col.valid.push_back(!null); break;
+            case DUCKDB_TYPE_UBIGINT: col.uints.push_back(null ? 0 : cell(uint64_t{}, r)); col.valid.push_back(!null); break;
             case DUCKDB_TYPE_FLOAT:
-                col.doubles.push_back(null ? NAN : chunk.data<float>(c)[r]);
+                col.doubles.push_back(null ? NAN : cell(float{}, r));
                 break;
             case DUCKDB_TYPE_DOUBLE:
-                col.doubles.push_back(null ? NAN : chunk.data<double>(c)[r]);
+                col.doubles.push_back(null ? NAN : cell(double{}, r));
                 break;
             case DUCKDB_TYPE_DATE:
-                col.ints.push_back(null ? kNaT : int64_t(chunk.data<duckdb_date>(c)[r].days) * 86400000000000LL);
+                col.ints.push_back(null ? kNaT : int64_t(cell(duckdb_date{}, r).days) * 86400000000000LL);
                 break;
             case DUCKDB_TYPE_TIMESTAMP:
             case DUCKDB_TYPE_TIMESTAMP_TZ:
-                col.ints.push_back(null ? kNaT : chunk.data<duckdb_timestamp>(c)[r].micros * 1000);
+                col.ints.push_back(null ? kNaT : cell(duckdb_timestamp{}, r).micros * 1000);
                 break;
             case DUCKDB_TYPE_VARCHAR: {
                 if (null) {
                     col.objects.append(py::float_(NAN));
                 } else {
-                    std::string_view s = chunk.text(c, r);
-                    col.objects.append(py::reinterpret_steal<py::object>(
-                        PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace")));
+                    duckdb_string_t* s = static_cast<duckdb_string_t*>(const_cast<void*>(raw)) + r;
+                    col.objects.append(py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+                        duckdb_string_t_data(s), static_cast<Py_ssize_t>(duckdb_string_t_length(*s)), "replace")));
                 }
                 break;
             }

@@ -1,6 +1,12 @@
 // A table frames read their rows from: a table of the run's database (dropped
-// when the last frame over it goes) or the data table of an attached database
-// file such as a converted copy (detached then).
+// when the last frame over it goes), the data table of an attached database
+// file such as a converted copy (detached then), or a table not written yet.
+//
+// A table not written yet ("pending") knows its columns and its number of
+// rows, can read any range of its rows from what it is made of (a sorted
+// order over another table, the matched pairs of a join), and is written the
+// first time a statement needs it whole: sql() writes it. Reading a page of a
+// sorted or joined frame then costs the page, not the whole table.
 #pragma once
 
 #include <memory>
@@ -8,6 +14,22 @@
 #include <vector>
 
 #include "mycore/DuckResult.h"
+
+// How a pending table is read and written. Both statements see the same rows
+// with the same columns, named c0, c1, ...
+struct DuckPendingRows {
+    // The table's rows in order (written as CREATE TABLE ... AS this).
+    std::string write;
+    DuckParams writeParams;
+    // The rows at positions [begin, end) of the table, in any order, with
+    // their position last as "rowid". Its first two "?" marks are begin and
+    // end; `rangeParams` follow them.
+    std::string range;
+    DuckParams rangeParams;
+    int64_t rows = 0;
+    // What the statements read (tables, row sets), kept until written.
+    std::vector<std::shared_ptr<const void>> reads;
+};
 
 class DuckTable {
 public:
@@ -17,12 +39,20 @@ public:
     // Table `table` of the database attached as `alias`; detached with the last
     // reference.
     static std::shared_ptr<DuckTable> attached(const std::string& alias, const std::string& table);
+    // A table written only when a statement first needs it whole.
+    static std::shared_ptr<DuckTable> pending(DuckPendingRows how);
     ~DuckTable();
     DuckTable(const DuckTable&) = delete;
     DuckTable& operator=(const DuckTable&) = delete;
 
-    // The qualified, quoted name to write in SQL.
-    const std::string& sql() const { return sql_; }
+    // The qualified, quoted name to write in SQL. A pending table is written
+    // first (throws DuckError when that fails; it stays pending then).
+    const std::string& sql() const;
+    bool written() const { return !pending_; }
+    // A pending table's rows [begin, end) as a subquery "(SELECT ...)" with
+    // the columns c0, c1, ... and "rowid", the position (rows in any order);
+    // its parameters are appended. Empty for a written table.
+    std::string rangeSql(int64_t begin, int64_t end, DuckParams& params) const;
     int64_t rowCount() const { return rows_; }
     // The table's own columns and their DuckDB types, in order.
     const std::vector<std::string>& columnNames() const { return names_; }
@@ -30,8 +60,10 @@ public:
 
 private:
     DuckTable(std::string sql, std::string dropSql);
-    std::string sql_;
-    std::string drop_;
+    explicit DuckTable(DuckPendingRows how);
+    mutable std::string sql_;
+    mutable std::string drop_;
+    mutable std::unique_ptr<DuckPendingRows> pending_;
     int64_t rows_ = 0;
     unsigned long long generation_ = 0;
     std::vector<std::string> names_;

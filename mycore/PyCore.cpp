@@ -241,62 +241,66 @@ ColumnChoices PyCore::columnChoices(const ColumnLabels& labels) const {
 }
 
 // Each entry: the lock, the request as params_dict, the body, the answer as a value.
-namespace {
-const ParamMap& paramsOf(const ParamMap& p) { return p; }
-template <class Request>
-ParamMap paramsOf(const Request& r) {
-    return r.params();
-}
-}  // namespace
-
-#define ZERAV_ONE_FRAME(Op, Request)                                      \
+#define ZERAV_ONE_FRAME(Op, Request)                                     \
     OperationResult PyCore::Op(const std::string& f, const Request& p) { \
-        py::gil_scoped_acquire gil;                                       \
-        return pyresult::result(Op(f, pyvalues::pyParams(paramsOf(p))));  \
+        py::gil_scoped_acquire gil;                                      \
+        return pyresult::result(Op(f, pyvalues::pyParams(p.params())));  \
     }
-#define ZERAV_SAVING(Op, Request)                                                                 \
+// An entry that takes no request: its body gets an empty params_dict.
+#define ZERAV_NAME_ONLY(Op)                            \
+    OperationResult PyCore::Op(const std::string& f) { \
+        py::gil_scoped_acquire gil;                    \
+        return pyresult::result(Op(f, py::dict()));    \
+    }
+#define ZERAV_SAVING(Op, Request)                                                               \
     OperationResult PyCore::Op(const std::string& f, const std::string& to, const Request& p) { \
-        py::gil_scoped_acquire gil;                                                               \
-        return pyresult::result(Op(f, to, pyvalues::pyParams(paramsOf(p))));                      \
+        py::gil_scoped_acquire gil;                                                             \
+        return pyresult::result(Op(f, to, pyvalues::pyParams(p.params())));                     \
     }
-#define ZERAV_MANY_FRAMES(Op, Request)                                                    \
+#define ZERAV_MANY_FRAMES(Op, Request)                                                 \
     OperationResult PyCore::Op(const std::vector<std::string>& fs, const Request& p) { \
-        py::gil_scoped_acquire gil;                                                       \
-        return pyresult::result(Op(fs, pyvalues::pyParams(paramsOf(p))));                 \
+        py::gil_scoped_acquire gil;                                                    \
+        return pyresult::result(Op(fs, pyvalues::pyParams(p.params())));               \
+    }
+// The frames picked by a dialog travel in its request (filenames); the body
+// gets them apart from its map.
+#define ZERAV_PICKED_FRAMES(Op, Request)                                          \
+    OperationResult PyCore::Op(const Request& p) {                                \
+        py::gil_scoped_acquire gil;                                               \
+        return pyresult::result(Op(p.filenames, pyvalues::pyParams(p.params()))); \
     }
 
 ZERAV_ONE_FRAME(OpenDataFiles, OpenRequest)
-ZERAV_ONE_FRAME(OpenCsv, ParamMap)
 ZERAV_MANY_FRAMES(OpenConcatDataFiles, OpenRequest)
-ZERAV_ONE_FRAME(CloseCsv, ParamMap)
+ZERAV_NAME_ONLY(CloseCsv)
 ZERAV_SAVING(SaveDataFiles, SaveRequest)
 ZERAV_SAVING(cutSavetoCsvorExcel, CutRequest)
 ZERAV_ONE_FRAME(SplitFile, SplitRequest)
 ZERAV_ONE_FRAME(PandasRowsSelectedOut, RowsRequest)
-ZERAV_ONE_FRAME(PandasDefaultShow, ParamMap)
-ZERAV_ONE_FRAME(PandasAllShow, ParamMap)
+ZERAV_NAME_ONLY(PandasDefaultShow)
+ZERAV_NAME_ONLY(PandasAllShow)
 ZERAV_ONE_FRAME(PandasPageShow, PagingRequest)
 ZERAV_ONE_FRAME(PandasColumnsSelectedOut, ColumnsRequest)
-ZERAV_ONE_FRAME(BasicInfo, ParamMap)
+ZERAV_NAME_ONLY(BasicInfo)
 ZERAV_ONE_FRAME(RapidDescribe, ColumnsOfRequest)
 ZERAV_ONE_FRAME(SortbyValue, SortRequest)
 ZERAV_ONE_FRAME(SwapTwoColumns, ColumnsOfRequest)
 ZERAV_ONE_FRAME(DelColumns, ColumnsOfRequest)
-ZERAV_ONE_FRAME(RenameColumns, ParamMap)
-ZERAV_ONE_FRAME(GroupbyKeys, ParamMap)
-ZERAV_MANY_FRAMES(ConcatDFs, ParamMap)
-ZERAV_MANY_FRAMES(MergeDFs, ParamMap)
-ZERAV_ONE_FRAME(PivotTable, ParamMap)
-ZERAV_ONE_FRAME(Drop_Duplicates, ParamMap)
-ZERAV_ONE_FRAME(Find_Duplicated, ParamMap)
-ZERAV_ONE_FRAME(Select, ParamMap)
-ZERAV_ONE_FRAME(NewColumn, ParamMap)
-ZERAV_ONE_FRAME(EditRow, ParamMap)
+ZERAV_ONE_FRAME(RenameColumns, RenameRequest)
+ZERAV_ONE_FRAME(GroupbyKeys, GroupbyRequest)
+ZERAV_PICKED_FRAMES(ConcatDFs, ConcatRequest)
+ZERAV_PICKED_FRAMES(MergeDFs, MergeRequest)
+ZERAV_ONE_FRAME(PivotTable, PivotRequest)
+ZERAV_ONE_FRAME(Drop_Duplicates, DuplicatesRequest)
+ZERAV_ONE_FRAME(Find_Duplicated, DuplicatesRequest)
+ZERAV_ONE_FRAME(Select, FilterRequest)
+ZERAV_ONE_FRAME(NewColumn, NewColumnRequest)
+ZERAV_ONE_FRAME(EditRow, EditRowRequest)
 ZERAV_ONE_FRAME(runCommand, CommandRequest)
-ZERAV_ONE_FRAME(SuperFilter, ParamMap)
-ZERAV_ONE_FRAME(SuperGet, ParamMap)
-ZERAV_ONE_FRAME(SuperReplace, ParamMap)
-ZERAV_ONE_FRAME(SuperMapping, ParamMap)
+ZERAV_ONE_FRAME(SuperFilter, PatternParams)
+ZERAV_ONE_FRAME(SuperGet, PatternParams)
+ZERAV_ONE_FRAME(SuperReplace, PatternParams)
+ZERAV_ONE_FRAME(SuperMapping, MappingRequest)
 
 ZERAV_ONE_FRAME(Plot1d, Plot1dRequest)
 ZERAV_ONE_FRAME(Plot2d, Plot2dRequest)

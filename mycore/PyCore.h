@@ -3,8 +3,10 @@
 //
 // It keeps the frame registry and the command scope, answers the typed
 // interface of CsvCore for its engine: each entry takes the interpreter's
-// lock, turns its ParamMap into the dict `params_dict` (pyvalues::pyParams,
-// the one place where that happens), runs the body of the same name over it
+// lock, turns its typed request into the dict `params_dict` (the request's
+// params(), then pyvalues::pyParams: the one place where that happens; an
+// entry without a request gives an empty dict), runs the body of the same
+// name over it
 // and turns the PyResult dict the body answers into an OperationResult. An
 // engine (CsvPandas, and engines derived from it) writes the bodies.
 //
@@ -66,37 +68,36 @@ public:
     RowCells rowCells(const std::string& name, const ParamValue& row_number) override;
 
     OperationResult OpenDataFiles(const std::string& f, const OpenRequest& p) final;
-    OperationResult OpenCsv(const std::string& f, const ParamMap& p) final;
     OperationResult OpenConcatDataFiles(const std::vector<std::string>& fs, const OpenRequest& p) final;
-    OperationResult CloseCsv(const std::string& f, const ParamMap& p) final;
+    OperationResult CloseCsv(const std::string& f) final;
     OperationResult SaveDataFiles(const std::string& f, const std::string& to, const SaveRequest& p) final;
     OperationResult cutSavetoCsvorExcel(const std::string& f, const std::string& to, const CutRequest& p) final;
     OperationResult SplitFile(const std::string& f, const SplitRequest& p) final;
     OperationResult PandasRowsSelectedOut(const std::string& f, const RowsRequest& p) final;
-    OperationResult PandasDefaultShow(const std::string& f, const ParamMap& p) final;
-    OperationResult PandasAllShow(const std::string& f, const ParamMap& p) final;
+    OperationResult PandasDefaultShow(const std::string& f) final;
+    OperationResult PandasAllShow(const std::string& f) final;
     OperationResult PandasPageShow(const std::string& f, const PagingRequest& p) final;
     OperationResult PandasColumnsSelectedOut(const std::string& f, const ColumnsRequest& p) final;
-    OperationResult BasicInfo(const std::string& f, const ParamMap& p) final;
+    OperationResult BasicInfo(const std::string& f) final;
     OperationResult RapidDescribe(const std::string& f, const ColumnsOfRequest& p) final;
     OperationResult SortbyValue(const std::string& f, const SortRequest& p) final;
     OperationResult SwapTwoColumns(const std::string& f, const ColumnsOfRequest& p) final;
     OperationResult DelColumns(const std::string& f, const ColumnsOfRequest& p) final;
-    OperationResult RenameColumns(const std::string& f, const ParamMap& p) final;
-    OperationResult GroupbyKeys(const std::string& f, const ParamMap& p) final;
-    OperationResult ConcatDFs(const std::vector<std::string>& fs, const ParamMap& p) final;
-    OperationResult MergeDFs(const std::vector<std::string>& fs, const ParamMap& p) final;
-    OperationResult PivotTable(const std::string& f, const ParamMap& p) final;
-    OperationResult Drop_Duplicates(const std::string& f, const ParamMap& p) final;
-    OperationResult Find_Duplicated(const std::string& f, const ParamMap& p) final;
-    OperationResult Select(const std::string& f, const ParamMap& p) final;
-    OperationResult NewColumn(const std::string& f, const ParamMap& p) final;
-    OperationResult EditRow(const std::string& f, const ParamMap& p) final;
+    OperationResult RenameColumns(const std::string& f, const RenameRequest& p) final;
+    OperationResult GroupbyKeys(const std::string& f, const GroupbyRequest& p) final;
+    OperationResult ConcatDFs(const ConcatRequest& p) final;
+    OperationResult MergeDFs(const MergeRequest& p) final;
+    OperationResult PivotTable(const std::string& f, const PivotRequest& p) final;
+    OperationResult Drop_Duplicates(const std::string& f, const DuplicatesRequest& p) final;
+    OperationResult Find_Duplicated(const std::string& f, const DuplicatesRequest& p) final;
+    OperationResult Select(const std::string& f, const FilterRequest& p) final;
+    OperationResult NewColumn(const std::string& f, const NewColumnRequest& p) final;
+    OperationResult EditRow(const std::string& f, const EditRowRequest& p) final;
     OperationResult runCommand(const std::string& f, const CommandRequest& p) final;
-    OperationResult SuperFilter(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperGet(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperReplace(const std::string& f, const ParamMap& p) final;
-    OperationResult SuperMapping(const std::string& f, const ParamMap& p) final;
+    OperationResult SuperFilter(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperGet(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperReplace(const std::string& f, const PatternParams& p) final;
+    OperationResult SuperMapping(const std::string& f, const MappingRequest& p) final;
     OperationResult Plot1d(const std::string& f, const Plot1dRequest& p) override;
     OperationResult Plot2d(const std::string& f, const Plot2dRequest& p) override;
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,6 +78,62 @@ std::string headersLine(const httplib::Request& req) {
     }
     return regexjson::dumpLine(h);
 }
+
+// A request's body. Up to RegexServer::kLargeBody it is an ordinary string;
+// a larger one goes into pages mapped for this request alone and unmapped
+// whole when it ends, so that it leaves nothing in the serving thread's
+// arena. Past kMaxBody nothing more is kept; the length is still counted.
+class RequestBody {
+public:
+    RequestBody() = default;
+    RequestBody(const RequestBody&) = delete;
+    RequestBody& operator=(const RequestBody&) = delete;
+    ~RequestBody() { unmap(); }
+
+    // Room for an announced length that is not large (a false length holds
+    // no more than that).
+    void expect(std::uint64_t announced) {
+        if (announced <= RegexServer::kLargeBody) small_.reserve(announced);
+    }
+    void append(const char* data, std::size_t n) {
+        received_ += n;
+        if (received_ > RegexServer::kMaxBody) {
+            std::string().swap(small_);
+            unmap();
+            return;
+        }
+        if (!mapped_ && received_ > RegexServer::kLargeBody) map();
+        if (mapped_) {
+            std::memcpy(mapped_ + size_, data, n);
+            size_ += n;
+        } else {
+            small_.append(data, n);
+        }
+    }
+    std::string_view text() const { return mapped_ ? std::string_view(mapped_, size_) : std::string_view(small_); }
+    std::uint64_t received() const { return received_; }
+
+private:
+    void map() {
+        void* p = ::mmap(nullptr, RegexServer::kMaxBody, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) return;  // the string takes it, as any other
+        mapped_ = static_cast<char*>(p);
+        std::memcpy(mapped_, small_.data(), small_.size());
+        size_ = small_.size();
+        std::string().swap(small_);
+    }
+    void unmap() {
+        if (mapped_) ::munmap(mapped_, RegexServer::kMaxBody);
+        mapped_ = nullptr;
+        size_ = 0;
+    }
+
+    std::string small_;
+    char* mapped_ = nullptr;
+    std::size_t size_ = 0;
+    std::uint64_t received_ = 0;
+};
 
 const char* kJsonType = "application/json";
 // The start of the last console line of a request, the answer's.
@@ -212,6 +270,8 @@ void RegexServer::stop() {
         for (int i = 0; i < 500 && !svr_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     svr_->stop();
     if (thread_.joinable()) thread_.join();
+    // after the pool: a serving thread may still wait for a large drawing
+    stopLarge();
 }
 
 void RegexServer::get_index(const httplib::Request&, httplib::Response& res) const {
@@ -231,41 +291,76 @@ void RegexServer::answerGetRegex(const httplib::Request& req, httplib::Response&
                                  const httplib::ContentReader& content) {
     // A body over the cap is read to its end (so that the client, still
     // sending, gets the answer) but not kept.
-    std::string body;
-    std::uint64_t received = 0;
-    // room for a small announced body at once (a large one grows as it
-    // comes, so that a false length holds no room)
+    RequestBody body;
     const std::string length = req.get_header_value("Content-Length");
     std::uint64_t announced = 0;
     std::from_chars(length.data(), length.data() + length.size(), announced);
-    if (announced <= kTrimAfter) body.reserve(announced);
+    body.expect(announced);
     content([&](const char* data, std::size_t n) {
-        received += n;
-        if (received <= kMaxBody) body.append(data, n);
-        else std::string().swap(body);
+        body.append(data, n);
         return true;
     });
-    std::string lines;
-    nlohmann::ordered_json answer = get_regex(headersLine(req), body, lines, received);
-    writeLines(lines);
-    res.status = 200;
-    // The answer's line closes the console lines: its text is the body.
-    const std::string_view lastLine = std::string_view(lines).substr(lines.rfind('\n', lines.size() - 2) + 1);
-    if (lastLine.starts_with(kAnswerLine) && lastLine.ends_with('\n')) {
-        const std::string_view text = lastLine.substr(kAnswerLine.size(), lastLine.size() - kAnswerLine.size() - 1);
-        res.set_content(text.data(), text.size(), kJsonType);
-    } else {
-        res.set_content(regexjson::dumpLine(answer), kJsonType);
+    auto answerIt = [&] {
+        std::string lines;
+        nlohmann::ordered_json answer = get_regex(headersLine(req), body.text(), lines, body.received());
+        writeLines(lines);
+        res.status = 200;
+        // The answer's line closes the console lines: its text is the body.
+        const std::string_view lastLine = std::string_view(lines).substr(lines.rfind('\n', lines.size() - 2) + 1);
+        if (lastLine.starts_with(kAnswerLine) && lastLine.ends_with('\n')) {
+            const std::string_view text = lastLine.substr(kAnswerLine.size(), lastLine.size() - kAnswerLine.size() - 1);
+            res.set_content(text.data(), text.size(), kJsonType);
+        } else {
+            res.set_content(regexjson::dumpLine(answer), kJsonType);
+        }
+    };
+    if (body.received() > kLargeBody) runLarge(answerIt);
+    else answerIt();
+}
+
+void RegexServer::runLarge(const std::function<void()>& job) {
+    std::packaged_task<void()> task(job);
+    std::future<void> done = task.get_future();
+    {
+        std::unique_lock<std::mutex> lock(largeMutex_);
+        if (largeStopping_) {
+            lock.unlock();
+            job();
+            return;
+        }
+        if (!largeThread_.joinable()) largeThread_ = std::thread([this] { largeLoop(); });
+        largeJobs_.push_back(std::move(task));
     }
-    // A large drawing leaves tens of MB free in this thread's malloc arena,
-    // which the allocator would otherwise keep for good.
-    if (received > kTrimAfter) {
-        std::string().swap(body);
+    largeReady_.notify_one();
+    done.get();
+}
+
+void RegexServer::largeLoop() {
+    for (;;) {
+        std::packaged_task<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(largeMutex_);
+            largeReady_.wait(lock, [this] { return largeStopping_ || !largeJobs_.empty(); });
+            if (largeJobs_.empty()) return;  // stopping, and every drawing answered
+            task = std::move(largeJobs_.front());
+            largeJobs_.pop_front();
+        }
+        task();
+        // what the drawing's work freed, in the bins of every arena
         ::malloc_trim(0);
     }
 }
 
-nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, const std::string& body, std::string& lines,
+void RegexServer::stopLarge() {
+    {
+        std::lock_guard<std::mutex> lock(largeMutex_);
+        largeStopping_ = true;
+    }
+    largeReady_.notify_all();
+    if (largeThread_.joinable()) largeThread_.join();
+}
+
+nlohmann::ordered_json RegexServer::get_regex(const std::string& headers, std::string_view body, std::string& lines,
                                               std::uint64_t receivedLength) {
     lines.clear();
     lines.reserve(256 + headers.size() + std::min<std::size_t>(body.size(), kMaxBody) / 4);

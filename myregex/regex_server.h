@@ -16,15 +16,28 @@
 // after a read time-out. Requests share nothing: each builds its
 // own reader and evaluator, and no request waits on the embedded interpreter.
 // Each request's console lines are written together.
+//
+// Memory: glibc gives each serving thread an allocator arena of its own and
+// keeps the free memory at the top of a thread's arena (malloc_trim does not
+// return it; only a free above a threshold that grows with the largest blocks
+// freed does). A large drawing's work, spread over the pool's threads, would
+// so leave tens of MB in each arena it touched. Drawings over kLargeBody are
+// therefore read into pages mapped for the request alone and built one at a
+// time on the service's thread for large drawings, whose arena is reused
+// drawing after drawing; after each, malloc_trim gives back what the bins hold.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -48,8 +61,8 @@ public:
     // A larger body is refused by the server itself (413), without reading it.
     static constexpr std::size_t kMaxDrained = 64u << 20;
     static constexpr int kKeepAliveSeconds = 2;
-    // After a body this large the memory its work freed is given back.
-    static constexpr std::size_t kTrimAfter = 256u << 10;
+    // A larger body is a large drawing (see above): some 400 boxes and more.
+    static constexpr std::size_t kLargeBody = 64u << 10;
 
     // Where each console line goes (standard output by default); called with
     // whole lines (without line breaks), never by two requests at once.
@@ -79,7 +92,7 @@ public:
     // the answer). No failure leaves it: every one is answered "bad".
     // receivedLength, when larger than the body, is the length of a body that
     // was too large to keep.
-    static nlohmann::ordered_json get_regex(const std::string& headersLine, const std::string& body,
+    static nlohmann::ordered_json get_regex(const std::string& headersLine, std::string_view body,
                                             std::string& consoleLines, std::uint64_t receivedLength = 0);
 
     // The language index of the set-up from the text of [Language] lang, as
@@ -92,6 +105,11 @@ public:
 private:
     void get_index(const httplib::Request& req, httplib::Response& res) const;
     void answerGetRegex(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content);
+    // Runs job on the thread for large drawings (started at the first) and
+    // waits for it; on the calling thread once the service is stopping.
+    void runLarge(const std::function<void()>& job);
+    void largeLoop();
+    void stopLarge();
     bool bind(int port);
     void writeLines(const std::string& lines);
     std::string ownOrigin() const;
@@ -105,6 +123,11 @@ private:
     int listenFd_ = -1;
     std::mutex consoleMutex_;
     std::mutex runMutex_;
+    std::thread largeThread_;
+    std::mutex largeMutex_;
+    std::condition_variable largeReady_;
+    std::deque<std::packaged_task<void()>> largeJobs_;
+    bool largeStopping_ = false;
 };
 
 // The address at which the local service serves its editor page: the build

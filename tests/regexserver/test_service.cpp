@@ -1,6 +1,8 @@
 // The local regex service over HTTP: the answers of /get_regex, the console
 // lines, the pages by language, methods and paths, the cross-origin grant,
 // the loopback-only socket, and clients that misbehave.
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -317,6 +319,80 @@ TEST(Robustness, BrokenAndStalledClientsDoNotStopServing) {
     EXPECT_NE(first.find(kEmpty), std::string::npos) << first;
     EXPECT_TRUE(closed);
     EXPECT_EQ(post(s, worked).body["value"], "^ab$");
+}
+
+// A chain of n text boxes "x0", "x1", ...: its pattern is their texts in order.
+std::pair<std::string, std::string> textChain(int n) {
+    ojson d = drawing({});
+    std::string pattern;
+    for (int i = 0; i < n; ++i) {
+        d["cells"].push_back(box("b" + std::to_string(i), "String", "x" + std::to_string(i)));
+        pattern += "x" + std::to_string(i);
+    }
+    for (int i = 1; i < n; ++i) d["cells"].push_back(edge("b" + std::to_string(i - 1), "b" + std::to_string(i)));
+    return {d.dump(), ojson({{"result", "ok"}, {"value", pattern}}).dump()};
+}
+
+// Large drawings are read into pages of their own and built one at a time on
+// a thread of their own: several at once, one of them sent in pieces without
+// a length, each get their own answer while small ones are answered beside
+// them; a stop while some are under way waits for them and ends.
+TEST(LargeDrawings, SeveralAtOnceAreEachAnsweredAndAStopEndsThem) {
+    auto s = std::make_unique<Service>();
+    ASSERT_TRUE(s->started);
+    std::vector<std::pair<std::string, std::string>> large = {textChain(500), textChain(2500), textChain(9000)};
+    ASSERT_GT(large[0].first.size(), RegexServer::kLargeBody);
+    ASSERT_LT(large[0].first.size(), 2 * RegexServer::kLargeBody);  // crosses the size during its reading
+    std::mutex m;
+    std::vector<std::string> wrong;
+    auto check = [&](const char* what, const httplib::Result& r, const std::string& expected) {
+        if (r && r->status == 200 && r->body == expected) return;
+        std::lock_guard<std::mutex> lock(m);
+        wrong.push_back(std::string(what) + ": " + (r ? std::to_string(r->status) + " " + r->body.substr(0, 200) : httplib::to_string(r.error())));
+    };
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t)
+        clients.emplace_back([&, t] {
+            auto c = s->client();
+            for (int i = 0; i < 2; ++i) {
+                const auto& [body, expected] = large[(t + i) % large.size()];
+                check("large", c.Post("/get_regex", body, "application/json"), expected);
+            }
+        });
+    clients.emplace_back([&] {
+        const auto& [body, expected] = large[1];
+        auto sendInPieces = [&body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < body.size()) sink.write(body.data() + offset, std::min<std::size_t>(3000, body.size() - offset));
+            else sink.done();
+            return true;
+        };
+        check("sent in pieces", s->client().Post("/get_regex", sendInPieces, "application/json"), expected);
+    });
+    clients.emplace_back([&] {
+        auto c = s->client();
+        for (int i = 0; i < 50; ++i) check("small", c.Post("/get_regex", rxtest::workedExample().dump(), "application/json"),
+                                           "{\"result\":\"ok\",\"value\":\"^ab$\"}");
+    });
+    for (auto& t : clients) t.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+
+    // a stop while large drawings are under way and waiting: each is answered
+    // in full or its connection closed
+    wrong.clear();
+    clients.clear();
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&] {
+            auto r = s->client().Post("/get_regex", large[2].first, "application/json");
+            if (r) check("during the stop", r, large[2].second);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = std::chrono::steady_clock::now();
+    s->server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(s->server->serving());
+    for (auto& t : clients) t.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    s.reset();
 }
 
 TEST(Lifecycle, StopEndsServingAndJoinsWhileClientsHangOn) {

@@ -37,7 +37,7 @@ protected:
         if (!built.text) return "not built: " + built.error;
         FilterRequest r;
         r.c_str = *built.text;
-        OperationResult out = core().Select(name, r.params());
+        OperationResult out = core().Select(name, r);
         if (out.kind != ResultKind::OK) return out.status;
         return pyhost::str(py("list")(get(name + "(Select)").attr("index")));
     }
@@ -74,11 +74,11 @@ TEST_F(RowDialogsEngine, NewColumnRetypeAndRenameText) {
     // a new column from the numbered columns, by their shown text
     NewColumnRequest nc;
     nc.c_str = newColumnSetting::makeToString("sum", {{"", "0", "+", "0", ""}, {"", "", "*", "2", ""}}, typesOf(H));
-    EXPECT_EQ(core().NewColumn(H, nc.params()).kind, ResultKind::OK_Command);
+    EXPECT_EQ(core().NewColumn(H, nc).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("list(h['sum'])"), "[21, 24, 21]");
     // a column named a'b\c recomputed in place
     nc.c_str = newColumnSetting::makeToString("a'b\\c", {{"", "a'b\\c", "*", "2", ""}}, typesOf(F));
-    EXPECT_EQ(core().NewColumn(F, nc.params()).kind, ResultKind::OK_Command);
+    EXPECT_EQ(core().NewColumn(F, nc).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("list(f[\"a'b\\\\c\"])"), "[3.0, 5.0, 7.0, 9.0]");
 
     // retype the numbered column 0 to text and the a'b\c column to whole numbers
@@ -96,7 +96,7 @@ TEST_F(RowDialogsEngine, NewColumnRetypeAndRenameText) {
     ASSERT_TRUE(built.map);
     RenameRequest rn;
     rn.name_dicts = *built.map;
-    EXPECT_EQ(core().RenameColumns(H, rn.params()).kind, ResultKind::OK);
+    EXPECT_EQ(core().RenameColumns(H, rn).kind, ResultKind::OK);
     EXPECT_EQ(value("list(h.columns)"), "[0, 'letter', 'sum']");
 }
 
@@ -129,7 +129,7 @@ TEST_F(RowDialogsEngine, RowEditKeepsTypesAndLeavesOutCells) {
     EditRowRequest r;
     r.row_number = 20;
     r.row_value_dict = {{pyvalues::label(py("'n'")), "5"}, {pyvalues::label(py("'note'")), "it's \\ new"}};
-    EXPECT_EQ(core().EditRow(F, r.params()).kind, ResultKind::OK_Command);
+    EXPECT_EQ(core().EditRow(F, r).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("str(f['n'].dtype)"), "int64");
     EXPECT_EQ(value("f.loc[20, 'n']"), "5");
     EXPECT_EQ(value("f.loc[20, 'note']"), "it's \\ new");
@@ -139,11 +139,11 @@ TEST_F(RowDialogsEngine, RowEditKeepsTypesAndLeavesOutCells) {
     EditRowRequest h;
     h.row_number = 9;
     h.row_value_dict = {{pyvalues::label(py("0")), "6"}};
-    EXPECT_EQ(core().EditRow(H, h.params()).kind, ResultKind::OK_Command);
+    EXPECT_EQ(core().EditRow(H, h).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("list(h.index)"), "[0, 1, 2, 9]");
     EXPECT_EQ(value("(str(h[0].dtype), h.loc[9, 0], pd.isna(h.loc[9, 1]))"), "('int64', 6, True)");
     // a label of thirty digits reaches the frame as the whole number it is
     h.row_number = WideInt{"123456789012345678901234567890"};
-    EXPECT_EQ(core().EditRow(H, h.params()).kind, ResultKind::OK_Command);
+    EXPECT_EQ(core().EditRow(H, h).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("h.index[-1] == 123456789012345678901234567890"), "True");
 }
