@@ -20,6 +20,9 @@ using catalogue_test::SigningKey;
 using testutil::TempDir;
 namespace fs = std::filesystem;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace update_test {
+
 namespace {
 
 DownloadResult res(Outcome o) { return DownloadResult{o, "detail"}; }
@@ -228,3 +231,5 @@ TEST_F(CatalogueUpdateCommand, FailuresAreReportedAsFailures) {
 }
 
 }  // namespace
+
+}  // namespace update_test

@@ -9,6 +9,13 @@
 
 using namespace dlgtest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace option_dialogs_test {
+
+// The dialog helpers' tk and list-box helpers, not the main-window fixture's.
+using dlgtest::clickLine;
+using dlgtest::tcl;
+
 namespace {
 
 // An owner whose texts can be replaced key by key (a language table that
@@ -210,3 +217,5 @@ TEST(PivotDialog, RequestInListOrderWithTheLabelsThemselves) {
 
     for (const char* how : {"cancel", "close"}) EXPECT_FALSE(pivot(owner, "/d/t.csv", {{0}, {}, {}, {0}}, how)) << how;
 }
+
+}  // namespace option_dialogs_test

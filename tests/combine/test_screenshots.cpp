@@ -11,6 +11,13 @@
 
 using namespace dlgtest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace combine_screenshots_test {
+
+// The dialog helpers' tk and list-box helpers, not the main-window fixture's.
+using dlgtest::clickLine;
+using dlgtest::tcl;
+
 namespace {
 
 void shoot(basePopWindow& dlg, const std::string& file) {
@@ -54,3 +61,5 @@ TEST(Screenshots, OptionAndPivotDialogsInBothLanguages) {
         }
     }
 }
+
+}  // namespace combine_screenshots_test

@@ -17,6 +17,9 @@
 
 using namespace ctltest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace road_test {
+
 namespace {
 
 py::object pyrun(const std::string& code, py::dict locals = py::dict()) {
@@ -284,3 +287,5 @@ TEST(Road, CommandTableStatusKindAndListChange) {
     w.press(w.buttonLabelled("默认查看"));
     EXPECT_EQ(g.open_Text->show_type(), "Text");
 }
+
+}  // namespace road_test

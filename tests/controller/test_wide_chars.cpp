@@ -11,6 +11,9 @@
 using namespace ctltest;
 using testutil::typedText;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace wide_chars_test {
+
 namespace {
 
 py::object engineFrame(const std::string& name) { return pyvalues::object(controller().mycsv->frameOf(name)); }
@@ -141,3 +144,5 @@ TEST(WideChars, OpenSaveRenameCommandAndToolForm) {
     EXPECT_NE(std::find(registered().begin(), registered().end(), "表😀𠮷"), registered().end());
     EXPECT_TRUE(boxes.shown.empty());
 }
+
+}  // namespace wide_chars_test

@@ -11,6 +11,12 @@
 
 using namespace ctltest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace grid_window_test {
+
+// The main-window fixture's tk helper, not the grid test's own.
+using ctltest::tcl;
+
 namespace {
 
 std::shared_ptr<Expect> acceptSettings() {
@@ -112,3 +118,5 @@ TEST(MainWindowGrid, OtherEnginesShowTheTextViewEvenInEditMode) {
 }
 
 }  // namespace
+
+}  // namespace grid_window_test

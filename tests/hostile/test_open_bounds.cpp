@@ -12,6 +12,9 @@
 
 using namespace ctltest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace open_bounds_test {
+
 namespace {
 
 // Writes the test files with the interpreter (openpyxl, zipfile).
@@ -185,3 +188,5 @@ TEST(OpenBounds, TheDefaultBoundsLetOrdinaryFilesOpen) {
     EXPECT_EQ(limits.workbookUnpacked, std::uint64_t(2048) << 20);
     EXPECT_EQ(limits.textLine, std::uint64_t(256) << 20);
 }
+
+}  // namespace open_bounds_test

@@ -2,6 +2,7 @@
 #include "ops_fixture.h"
 
 namespace ops {
+namespace extract {
 namespace {
 
 const std::string P = "人口.csv";
@@ -130,4 +131,5 @@ TEST_F(Extract, MissingKeysAreTheCallersError) {
 }
 
 }  // namespace
+}  // namespace extract
 }  // namespace ops

@@ -2,6 +2,7 @@
 #include "ops_fixture.h"
 
 namespace ops {
+namespace group {
 namespace {
 
 const std::string P = "人口.csv";
@@ -117,4 +118,5 @@ TEST_F(Group, LogLinesAndCallersErrors) {
 }
 
 }  // namespace
+}  // namespace group
 }  // namespace ops

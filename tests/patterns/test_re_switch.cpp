@@ -7,6 +7,9 @@
 // The case table leaves the trailing member at its default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace re_switch_test {
+
 namespace {
 
 struct Case {
@@ -191,3 +194,5 @@ TEST_F(ReSwitch, TheMapIsHeldNotCopied) {
 }
 
 }  // namespace
+
+}  // namespace re_switch_test

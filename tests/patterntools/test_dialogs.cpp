@@ -13,6 +13,13 @@
 
 using namespace dlgtest;
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace pattern_dialogs_test {
+
+// The dialog helpers' tk and list-box helpers, not the main-window fixture's.
+using dlgtest::clickLine;
+using dlgtest::tcl;
+
 namespace {
 
 ColumnLabels labels(const std::vector<py::object>& values) {
@@ -198,3 +205,5 @@ TEST(PatternDialogs, Screenshots) {
         }
     }
 }
+
+}  // namespace pattern_dialogs_test

@@ -48,8 +48,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(RowDialogsEngine, FilterTextSelectsTheRows) {
     struct Case {
         const char* what;
@@ -147,3 +145,5 @@ TEST_F(RowDialogsEngine, RowEditKeepsTypesAndLeavesOutCells) {
     EXPECT_EQ(core().EditRow(H, h).kind, ResultKind::OK_Command);
     EXPECT_EQ(value("h.index[-1] == 123456789012345678901234567890"), "True");
 }
+
+}  // namespace

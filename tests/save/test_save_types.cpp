@@ -6,6 +6,9 @@
 // After the test headers: the window system's headers define short macro names.
 #include "myutil/tk.h"
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace save_types_test {
+
 namespace {
 
 using savetest::saveParams;
@@ -243,3 +246,5 @@ TEST_F(SaveTest, SqliteTableNamesAreQuotedAndOtherTablesStay) {
 }
 
 }  // namespace
+
+}  // namespace save_types_test
