@@ -63,8 +63,7 @@ void GuiPandasDataCreator::runPatternCommand(const Selection& s, const PatternCo
             break;
     }
     dialog->wait();
-    const ParamMap params = dialog->result ? dialog->result->params() : ParamMap();
-    zlog::info(c.logPrefix + printed(params));
+    zlog::info(c.logPrefix + (dialog->result ? printed(dialog->result->params()) : std::string("{}")));
     if (!dialog->result) return;
     // Closed while its dialog was open: nothing to work on, nothing to show.
     if (!stillListed(name)) return;

@@ -15,16 +15,11 @@
 
 namespace {
 
-// The interpreter's printed form of one value.
-std::string printedValue(const ParamValue& v) {
-    const std::string whole = printed(ParamMap{{"", v}});  // "{'': <value>}"
-    const std::string head = "{'': ";
-    if (whole.rfind(head, 0) != 0 || whole.size() < head.size() + 1) return whole;
-    return whole.substr(head.size(), whole.size() - head.size() - 1);
-}
-
 // The printed answer of a dialog: its map, or {} when it gave none.
-std::string printedAnswer(const std::optional<ParamMap>& answer) { return answer ? printed(*answer) : "{}"; }
+template <class Request>
+std::string printedAnswer(const std::optional<Request>& answer) {
+    return answer ? answer->printedAnswer() : "{}";
+}
 
 }  // namespace
 
@@ -60,9 +55,7 @@ void GuiPandasDataCreator::PandasSelect(const Selection& s) {
     if (!types) return refuse(name, typesHint(*this, name));
     auto dialog = basePopWindow::create<selectRecordsSetting>(*this, s.columns, *types);
     dialog->wait();
-    std::optional<ParamMap> answer;
-    if (dialog->result) answer = ParamMap{{"c_str", dialog->result->c_str}, {"repalce_key", dialog->result->repalce_key}};
-    zlog::info("筛选记录的条件为：" + printedAnswer(answer));
+    zlog::info("筛选记录的条件为：" + printedAnswer(dialog->result));
     if (!dialog->result || !stillListed(name)) return;
     const FilterRequest request = *dialog->result;
     routeNewFrame(name, engineCall(name, [&] { return mycsv->Select(name, request); }));
@@ -74,12 +67,7 @@ void GuiPandasDataCreator::PandasNewColumn(const Selection& s) {
     if (!types) return refuse(name, typesHint(*this, name));
     auto dialog = basePopWindow::create<newColumnSetting>(*this, s.columns, *types);
     dialog->wait();
-    std::optional<ParamMap> answer;
-    if (dialog->result)
-        answer = ParamMap{{"c_str", dialog->result->c_str},
-                          {"repalce_key", dialog->result->repalce_key},
-                          {"newcolumnname", dialog->result->newcolumnname}};
-    zlog::info("增改一列的条件为：" + printedAnswer(answer));
+    zlog::info("增改一列的条件为：" + printedAnswer(dialog->result));
     if (!dialog->result || !stillListed(name)) return;
     const NewColumnRequest request = *dialog->result;
     OperationResult r = engineCall(name, [&] { return mycsv->NewColumn(name, request); });
@@ -97,12 +85,7 @@ void GuiPandasDataCreator::PandasEditRow(const Selection& s) {
     auto dialog = basePopWindow::create<editRowSetting>(
         *this, name, *types, [engine, name](const ParamValue& n) { return engine->rowCells(name, n); });
     dialog->wait();
-    std::optional<ParamMap> answer;
-    if (dialog->result)
-        answer = ParamMap{{"row_number", dialog->result->row_number},
-                          {"row_value_dict", dialog->result->row_value_dict},
-                          {"repalce_key", dialog->result->repalce_key}};
-    zlog::info("增加新行的结果为：" + printedAnswer(answer));
+    zlog::info("增加新行的结果为：" + printedAnswer(dialog->result));
     if (!dialog->result || !stillListed(name)) return;
     const EditRowRequest request = *dialog->result;
     OperationResult r = engineCall(name, [&] { return mycsv->EditRow(name, request); });
@@ -119,7 +102,7 @@ void GuiPandasDataCreator::RenameColumns(const Selection& s) {
     auto dialog = basePopWindow::create<renameColumnsSetting>(*this, s.columns, mycsv->columnLabels(name));
     dialog->wait();
     zlog::info("修改文件参数为：" +
-               (dialog->result ? printedValue(dialog->result->name_dicts) : std::string("{}")));
+               (dialog->result ? printed(ParamValue(dialog->result->name_dicts)) : std::string("{}")));
     // A cancelled or closed dialog renames nothing and reports nothing.
     if (!dialog->result || !stillListed(name)) return;
     const RenameRequest request = *dialog->result;
@@ -132,13 +115,7 @@ void GuiPandasDataCreator::RetypeColumns(const Selection& s) {
         return refuse(name, getLanguageWord("Status", "retype_hint", "请选择需要修改类型的列名（可以多个）！"));
     auto dialog = basePopWindow::create<retypeColumnsSetting>(*this, s.columns);
     dialog->wait();
-    std::optional<ParamMap> answer;
-    if (dialog->result)
-        answer = ParamMap{{"c_str", dialog->result->c_str},
-                          {"repalce_key", dialog->result->repalce_key},
-                          {"column_name", dialog->result->column_name},
-                          {"column_type", dialog->result->column_type}};
-    zlog::info("修改文件参数为：" + printedAnswer(answer));
+    zlog::info("修改文件参数为：" + printedAnswer(dialog->result));
     if (!dialog->result || !stillListed(name)) return;
     const RetypeRequest request = *dialog->result;
 

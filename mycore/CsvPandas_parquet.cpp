@@ -6,6 +6,7 @@
 
 #include "mycore/CsvPandas_formats.h"
 #include "mycore/DuckArrays.h"
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckParquet.h"
 #include "myutil/pyhost.h"
@@ -70,6 +71,7 @@ py::object readParquetFile(const std::string& path) {
         }
     }
     if (select.empty()) return helper("parquet_frames", "build_frame")(py::list(), kv);
+    StreamedReading streamed(db);
     DuckResult result = db.query("SELECT " + select + " FROM read_parquet(?)", file);
     py::list columns = duckarrays::readResult(result, rows, py::none());
     return helper("parquet_frames", "build_frame")(columns, kv);

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckDatabase.h"
 
 namespace duckarrays {
@@ -61,39 +63,6 @@ py::array emptyArray(const char* dtype, int64_t rows) {
     return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype ? dtype : "object");
 }
 
-// Texts already made for a column, so that equal texts share one object (as
-// pandas' own parser does): a column of a few distinct texts then costs one
-// pointer a row. Bounded, so that a column of distinct texts stays cheap.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct TextCache {
-    static constexpr size_t kMax = 1 << 16;
-    std::unordered_map<std::string, PyObject*, TextHash, std::equal_to<>> made;
-    int64_t hits = 0, misses = 0;
-    // Once full, a column whose texts are mostly new is no longer looked up.
-    bool worthLooking() const { return made.size() < kMax || hits >= misses; }
-};
-
-// One column being filled.
-struct Target {
-    TextCache cache;
-    const Word* word;
-    py::array values;
-    py::array missing;  // created at the first row without a value
-    char* data = nullptr;
-    bool* gaps = nullptr;
-};
-
-void markMissing(Target& t, int64_t rows, int64_t at) {
-    if (!t.gaps) {
-        t.missing = py::module_::import("numpy").attr("zeros")(rows, py::arg("dtype") = "bool");
-        t.gaps = static_cast<bool*>(t.missing.mutable_data());
-    }
-    t.gaps[at] = true;
-}
-
 void putObject(PyObject** cells, int64_t at, PyObject* value) {
     if (!value) throw py::error_already_set();
     PyObject* old = cells[at];
@@ -105,88 +74,203 @@ void putObject(PyObject** cells, int64_t at, PyObject* value) {
 
 std::string sqlType(const std::string& word) { return byWord(word).sql; }
 
-py::list readResult(DuckResult& result, int64_t rows, const py::object& textMissing) {
-    const idx_t n = result.columnCount();
-    std::vector<Target> targets(n);
-    for (idx_t c = 0; c < n; ++c) {
-        const Word* w = byType(result.columnType(c));
-        if (!w)
-            throw DuckError("the column " + result.columnName(c) + " has a type that is not read (DuckDB type " +
-                            std::to_string(static_cast<int>(result.columnType(c))) + ")");
-        targets[c].word = w;
-        targets[c].values = emptyArray(w->dtype, rows);
-        targets[c].data = static_cast<char*>(targets[c].values.mutable_data());
+PyObject* TextCache::text(std::string_view utf8) {
+    const bool look = used_ < kMax || hits_ >= misses_;
+    if (!look) {
+        PyObject* made = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "replace");
+        if (!made) throw py::error_already_set();
+        return made;
     }
-    int64_t at = 0;
-    while (DuckChunk* chunk = result.next()) {
-        const int64_t size = static_cast<int64_t>(chunk->size());
-        if (at + size > rows) throw DuckError("the result has more rows than counted");
-        for (idx_t c = 0; c < n; ++c) {
-            Target& t = targets[c];
-            const void* src = chunk->data<char>(c);
-            const uint64_t* validity = chunk->validity(c);
-            auto isNull = [validity](int64_t r) { return validity && !((validity[r >> 6] >> (r & 63)) & 1); };
-            if (t.word->dtype) {
-                std::memcpy(t.data + at * static_cast<int64_t>(t.word->width), src,
-                            static_cast<size_t>(size) * t.word->width);
-                for (int64_t r = 0; r < size; ++r) {
-                    if (!isNull(r)) continue;
-                    markMissing(t, rows, at + r);
-                    if (t.word->type == DUCKDB_TYPE_DOUBLE)
-                        reinterpret_cast<double*>(t.data)[at + r] = NAN;
-                    else if (t.word->type == DUCKDB_TYPE_FLOAT)
-                        reinterpret_cast<float*>(t.data)[at + r] = NAN;
-                    else
-                        std::memset(t.data + (at + r) * static_cast<int64_t>(t.word->width), 0, t.word->width);
-                }
-                continue;
-            }
-            auto** cells = reinterpret_cast<PyObject**>(t.data);
-            auto* strings = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(src));
-            const bool text = t.word->type == DUCKDB_TYPE_VARCHAR;
-            for (int64_t r = 0; r < size; ++r) {
-                if (isNull(r)) {
-                    markMissing(t, rows, at + r);
-                    // numpy fills a new object array with None; the missing value replaces it
-                    Py_INCREF(textMissing.ptr());
-                    putObject(cells, at + r, textMissing.ptr());
-                    continue;
-                }
-                duckdb_string_t* s = &strings[r];
-                const char* p = duckdb_string_t_data(s);
-                const auto len = static_cast<Py_ssize_t>(duckdb_string_t_length(*s));
-                if (!text) {
-                    putObject(cells, at + r, PyBytes_FromStringAndSize(p, len));
-                    continue;
-                }
-                const std::string_view key(p, static_cast<size_t>(len));
-                const bool look = t.cache.worthLooking();
-                if (look) {
-                    auto found = t.cache.made.find(key);
-                    if (found != t.cache.made.end()) {
-                        ++t.cache.hits;
-                        Py_INCREF(found->second);
-                        putObject(cells, at + r, found->second);
-                        continue;
-                    }
-                    ++t.cache.misses;
-                }
-                PyObject* made = PyUnicode_DecodeUTF8(p, len, "replace");
-                putObject(cells, at + r, made);
-                // the array holds the object as long as the cache lives
-                if (t.cache.made.size() < TextCache::kMax) t.cache.made.emplace(std::string(key), made);
+    const size_t hash = std::hash<std::string_view>{}(utf8);
+    if (!slots_.empty()) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.object) break;
+            if (s.hash == hash && s.length == utf8.size() &&
+                std::memcmp(bytes_.data() + s.offset, utf8.data(), utf8.size()) == 0) {
+                ++hits_;
+                Py_INCREF(s.object);
+                return s.object;
             }
         }
-        at += size;
     }
-    if (at != rows) throw DuckError("the result has fewer rows than counted");
+    ++misses_;
+    PyObject* made = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "replace");
+    if (!made) throw py::error_already_set();
+    if (used_ >= kMax || bytes_.size() + utf8.size() > kMaxBytes) return made;
+    // the table starts small (a column of few texts stays in the processor's
+    // caches) and doubles at half full
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 256));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.object) continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].object) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].object) i = (i + 1) & mask;
+    // the cache holds a reference of its own
+    Py_INCREF(made);
+    slots_[i] = Slot{hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(utf8.size()), made};
+    bytes_.append(utf8);
+    ++used_;
+    return made;
+}
+
+void TextCache::clear() {
+    for (Slot& s : slots_) Py_XDECREF(s.object);
+    slots_.clear();
+    bytes_.clear();
+    used_ = 0;
+}
+
+TextCache::~TextCache() { clear(); }
+
+struct ArrayFiller::Column {
+    std::string name;
+    const Word* word = nullptr;
+    TextCache cache;
+    py::array values;
+    py::array missing;  // created at the first row without a value
+    char* data = nullptr;
+    bool* gaps = nullptr;
+};
+
+ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, const py::object& textMissing)
+    : columns_(columns), capacity_(std::max<int64_t>(capacity, 1)), textMissing_(textMissing) {
+    if (columns > result.columnCount()) throw DuckError("the result has fewer columns than asked for");
+    for (size_t c = 0; c < columns; ++c) {
+        Column& col = columns_[c];
+        col.name = result.columnName(c);
+        col.word = byType(result.columnType(c));
+        if (!col.word)
+            throw DuckError("the column " + col.name + " has a type that is not read (DuckDB type " +
+                            std::to_string(static_cast<int>(result.columnType(c))) + ")");
+        col.values = emptyArray(col.word->dtype, capacity_);
+        col.data = static_cast<char*>(col.values.mutable_data());
+    }
+}
+
+ArrayFiller::~ArrayFiller() = default;
+
+bool ArrayFiller::anyMissing(size_t column) const { return columns_.at(column).gaps != nullptr; }
+
+void ArrayFiller::grow(int64_t need) {
+    const int64_t to = std::max(need, capacity_ + capacity_ / 2);
+    for (Column& col : columns_) {
+        // numpy enlarges an array it owns in place where the allocator can
+        // (new object cells hold 0, new flags are False)
+        col.values.attr("resize")(to, py::arg("refcheck") = false);
+        col.data = static_cast<char*>(col.values.mutable_data());
+        if (col.gaps) {
+            col.missing.attr("resize")(to, py::arg("refcheck") = false);
+            col.gaps = static_cast<bool*>(col.missing.mutable_data());
+        }
+    }
+    capacity_ = to;
+}
+
+void ArrayFiller::add(const DuckChunk& chunk) {
+    const int64_t size = static_cast<int64_t>(chunk.size());
+    if (rows_ + size > capacity_) grow(rows_ + size);
+    const int64_t at = rows_;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& t = columns_[c];
+        const void* src = chunk.data<char>(c);
+        const uint64_t* validity = chunk.validity(c);
+        auto isNull = [validity](int64_t r) { return validity && !((validity[r >> 6] >> (r & 63)) & 1); };
+        auto markMissing = [&](int64_t row) {
+            if (!t.gaps) {
+                t.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
+                t.gaps = static_cast<bool*>(t.missing.mutable_data());
+            }
+            t.gaps[row] = true;
+        };
+        if (t.word->dtype) {
+            std::memcpy(t.data + at * static_cast<int64_t>(t.word->width), src,
+                        static_cast<size_t>(size) * t.word->width);
+            if (!validity) continue;
+            // rows without a value, 64 rows at a time
+            for (int64_t w = 0; w * 64 < size; ++w) {
+                const uint64_t bits = validity[w];
+                if (bits == ~uint64_t(0)) continue;
+                const int64_t last = std::min<int64_t>(64, size - w * 64);
+                for (int64_t b = 0; b < last; ++b) {
+                    if ((bits >> b) & 1) continue;
+                    const int64_t row = at + w * 64 + b;
+                    markMissing(row);
+                    if (t.word->type == DUCKDB_TYPE_DOUBLE)
+                        reinterpret_cast<double*>(t.data)[row] = NAN;
+                    else if (t.word->type == DUCKDB_TYPE_FLOAT)
+                        reinterpret_cast<float*>(t.data)[row] = NAN;
+                    else
+                        std::memset(t.data + row * static_cast<int64_t>(t.word->width), 0, t.word->width);
+                }
+            }
+            continue;
+        }
+        auto** cells = reinterpret_cast<PyObject**>(t.data);
+        auto* strings = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(src));
+        const bool text = t.word->type == DUCKDB_TYPE_VARCHAR;
+        for (int64_t r = 0; r < size; ++r) {
+            if (isNull(r)) {
+                markMissing(at + r);
+                // numpy fills a new object array with None; the missing value replaces it
+                Py_INCREF(textMissing_.ptr());
+                putObject(cells, at + r, textMissing_.ptr());
+                continue;
+            }
+            duckdb_string_t* s = &strings[r];
+            const char* p = duckdb_string_t_data(s);
+            const auto len = static_cast<Py_ssize_t>(duckdb_string_t_length(*s));
+            if (!text) {
+                putObject(cells, at + r, PyBytes_FromStringAndSize(p, len));
+                continue;
+            }
+            putObject(cells, at + r, t.cache.text(std::string_view(p, static_cast<size_t>(len))));
+        }
+    }
+    rows_ += size;
+}
+
+py::list ArrayFiller::finish() {
     py::list out;
-    for (idx_t c = 0; c < n; ++c) {
-        Target& t = targets[c];
-        out.append(py::make_tuple(result.columnName(c), t.word->word, t.values,
-                                  t.gaps ? py::object(t.missing) : py::object(py::none())));
+    for (Column& t : columns_) {
+        if (rows_ < capacity_) {
+            if (!t.word->dtype) {
+                // numpy drops the cut cells without releasing their objects
+                auto** cells = reinterpret_cast<PyObject**>(t.data);
+                for (int64_t r = rows_; r < capacity_; ++r) {
+                    Py_XDECREF(cells[r]);
+                    cells[r] = nullptr;
+                }
+            }
+            t.values.attr("resize")(rows_, py::arg("refcheck") = false);
+            if (t.gaps) t.missing.attr("resize")(rows_, py::arg("refcheck") = false);
+        }
+        t.cache.clear();
+        out.append(py::make_tuple(t.name, t.word->word, t.values, t.gaps ? py::object(t.missing) : py::object(py::none())));
     }
+    columns_.clear();
     return out;
+}
+
+py::list readResult(DuckResult& result, int64_t rows, const py::object& textMissing) {
+    ArrayFiller filler(result, result.columnCount(), rows, textMissing);
+    DuckChunkQueue queue(result);
+    while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
+        if (filler.rows() + static_cast<int64_t>(chunk->size()) > rows)
+            throw DuckError("the result has more rows than counted");
+        filler.add(*chunk);
+    }
+    if (filler.rows() != rows) throw DuckError("the result has fewer rows than counted");
+    return filler.finish();
 }
 
 namespace {

@@ -21,6 +21,8 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mycore/DuckResult.h"
 
@@ -33,6 +35,66 @@ namespace duckarrays {
 // DuckError); `textMissing` fills text and bytes columns where a row has no
 // value. A column of a type without a word throws DuckError naming it.
 py::list readResult(DuckResult& result, int64_t rows, const py::object& textMissing);
+
+// Python texts made from UTF-8 (bytes that are not UTF-8 replaced), equal
+// texts sharing one object as pandas' own parser gives them: a column of a
+// few distinct texts then costs one pointer a row. Bounded, so that a
+// column of distinct texts stays cheap. Needs the interpreter's lock.
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    // A new reference to the text's object; throws py::error_already_set.
+    PyObject* text(std::string_view utf8);
+    void clear();
+
+private:
+    static constexpr size_t kMax = 1 << 16;
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+    struct Slot {
+        size_t hash;
+        uint32_t offset;
+        uint32_t length;
+        PyObject* object;  // a reference of the cache's own; null: free
+    };
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    size_t used_ = 0;
+    // once full, a column whose texts are mostly new is no longer looked up
+    int64_t hits_ = 0, misses_ = 0;
+};
+
+// The arrays of a result's first `columns` columns, filled chunk by chunk
+// while the result is read (each chunk may be dropped once added), for
+// results whose row count is only estimated: the arrays grow when more rows
+// come and are cut to the rows added at the end. Equal texts of a column
+// share one object (as pandas' own parser gives them).
+class ArrayFiller {
+public:
+    // `capacity`: the rows expected. A column of a type without a word
+    // throws DuckError naming it.
+    ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, const py::object& textMissing);
+    ~ArrayFiller();
+    ArrayFiller(const ArrayFiller&) = delete;
+    ArrayFiller& operator=(const ArrayFiller&) = delete;
+
+    void add(const DuckChunk& chunk);
+    int64_t rows() const { return rows_; }
+    // Whether the column had a row without a value so far.
+    bool anyMissing(size_t column) const;
+    // The (name, type word, values, missing) tuples; the filler is spent.
+    py::list finish();
+
+private:
+    struct Column;
+    std::vector<Column> columns_;
+    int64_t rows_ = 0;
+    int64_t capacity_ = 0;
+    py::object textMissing_;
+    void grow(int64_t need);
+};
 
 // Creates the temporary table `table` (columns c0, c1, ...) in the run's
 // database and appends the columns (a sequence of (type word, values,

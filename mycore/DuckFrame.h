@@ -99,6 +99,11 @@ public:
     DuckFrame where(const DuckExpr& mask) const;
     // A new table holding exactly the frame's rows and columns.
     DuckFrame materialised() const;
+    // The rows ordered by the columns `by` (one ascending flag, or one per
+    // column); missing values last, ties in their order here. The new frame's
+    // table is not written yet: only the order is worked out (from the key
+    // columns), pages read through it, and the table is written when a
+    // statement needs it whole.
     DuckFrame sorted(const std::vector<std::string>& by, const std::vector<bool>& ascending) const;
     // Rows of every frame one after another; columns matched by name (a
     // column missing in a frame is empty there).
@@ -111,6 +116,8 @@ public:
     // Rows matched on left_on == right_on; how is "left", "right", "inner" or
     // "outer". Left rows keep their order; a key column of the same name on
     // both sides appears once; other overlapping names take the suffixes.
+    // Like sorted(), the new frame's table is not written yet: the matched
+    // pairs of positions are worked out from the key columns alone.
     DuckFrame joinedOn(const DuckFrame& other, const std::string& left_on, const std::string& right_on,
                        const std::string& how, const std::string& lsuffix, const std::string& rsuffix) const;
     // One row per value of `by` (missing keys left out), ordered by the key,

@@ -51,6 +51,12 @@ DuckChunk* DuckResult::next() {
     return current_;
 }
 
+duckdb_data_chunk DuckResult::take() {
+    duckdb_data_chunk c = duckdb_fetch_chunk(result_);
+    if (!c && duckdb_result_error(&result_)) throwStatementError(duckdb_result_error(&result_));
+    return c;
+}
+
 namespace {
 
 std::string dateText(duckdb_date d) {

@@ -70,6 +70,10 @@ public:
     duckdb_type columnType(idx_t col);
     // The next chunk, or nullptr at the end.
     DuckChunk* next();
+    // The next chunk owned by the caller (who may keep several, and may
+    // fetch on another thread than the one that ran the statement), or
+    // nullptr at the end. Throws as next() does.
+    duckdb_data_chunk take();
     // Rows changed by an INSERT, UPDATE or CREATE TABLE AS.
     idx_t rowsChanged();
 

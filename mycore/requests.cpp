@@ -60,6 +60,19 @@ ParamMap NewColumnRequest::params() const { return {{"c_str", c_str}, {"key_repl
 ParamMap EditRowRequest::params() const {
     return {{"row_number", row_number}, {"row_value_dict", row_value_dict}, {"key_replace", repalce_key}};
 }
+std::string FilterRequest::printedAnswer() const {
+    return printed(ParamMap{{"c_str", c_str}, {"repalce_key", repalce_key}});
+}
+std::string NewColumnRequest::printedAnswer() const {
+    return printed(ParamMap{{"c_str", c_str}, {"repalce_key", repalce_key}, {"newcolumnname", newcolumnname}});
+}
+std::string EditRowRequest::printedAnswer() const {
+    return printed(ParamMap{{"row_number", row_number}, {"row_value_dict", row_value_dict}, {"repalce_key", repalce_key}});
+}
+std::string RetypeRequest::printedAnswer() const {
+    return printed(ParamMap{
+        {"c_str", c_str}, {"repalce_key", repalce_key}, {"column_name", column_name}, {"column_type", column_type}});
+}
 CommandRequest RetypeRequest::statement(std::size_t i) const {
     CommandRequest r;
     r.c_str = c_str.at(i);

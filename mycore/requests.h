@@ -146,6 +146,8 @@ struct FilterRequest {
     std::string c_str;
     std::string repalce_key = kFramePlaceholder;
     ParamMap params() const;
+    // The dialog's answer as the log prints it: {'c_str': ..., 'repalce_key': ...}.
+    std::string printedAnswer() const;
 };
 
 // A column computed by formula (the new-column dialog): c_str assigns it.
@@ -156,6 +158,8 @@ struct NewColumnRequest {
     std::string repalce_key = kFramePlaceholder;
     std::string newcolumnname;
     ParamMap params() const;
+    // The dialog's answer as the log prints it: {c_str, repalce_key, newcolumnname}.
+    std::string printedAnswer() const;
 };
 
 // One row written (the row editor): the row label, a whole number of any
@@ -167,6 +171,8 @@ struct EditRowRequest {
     LabelTexts row_value_dict;
     std::string repalce_key = kFramePlaceholder;
     ParamMap params() const;
+    // The dialog's answer as the log prints it: {row_number, row_value_dict, repalce_key}.
+    std::string printedAnswer() const;
 };
 
 // Columns converted (the retype dialog): one statement per column, the
@@ -178,6 +184,8 @@ struct RetypeRequest {
     std::vector<std::string> column_type;
     // The run of statement i: {c_str[i], key_replace, run_type "exec"}.
     CommandRequest statement(std::size_t i) const;
+    // The dialog's answer as the log prints it: {c_str, repalce_key, column_name, column_type}.
+    std::string printedAnswer() const;
 };
 
 // Columns renamed (the rename dialog): old label -> new name, in order.

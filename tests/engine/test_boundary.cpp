@@ -114,6 +114,30 @@ TEST_F(EngineTest, RequestsGiveTheMapsTheWindowSent) {
          "{'keys': [0, '0'], 'how': 'left'}"},
     };
     for (const auto& c : cases) EXPECT_EQ(printed(c.got), c.want) << c.what;
+
+    // the row and column dialogs' answers as their log lines print them, each
+    // against the interpreter's printing of the same dict
+    const ColumnLabel zero = pyvalues::label(py::int_(0)), named = pyvalues::label(py::str("名"));
+    struct Answer {
+        const char* what;
+        std::string got;
+        const char* dict;
+    } answers[] = {
+        {"record filter", [] { FilterRequest r; r.c_str = "__df_replace_key__['a'] == \"it's\""; return r.printedAnswer(); }(),
+         "{'c_str': \"__df_replace_key__['a'] == \\\"it's\\\"\", 'repalce_key': '__df_replace_key__'}"},
+        {"new column", [] { NewColumnRequest r; r.c_str = "x = 1"; r.newcolumnname = "新"; return r.printedAnswer(); }(),
+         "{'c_str': 'x = 1', 'repalce_key': '__df_replace_key__', 'newcolumnname': '新'}"},
+        {"row edit, a label beyond 64 bits and a numbered column",
+         [&] { EditRowRequest r; r.row_number = WideInt{"123456789012345678901234567890"};
+               r.row_value_dict = {{zero, "6"}, {named, "a\\b"}}; return r.printedAnswer(); }(),
+         "{'row_number': 123456789012345678901234567890, 'row_value_dict': {0: '6', '名': 'a\\\\b'},"
+         " 'repalce_key': '__df_replace_key__'}"},
+        {"retype", [&] { RetypeRequest r; r.c_str = {"s1", "s2"}; r.column_name = {zero, named};
+                         r.column_type = {"字符串", "整数"}; return r.printedAnswer(); }(),
+         "{'c_str': ['s1', 's2'], 'repalce_key': '__df_replace_key__', 'column_name': [0, '名'],"
+         " 'column_type': ['字符串', '整数']}"},
+    };
+    for (const auto& a : answers) EXPECT_EQ(a.got, pyhost::repr(py(a.dict))) << a.what;
 }
 
 TEST_F(EngineTest, TheInterfaceAnswersValuesAndHandles) {

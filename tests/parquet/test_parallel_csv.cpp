@@ -57,8 +57,23 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
     for (int i = 0; i < 800000; ++i)
         large += std::to_string(i) + "," + (i % 5 == 0 ? "" : i % 2 ? "True" : "false") + "," +
                  (i % 7 == 0 ? "NA" : filler + std::to_string(i % 1000)) + "\n";
+    // Files longer than the first rows the kinds are taken from, whose
+    // later rows change a column's kind.
+    auto longFile = [](const std::string& head, const std::string& row, const std::string& late) {
+        std::string text = head;
+        for (int i = 0; i < 140000; ++i) text += row;
+        return text + late + row;
+    };
     const std::vector<Case> cases = {
         {"many rows read on several threads", large, "utf-8", ",", true, true},
+        {"a late decimal among whole numbers", longFile("a,b\n", "7,x\n", "2.5,y\n"), "utf-8", ",", true, true},
+        {"a late missing whole number", longFile("a,b\n", "7,x\n", ",y\n"), "utf-8", ",", true, true},
+        {"late missing flags, numbers first missing, a late missing decimal",
+         longFile("a,b,c,d\n", "True,,1.5,x\n", ",3,,y\nfalse,,NA,z\n"), "utf-8", ",", true, true},
+        {"falls back: a late text among numbers in a long file", longFile("a,b\n", "7,x\n", "seven,y\n"), "utf-8",
+         ",", true, false},
+        {"falls back: a late number in a text column of a long file", longFile("a,b\n", "7,x\n", "8,9\n"), "utf-8",
+         ",", true, false},
         {"types: whole numbers, numbers, flags, text", "a,b,c,d\n1,1.5,True,x\n-2,2,false,y\n+3,.5,TRUE,z\n", "utf-8",
          ",", true, true},
         {"quotes, doubled quotes, separators and line breaks inside quotes",
@@ -76,6 +91,9 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
          true, true},
         {"falls back: a 16-digit whole number in a column with missing values",
          "a,b\n1234567890123456,1\n,2\n", "utf-8", ",", true, false},
+        {"number forms at the edges: bare points, short exponents, signs and blanks, near-numbers as text",
+         "a,b,c,d\n1.,1e5,  -3 ,1e\n.5,1.5e08,+4,.\n+.5,-2E-3,007,+\n-0.,5E+0,-0,1.2.3\n", "utf-8", ",", true, true},
+        {"falls back: an exponent of 9", "a,b\n5e9,1\n", "utf-8", ",", true, false},
         {"leading zeros and signs read as numbers", "a,b\n007,x\n-0012,y\n", "utf-8", ",", true, true},
         {"spaces around numbers", "a,b\n 5,1\n6 ,2\n", "utf-8", ",", true, true},
         {"infinity words and exponents", "a,b\ninf,1e5\n-Infinity,2.5E-3\n+INF,1.000000e+08\n", "utf-8", ",", true, true},

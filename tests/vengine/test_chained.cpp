@@ -9,20 +9,20 @@
 namespace {
 
 // Ties on both sort columns (乙/1.5, 甲/0.5), missing values, a repeated id.
-constexpr const char* kFixture =
+constexpr const char* kChainFrame =
     "pd.DataFrame({'id': [3, 1, 2, 1, 5, 7, 4, 6],"
     " 'key': ['乙', '甲', '乙', '甲', '丙', '乙', '甲', '丙'],"
     " 'val': [1.5, None, 2.5, 0.5, 4.0, 1.5, 0.5, None]})";
-constexpr const char* kRight = "pd.DataFrame({'id': [1, 2, 2, 9], 'w': ['x', 'y', 'z', 'q']})";
+constexpr const char* kChainRight = "pd.DataFrame({'id': [1, 2, 2, 9], 'w': ['x', 'y', 'z', 'q']})";
 
-py::dict params(std::initializer_list<std::pair<const char*, py::object>> items) {
+py::dict chainParams(std::initializer_list<std::pair<const char*, py::object>> items) {
     py::dict p;
     for (const auto& [k, v] : items) p[k] = v;
     return p;
 }
 
 // columns and rows (labels left out) as the interpreter prints them
-std::string rows(const py::object& f) {
+std::string chainRows(const py::object& f) {
     py::object pdf = py::hasattr(f, "to_pandas_df") ? f.attr("to_pandas_df")() : f;
     pdf = pdf.attr("reset_index")(py::arg("drop") = true);
     return pyhost::repr(pdf.attr("to_dict")("split").attr("__getitem__")("columns")) + " " +
@@ -43,7 +43,7 @@ protected:
     Outcome frameAfter(const PyResult& r, const std::string& name) {
         std::string shown = pyresult::has(r, pyresult::kNewname) ? pyresult::text(r, pyresult::kNewname) : name;
         if (kind(r) == "Exception") return {kind(r), ""};
-        return {kind(r), rows(frame(shown))};
+        return {kind(r), chainRows(frame(shown))};
     }
 };
 
@@ -56,116 +56,136 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
         std::function<std::string()> make;  // answers the name of the frame made
         const char* expected;               // pandas' answer, in terms of fx and u
     };
-    scope_["fx"] = py(kFixture);
-    scope_["u"] = py(kRight);
+    scope_["fx"] = py(kChainFrame);
+    scope_["u"] = py(kChainRight);
     const std::vector<First> firsts = {
         {"sorted by two columns with ties and missing values",
          [&] {
-             eng().SortbyValue("t", params({{"v", py("['key', 'val']")}, {"ascending", py::bool_(true)}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['key', 'val']")}, {"ascending", py::bool_(true)}}));
              return std::string("t");
          },
          "fx.sort_values(['key', 'val'], kind='mergesort', na_position='last')"},
         {"sorted descending",
          [&] {
-             eng().SortbyValue("t", params({{"v", py("['val', 'id']")}, {"ascending", py::bool_(false)}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['val', 'id']")}, {"ascending", py::bool_(false)}}));
              return std::string("t");
          },
          "fx.sort_values(['val', 'id'], ascending=False, kind='mergesort', na_position='last')"},
         {"left join keeping the left order, a key matched twice",
          [&] {
-             eng().MergeDFs({"t", "u"}, params({{"keys", py("['id', 'id']")}, {"how", py::str("left")}}));
+             eng().MergeDFs({"t", "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("left")}}));
              return std::string("t(Merge:left)");
          },
          "fx.merge(u, how='left', on='id')"},
         {"outer join",
          [&] {
-             eng().MergeDFs({"t", "u"}, params({{"keys", py("['id', 'id']")}, {"how", py::str("outer")}}));
+             eng().MergeDFs({"t", "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("outer")}}));
              return std::string("t(Merge:outer)");
          },
          "pd.concat([fx.merge(u, how='left', on='id'), u[~u['id'].isin(fx['id'])]], ignore_index=True)"},
+        {"right join: the right frame's order",
+         [&] {
+             eng().MergeDFs({"t", "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("right")}}));
+             return std::string("t(Merge:right)");
+         },
+         "fx.merge(u, how='right', on='id')"},
+        {"a filtered frame joined",
+         [&] {
+             eng().Select("t", chainParams({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+             eng().MergeDFs({"t(Select)", "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("left")}}));
+             return std::string("t(Select)(Merge:left)");
+         },
+         "fx[fx['id'] >= 2].merge(u, how='left', on='id')"},
+        {"sorted by a computed column",
+         [&] {
+             eng().NewColumn("t", chainParams({{"c_str", py::str("df['k2'] = df['key'] + '号'")}, {"key_replace", py::str("df")}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['k2', 'id']")}, {"ascending", py::bool_(true)}}));
+             return std::string("t");
+         },
+         "fx.assign(k2=fx['key'] + '号').sort_values(['k2', 'id'], kind='mergesort')"},
         {"a filtered frame sorted",
          [&] {
-             eng().Select("t", params({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
-             eng().SortbyValue("t(Select)", params({{"v", py("['key', 'id']")}, {"ascending", py::bool_(true)}}));
+             eng().Select("t", chainParams({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+             eng().SortbyValue("t(Select)", chainParams({{"v", py("['key', 'id']")}, {"ascending", py::bool_(true)}}));
              return std::string("t(Select)");
          },
          "fx[fx['id'] >= 2].sort_values(['key', 'id'], kind='mergesort')"},
         {"a sorted frame sorted again",
          [&] {
-             eng().SortbyValue("t", params({{"v", py("['val']")}, {"ascending", py::bool_(true)}}));
-             eng().SortbyValue("t", params({{"v", py("['key']")}, {"ascending", py::bool_(true)}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['val']")}, {"ascending", py::bool_(true)}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['key']")}, {"ascending", py::bool_(true)}}));
              return std::string("t");
          },
          "fx.sort_values(['val'], kind='mergesort').sort_values(['key'], kind='mergesort')"},
     };
 
     auto page = [&](const std::string& n) {
-        PyResult r = eng().PandasPageShow(n, params({{"begin_row", py::int_(2)}, {"show_rows", py::int_(3)}, {"go", py::int_(0)}}));
-        return Outcome{kind(r), rows(pyresult::get(r, pyresult::kInfo))};
+        PyResult r = eng().PandasPageShow(n, chainParams({{"begin_row", py::int_(2)}, {"show_rows", py::int_(3)}, {"go", py::int_(0)}}));
+        return Outcome{kind(r), chainRows(pyresult::get(r, pyresult::kInfo))};
     };
     const std::vector<std::pair<const char*, Step>> seconds = {
         {"a page", page},
         {"the next page",
          [&](const std::string& n) {
-             eng().PandasPageShow(n, params({{"begin_row", py::int_(0)}, {"show_rows", py::int_(3)}, {"go", py::int_(0)}}));
-             PyResult r = eng().PandasPageShow(n, params({{"go", py::int_(1)}}));
-             return Outcome{kind(r), rows(pyresult::get(r, pyresult::kInfo))};
+             eng().PandasPageShow(n, chainParams({{"begin_row", py::int_(0)}, {"show_rows", py::int_(3)}, {"go", py::int_(0)}}));
+             PyResult r = eng().PandasPageShow(n, chainParams({{"go", py::int_(1)}}));
+             return Outcome{kind(r), chainRows(pyresult::get(r, pyresult::kInfo))};
          }},
         {"sort again",
          [&](const std::string& n) {
-             return frameAfter(eng().SortbyValue(n, params({{"v", py("['id', 'key']")}, {"ascending", py::bool_(false)}})), n);
+             return frameAfter(eng().SortbyValue(n, chainParams({{"v", py("['id', 'key']")}, {"ascending", py::bool_(false)}})), n);
          }},
         {"save as CSV",
          [&](const std::string& n) {
-             py::dict p = params({{"file_type", py::str("csv")}, {"header", py::int_(1)}, {"encoding", py::str("utf-8")},
+             py::dict p = chainParams({{"file_type", py::str("csv")}, {"header", py::int_(1)}, {"encoding", py::str("utf-8")},
                                   {"index", py::bool_(false)}, {"segment", py::str(",")}, {"lineterminator", py::str("\n")}});
              const std::string out = path(n + ".csv");
              PyResult r = eng().SaveDataFiles(n, out, p);
              if (kind(r) != "OK") return Outcome{kind(r), status(r)};
              scope_["saved"] = out;
-             return Outcome{kind(r), rows(py("pd.read_csv(saved)"))};
+             return Outcome{kind(r), chainRows(py("pd.read_csv(saved)"))};
          }},
         {"a typed command making a new frame",
          [&](const std::string& n) {
-             return frameAfter(eng().runCommand(n, params({{"c_str", py::str("df[df['id'] > 1]")}, {"key_replace", py::str("df")},
+             return frameAfter(eng().runCommand(n, chainParams({{"c_str", py::str("df[df['id'] > 1]")}, {"key_replace", py::str("df")},
                                                            {"run_type", py::str("auto")}})),
                                n);
          }},
         {"a new column, then a page",
          [&](const std::string& n) {
-             eng().NewColumn(n, params({{"c_str", py::str("df['two'] = df['id'] * 2")}, {"key_replace", py::str("df")}}));
+             eng().NewColumn(n, chainParams({{"c_str", py::str("df['two'] = df['id'] * 2")}, {"key_replace", py::str("df")}}));
              return page(n);
          }},
         {"a selection",
          [&](const std::string& n) {
-             return frameAfter(eng().Select(n, params({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}})), n);
+             return frameAfter(eng().Select(n, chainParams({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}})), n);
          }},
         {"group-by",
          [&](const std::string& n) {
-             return frameAfter(eng().GroupbyKeys(n, params({{"v", py("['key', 'id']")}, {"gtype", py::str("sum()")}})), n);
+             return frameAfter(eng().GroupbyKeys(n, chainParams({{"v", py("['key', 'id']")}, {"gtype", py::str("sum()")}})), n);
          }},
         {"delete a column",
-         [&](const std::string& n) { return frameAfter(eng().DelColumns(n, params({{"v", py("['id']")}})), n); }},
+         [&](const std::string& n) { return frameAfter(eng().DelColumns(n, chainParams({{"v", py("['id']")}})), n); }},
         {"swap and rename, then a page",
          [&](const std::string& n) {
-             eng().SwapTwoColumns(n, params({{"v", py("['id', 'key']")}}));
-             eng().RenameColumns(n, params({{"name_dicts", py("{'id': '编号'}")}}));
+             eng().SwapTwoColumns(n, chainParams({{"v", py("['id', 'key']")}}));
+             eng().RenameColumns(n, chainParams({{"name_dicts", py("{'id': '编号'}")}}));
              return page(n);
          }},
         {"edit a row",
          [&](const std::string& n) {
-             return frameAfter(eng().EditRow(n, params({{"row_number", py::int_(1)}, {"row_value_dict", py("{'id': '9'}")}})), n);
+             return frameAfter(eng().EditRow(n, chainParams({{"row_number", py::int_(1)}, {"row_value_dict", py("{'id': '9'}")}})), n);
          }},
         {"drop duplicates",
          [&](const std::string& n) {
-             PyResult r = eng().Drop_Duplicates(n, params({{"subset", py("['key']")}, {"keep", py::str("last")}}));
+             PyResult r = eng().Drop_Duplicates(n, chainParams({{"subset", py("['key']")}, {"keep", py::str("last")}}));
              Outcome o = frameAfter(r, n);
              o.text += pyhost::repr(frame(pyresult::text(r, pyresult::kNewname)).attr("index").attr("tolist")());
              return o;
          }},
         {"join with another frame",
          [&](const std::string& n) {
-             return frameAfter(eng().MergeDFs({n, "u"}, params({{"keys", py("['id', 'id']")}, {"how", py::str("inner")}})), n);
+             return frameAfter(eng().MergeDFs({n, "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("inner")}})), n);
          }},
         {"basic information", [&](const std::string& n) {
              PyResult r = eng().BasicInfo(n, py::dict());
@@ -177,17 +197,17 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
         for (const auto& [what, second] : seconds) {
             const std::string label = std::string(first.what) + " / " + what;
             eng().dataframe_dicts.clear();
-            eng().dataframe_dicts["t"] = py(std::string("vaex.from_pandas(") + kFixture + ")");
-            eng().dataframe_dicts["u"] = py(std::string("vaex.from_pandas(") + kRight + ")");
+            eng().dataframe_dicts["t"] = py(std::string("vaex.from_pandas(") + kChainFrame + ")");
+            eng().dataframe_dicts["u"] = py(std::string("vaex.from_pandas(") + kChainRight + ")");
             const std::string name = first.make();
             ASSERT_TRUE(has(name)) << label;
             py::object made = frame(name);
             py::object plain = py(std::string("vaex.from_pandas((") + first.expected + ").reset_index(drop=True))");
             // the frame read a page at a time holds pandas' rows
-            ASSERT_EQ(rows(made), rows(plain)) << label;
+            ASSERT_EQ(chainRows(made), chainRows(plain)) << label;
             Outcome got = second(name);
             eng().dataframe_dicts.clear();
-            eng().dataframe_dicts["u"] = py(std::string("vaex.from_pandas(") + kRight + ")");
+            eng().dataframe_dicts["u"] = py(std::string("vaex.from_pandas(") + kChainRight + ")");
             eng().dataframe_dicts[py::str(name)] = plain;
             Outcome want = second(name);
             EXPECT_EQ(got.kind, want.kind) << label;

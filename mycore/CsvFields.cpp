@@ -1,0 +1,380 @@
+#include "mycore/CsvFields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <future>
+#include <limits>
+
+namespace csvfields {
+namespace {
+
+// The blanks pandas allows around a number.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+bool equalsIgnoringCase(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((s[i] | 0x20) != lower[i]) return false;
+    return true;
+}
+
+const char* dtypeOf(Kind k) {
+    switch (k) {
+        case Kind::Whole: return "int64";
+        case Kind::Number: return "float64";
+        case Kind::Flag:
+        case Kind::FlagObject: return "bool";
+        case Kind::Text: return "object";
+    }
+    return "object";
+}
+
+// The field of row `r`, or nullopt-like false when DuckDB has none (empty).
+bool fieldAt(const DuckChunk& chunk, idx_t c, idx_t r, std::string_view& out) {
+    const uint64_t* validity = chunk.validity(c);
+    if (validity && !((validity[r >> 6] >> (r & 63)) & 1)) return false;
+    auto* d = const_cast<duckdb_string_t*>(chunk.data<duckdb_string_t>(c)) + r;
+    out = std::string_view(duckdb_string_t_data(d), duckdb_string_t_length(*d));
+    return true;
+}
+
+}  // namespace
+
+MissingWords::MissingWords(const py::handle& words) {
+    for (py::handle w : words) {
+        const std::string word = w.cast<std::string>();
+        if (word.size() >= byLength_.size()) byLength_.resize(word.size() + 1);
+        byLength_[word.size()].push_back(word);
+        if (!word.empty()) first_[static_cast<unsigned char>(word[0])] = true;
+    }
+}
+
+Whole wholeOf(std::string_view s, int64_t& out) {
+    size_t i = 0, n = s.size();
+    while (i < n && isBlank(s[i])) ++i;
+    while (n > i && isBlank(s[n - 1])) --n;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == n) return Whole::No;
+    uint64_t v = 0;
+    bool over = false;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9') return Whole::No;
+        const auto d = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) over = true;
+        else v = v * 10 + d;
+    }
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    if (over || v > limit) return Whole::TooLarge;
+    out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return Whole::Yes;
+}
+
+Number numberOf(std::string_view s, double& out) {
+    {
+        std::string_view w = s;
+        bool negative = false;
+        if (!w.empty() && (w[0] == '+' || w[0] == '-')) {
+            negative = w[0] == '-';
+            w.remove_prefix(1);
+        }
+        if (equalsIgnoringCase(w, "inf") || equalsIgnoringCase(w, "infinity")) {
+            out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return Number::Safe;
+        }
+    }
+    size_t i = 0, n = s.size();
+    while (i < n && isBlank(s[i])) ++i;
+    while (n > i && isBlank(s[n - 1])) --n;
+    const size_t start = i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    const size_t intStart = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    const size_t intDigits = i - intStart;
+    size_t fracDigits = 0;
+    bool point = false;
+    if (i < n && s[i] == '.') {
+        point = true;
+        ++i;
+        const size_t f = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+        fracDigits = i - f;
+    }
+    if (intDigits == 0 && fracDigits == 0) return Number::No;
+    bool exponent = false;
+    size_t expDigits = 0, expStart = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        exponent = true;
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        expStart = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+        expDigits = i - expStart;
+        if (expDigits == 0) return Number::No;
+    }
+    if (i != n) return Number::No;
+    bool safe;
+    if (!exponent) {
+        safe = intDigits + fracDigits <= 15;
+    } else {
+        // one digit, up to 14 decimals, an exponent of 0..8 (one leading zero allowed)
+        const bool oneDigit = intDigits == 1 && fracDigits <= 14 && (point || fracDigits == 0);
+        const bool smallExp = (expDigits == 1 && s[expStart] <= '8') ||
+                              (expDigits == 2 && s[expStart] == '0' && s[expStart + 1] <= '8');
+        safe = oneDigit && smallExp;
+    }
+    if (!safe) return Number::Unsafe;
+    // correctly rounded, as DuckDB's and pandas' readers round these forms
+    const char* from = s.data() + start;
+    if (*from == '+') ++from;
+    const auto r = std::from_chars(from, s.data() + n, out);
+    if (r.ec != std::errc() || r.ptr != s.data() + n) return Number::Unsafe;
+    return Number::Safe;
+}
+
+int flagOf(std::string_view s) {
+    if (s == "True" || s == "TRUE" || s == "true") return 1;
+    if (s == "False" || s == "FALSE" || s == "false") return 0;
+    return -1;
+}
+
+// ------------------------------------------------------------ KindCounts
+
+void KindCounts::add(const DuckChunk& chunk) {
+    const idx_t size = chunk.size();
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Counts& k = columns_[c];
+        for (idx_t r = 0; r < size; ++r) {
+            std::string_view s;
+            if (!fieldAt(chunk, c, r, s)) continue;
+            bytes_ += static_cast<double>(s.size()) + 1;
+            if (missing_.has(s)) continue;
+            ++k.values;
+            if (flagOf(s) >= 0) {
+                ++k.flags;
+                continue;
+            }
+            int64_t w;
+            const Whole whole = wholeOf(s, w);
+            if (whole == Whole::Yes) ++k.whole;
+            else if (whole == Whole::TooLarge) ++k.tooLarge;
+            double d;
+            const Number number = numberOf(s, d);
+            if (number == Number::Safe) ++k.safe;
+            else if (number == Number::Unsafe) ++k.unsafe;
+        }
+    }
+    rows_ += static_cast<int64_t>(size);
+}
+
+std::vector<Kind> KindCounts::kinds(bool& numbersInText, std::string& why) const {
+    numbersInText = false;
+    if (rows_ == 0) {
+        why = "no rows";
+        return {};
+    }
+    std::vector<Kind> out;
+    for (const Counts& k : columns_) {
+        const int64_t numbers = k.safe + k.unsafe;
+        if (k.values == 0) {
+            out.push_back(Kind::Number);
+        } else if (k.flags == k.values) {
+            out.push_back(k.values == rows_ ? Kind::Flag : Kind::FlagObject);
+        } else if (k.whole + k.tooLarge == k.values && k.values == rows_) {
+            if (k.tooLarge > 0) {
+                why = "whole numbers beyond int64";
+                return {};
+            }
+            out.push_back(Kind::Whole);
+        } else if (numbers == k.values) {
+            if (k.unsafe > 0) {
+                why = "numbers with more than 15 significant digits or large exponents";
+                return {};
+            }
+            out.push_back(Kind::Number);
+        } else {
+            out.push_back(Kind::Text);
+            numbersInText = numbersInText || numbers > 0 || k.flags > 0;
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ FieldColumns
+
+FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, const MissingWords& missing,
+                           bool numbersInText)
+    : missing_(missing), numbersInText_(numbersInText), capacity_(std::max<int64_t>(capacity, 1)), columns_(kinds.size()) {
+    py::module_ np = py::module_::import("numpy");
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        Column& c = columns_[i];
+        c.kind = kinds[i];
+        c.values = np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind));
+        c.data = static_cast<char*>(c.values.mutable_data());
+    }
+    nan_ = py::float_(std::numeric_limits<double>::quiet_NaN());
+}
+
+bool FieldColumns::addNumbers(const DuckChunk& chunk, size_t c) {
+    Column& col = columns_[c];
+    const int64_t size = static_cast<int64_t>(chunk.size());
+    for (int64_t r = 0; r < size; ++r) {
+        const int64_t row = rows_ + r;
+        std::string_view s;
+        const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
+        if (col.kind == Kind::Whole) {
+            int64_t v = 0;
+            if (!value || wholeOf(s, v) != Whole::Yes) return false;
+            reinterpret_cast<int64_t*>(col.data)[row] = v;
+        } else {
+            double v = std::numeric_limits<double>::quiet_NaN();
+            if (value && numberOf(s, v) != Number::Safe) return false;
+            reinterpret_cast<double*>(col.data)[row] = v;
+        }
+    }
+    return true;
+}
+
+FieldColumns::Outcome FieldColumns::add(const DuckChunk& chunk) {
+    const int64_t size = static_cast<int64_t>(chunk.size());
+    if (rows_ + size > capacity_) grow(rows_ + size);
+    // Columns of numbers need no interpreter: they are converted on a helper
+    // thread while this one makes the other columns' values.
+    std::vector<size_t> numbers;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].kind == Kind::Whole || columns_[c].kind == Kind::Number) numbers.push_back(c);
+    std::future<bool> numbersKept;
+    if (!numbers.empty())
+        numbersKept = std::async(std::launch::async, [&] {
+            for (size_t c : numbers)
+                if (!addNumbers(chunk, c)) return false;
+            return true;
+        });
+    const Outcome others = addOthers(chunk);
+    if (numbersKept.valid() && !numbersKept.get()) return Outcome::KindBroken;
+    if (others != Outcome::Kept) return others;
+    rows_ += size;
+    return Outcome::Kept;
+}
+
+FieldColumns::Outcome FieldColumns::addOthers(const DuckChunk& chunk) {
+    const int64_t size = static_cast<int64_t>(chunk.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        if (col.kind == Kind::Whole || col.kind == Kind::Number) continue;
+        for (int64_t r = 0; r < size; ++r) {
+            const int64_t row = rows_ + r;
+            std::string_view s;
+            const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
+            switch (col.kind) {
+                case Kind::Whole:
+                case Kind::Number: break;  // addNumbers
+                case Kind::Flag:
+                case Kind::FlagObject: {
+                    bool v = false;
+                    if (value) {
+                        const int f = flagOf(s);
+                        if (f < 0) return Outcome::KindBroken;
+                        v = f == 1;
+                    } else {
+                        markMissing(col, row);
+                    }
+                    reinterpret_cast<bool*>(col.data)[row] = v;
+                    break;
+                }
+                case Kind::Text: {
+                    auto** cells = reinterpret_cast<PyObject**>(col.data);
+                    PyObject* made;
+                    if (!value) {
+                        Py_INCREF(nan_.ptr());
+                        made = nan_.ptr();
+                    } else {
+                        double ignored;
+                        if (!numbersInText_ && (flagOf(s) >= 0 || numberOf(s, ignored) != Number::No))
+                            return Outcome::NumberInText;
+                        made = textOf(col, s);
+                    }
+                    PyObject* old = cells[row];
+                    cells[row] = made;
+                    Py_XDECREF(old);
+                    break;
+                }
+            }
+        }
+    }
+    return Outcome::Kept;
+}
+
+std::vector<Kind> FieldColumns::kinds() const {
+    std::vector<Kind> out;
+    for (const Column& c : columns_) {
+        Kind k = c.kind;
+        if (k == Kind::Flag || k == Kind::FlagObject) k = c.gaps ? Kind::FlagObject : Kind::Flag;
+        out.push_back(k);
+    }
+    return out;
+}
+
+py::list FieldColumns::finish() {
+    py::list out;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
+        if (rows_ < capacity_) {
+            if (c.kind == Kind::Text) {
+                // numpy drops the cut cells without releasing their objects
+                auto** cells = reinterpret_cast<PyObject**>(c.data);
+                for (int64_t r = rows_; r < capacity_; ++r) {
+                    Py_XDECREF(cells[r]);
+                    cells[r] = nullptr;
+                }
+            }
+            c.values.attr("resize")(rows_, py::arg("refcheck") = false);
+            if (c.gaps) c.missing.attr("resize")(rows_, py::arg("refcheck") = false);
+        }
+        c.cache.clear();
+        out.append(py::make_tuple("c" + std::to_string(i), dtypeOf(c.kind), c.values,
+                                  c.gaps ? py::object(c.missing) : py::object(py::none())));
+    }
+    columns_.clear();
+    return out;
+}
+
+void FieldColumns::markMissing(Column& c, int64_t row) {
+    if (!c.gaps) {
+        c.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
+        c.gaps = static_cast<bool*>(c.missing.mutable_data());
+    }
+    c.gaps[row] = true;
+}
+
+PyObject* FieldColumns::textOf(Column& c, std::string_view s) {
+    if (s.find('\r') == std::string_view::npos) return c.cache.text(s);
+    std::string t;
+    t.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            t += '\n';
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            t += s[i];
+        }
+    }
+    return c.cache.text(t);
+}
+
+void FieldColumns::grow(int64_t need) {
+    const int64_t to = std::max(need, capacity_ + capacity_ / 2);
+    for (Column& c : columns_) {
+        // numpy enlarges an array it owns in place where the allocator can
+        c.values.attr("resize")(to, py::arg("refcheck") = false);
+        c.data = static_cast<char*>(c.values.mutable_data());
+        if (c.gaps) {
+            c.missing.attr("resize")(to, py::arg("refcheck") = false);
+            c.gaps = static_cast<bool*>(c.missing.mutable_data());
+        }
+    }
+    capacity_ = to;
+}
+
+}  // namespace csvfields

@@ -1,0 +1,131 @@
+// Fields of separated text read as pandas' C parser reads them with its
+// defaults: its words for missing values, whole numbers (int64), numbers
+// (float64, also whole numbers with missing values), the words True/TRUE/true
+// and False/FALSE/false as flags (objects when values are missing), text
+// otherwise, with line breaks inside quotes as the text stream gives them
+// (CR LF and CR as LF). Numbers are only those both readers round alike: at
+// most 15 significant digits without exponent, or one digit, up to 14
+// decimals and an exponent below 9; other numbers are told apart so that
+// the caller leaves such files to the C parser.
+//
+// The fields come as DuckDB's VARCHAR columns (NULL for an empty field).
+// Everything here needs the interpreter's lock.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mycore/DuckArrays.h"
+#include "mycore/DuckResult.h"
+
+namespace py = pybind11;
+
+namespace csvfields {
+
+enum class Kind { Whole, Number, Flag, FlagObject, Text };
+
+// pandas' words for a missing value (its STR_NA_VALUES).
+class MissingWords {
+public:
+    explicit MissingWords(const py::handle& words);
+    // Most fields are told apart by their length or first byte alone.
+    bool has(std::string_view s) const {
+        if (s.size() >= byLength_.size()) return false;
+        if (!s.empty() && !first_[static_cast<unsigned char>(s[0])]) return false;
+        for (const std::string& w : byLength_[s.size()])
+            if (s == w) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::string>> byLength_;
+    bool first_[256] = {};
+};
+
+enum class Whole { No, Yes, TooLarge };
+// \s*[+-]?[0-9]+\s* (blanks: space, tab, LF, FF, CR) and its value when it fits int64.
+Whole wholeOf(std::string_view s, int64_t& out);
+
+enum class Number { No, Safe, Unsafe };
+// A number as pandas reads it (\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\s*
+// or [+-]?inf/infinity in any case), whether both readers round it alike,
+// and its value then.
+Number numberOf(std::string_view s, double& out);
+
+// 1 for True/TRUE/true, 0 for False/FALSE/false, -1 otherwise.
+int flagOf(std::string_view s);
+
+// What the rows read so far make of each column.
+class KindCounts {
+public:
+    KindCounts(size_t columns, const MissingWords& missing) : columns_(columns), missing_(missing) {}
+    void add(const DuckChunk& chunk);
+    int64_t rows() const { return rows_; }
+    // The fields' bytes per row (for an estimate of a file's rows).
+    double bytesPerRow() const { return rows_ ? bytes_ / static_cast<double>(rows_) : 0; }
+    // The columns' kinds, and whether a text column holds values a block of
+    // the C parser could read as numbers or flags. Empty, with the reason in
+    // `why`, when the C parser must read the file (no rows, whole numbers
+    // beyond int64, numbers it would round its own way).
+    std::vector<Kind> kinds(bool& numbersInText, std::string& why) const;
+
+private:
+    struct Counts {
+        int64_t values = 0, whole = 0, tooLarge = 0, safe = 0, unsafe = 0, flags = 0;
+    };
+    std::vector<Counts> columns_;
+    const MissingWords& missing_;
+    int64_t rows_ = 0;
+    double bytes_ = 0;
+};
+
+// The frame's columns filled from chunks of fields with kinds decided
+// before; a field that does not fit its column's kind ends the pass.
+class FieldColumns {
+public:
+    enum class Outcome { Kept, KindBroken, NumberInText };
+
+    // `capacity`: the rows expected (the arrays grow past it).
+    // `numbersInText`: whether a text column may hold numbers and flags (the
+    // C parser types a short file at once); otherwise such a field ends the pass.
+    FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, const MissingWords& missing, bool numbersInText);
+    Outcome add(const DuckChunk& chunk);
+    int64_t rows() const { return rows_; }
+    // The kinds as the rows decided them: flags are objects only where a row had none.
+    std::vector<Kind> kinds() const;
+    // (name, type word, values, missing) for each column, cut to the rows
+    // added (duckarrays' form); the filler is spent.
+    py::list finish();
+
+private:
+    struct Column {
+        Kind kind = Kind::Text;
+        py::array values;
+        py::array missing;
+        char* data = nullptr;
+        bool* gaps = nullptr;
+        duckarrays::TextCache cache;
+    };
+    // The chunk's fields of a column of whole numbers or numbers (no
+    // interpreter needed); false when one does not fit.
+    bool addNumbers(const DuckChunk& chunk, size_t column);
+    // The chunk's fields of the other columns.
+    Outcome addOthers(const DuckChunk& chunk);
+    void markMissing(Column& c, int64_t row);
+    PyObject* textOf(Column& c, std::string_view s);
+    void grow(int64_t need);
+
+    const MissingWords& missing_;
+    bool numbersInText_;
+    int64_t capacity_;
+    int64_t rows_ = 0;
+    std::vector<Column> columns_;
+    py::object nan_;
+};
+
+}  // namespace csvfields
