@@ -207,7 +207,11 @@ int main() {
         for (auto& t : posters) t.join();
         load.join();
     }
-    const long long rssBefore = benchutil::procStatusKb("VmRSS");
+    // The service gives memory back after a large drawing's answer has gone
+    // out: let it finish before each reading.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+    settle();
+    const long long rssBefore = benchutil::procStatusKb("VmRSS"), anonBefore = benchutil::procStatusKb("RssAnon");
     if (std::getenv("BENCH_MEMORY")) memoryReport("before");
     std::printf("drawing of 50 boxes: %zu bytes; at the limits (10,000 boxes, chains of five): %zu bytes\n", small.size(),
                 large.size());
@@ -238,13 +242,15 @@ int main() {
     std::printf("%-34s %8zu req  ok %s  median %.1f ms  max %.1f ms\n", "POST /get_regex, 10,000 boxes", largeMs.size(),
                 largeOk ? "yes" : "NO", benchutil::median(largeMs), *std::max_element(largeMs.begin(), largeMs.end()));
 
-    const long long rssAfter = benchutil::procStatusKb("VmRSS");
+    settle();
+    const long long rssAfter = benchutil::procStatusKb("VmRSS"), anonAfter = benchutil::procStatusKb("RssAnon");
     if (std::getenv("BENCH_MEMORY")) {
         memoryReport("after");
         ::malloc_trim(0);
         memoryReport("after malloc_trim(0)");
     }
-    std::printf("resident memory: %lld kB before, %lld kB after (%+lld kB)\n", rssBefore, rssAfter, rssAfter - rssBefore);
+    std::printf("resident memory: %lld kB before, %lld kB after (%+lld kB, of it anonymous %+lld kB)\n", rssBefore, rssAfter,
+                rssAfter - rssBefore, anonAfter - anonBefore);
 
     struct Goal {
         const char* what;
