@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config libgtest-dev googletest
+  # a faster linker for the test programs and benchmarks
+  lld
   # Tcl/Tk and its add-ons
   tcl8.6-dev tk8.6-dev tcl-dev tk-dev tklib libtk-img libx11-dev
   # the embedded interpreter and the data-frame libraries with their readers and writers
