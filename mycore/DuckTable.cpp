@@ -75,6 +75,12 @@ std::string DuckTable::rangeSql(int64_t begin, int64_t end, DuckParams& params) 
     return "(" + pending_->range + ")";
 }
 
+std::string DuckTable::anyOrderSql(DuckParams& params) const {
+    if (!pending_ || pending_->anyOrder.empty()) return {};
+    params.insert(params.end(), pending_->anyOrderParams.begin(), pending_->anyOrderParams.end());
+    return "(" + pending_->anyOrder + ")";
+}
+
 std::shared_ptr<DuckTable> DuckTable::attached(const std::string& alias, const std::string& table) {
     return std::shared_ptr<DuckTable>(
         new DuckTable(sqlIdent(alias) + ".main." + sqlIdent(table), "DETACH " + sqlIdent(alias)));
