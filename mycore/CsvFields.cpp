@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <limits>
 
 namespace csvfields {
@@ -215,28 +216,60 @@ FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, con
     nan_ = py::float_(std::numeric_limits<double>::quiet_NaN());
 }
 
+bool FieldColumns::addNumbers(const DuckChunk& chunk, size_t c) {
+    Column& col = columns_[c];
+    const int64_t size = static_cast<int64_t>(chunk.size());
+    for (int64_t r = 0; r < size; ++r) {
+        const int64_t row = rows_ + r;
+        std::string_view s;
+        const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
+        if (col.kind == Kind::Whole) {
+            int64_t v = 0;
+            if (!value || wholeOf(s, v) != Whole::Yes) return false;
+            reinterpret_cast<int64_t*>(col.data)[row] = v;
+        } else {
+            double v = std::numeric_limits<double>::quiet_NaN();
+            if (value && numberOf(s, v) != Number::Safe) return false;
+            reinterpret_cast<double*>(col.data)[row] = v;
+        }
+    }
+    return true;
+}
+
 FieldColumns::Outcome FieldColumns::add(const DuckChunk& chunk) {
     const int64_t size = static_cast<int64_t>(chunk.size());
     if (rows_ + size > capacity_) grow(rows_ + size);
+    // Columns of numbers need no interpreter: they are converted on a helper
+    // thread while this one makes the other columns' values.
+    std::vector<size_t> numbers;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].kind == Kind::Whole || columns_[c].kind == Kind::Number) numbers.push_back(c);
+    std::future<bool> numbersKept;
+    if (!numbers.empty())
+        numbersKept = std::async(std::launch::async, [&] {
+            for (size_t c : numbers)
+                if (!addNumbers(chunk, c)) return false;
+            return true;
+        });
+    const Outcome others = addOthers(chunk);
+    if (numbersKept.valid() && !numbersKept.get()) return Outcome::KindBroken;
+    if (others != Outcome::Kept) return others;
+    rows_ += size;
+    return Outcome::Kept;
+}
+
+FieldColumns::Outcome FieldColumns::addOthers(const DuckChunk& chunk) {
+    const int64_t size = static_cast<int64_t>(chunk.size());
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
+        if (col.kind == Kind::Whole || col.kind == Kind::Number) continue;
         for (int64_t r = 0; r < size; ++r) {
             const int64_t row = rows_ + r;
             std::string_view s;
             const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
             switch (col.kind) {
-                case Kind::Whole: {
-                    int64_t v = 0;
-                    if (!value || wholeOf(s, v) != Whole::Yes) return Outcome::KindBroken;
-                    reinterpret_cast<int64_t*>(col.data)[row] = v;
-                    break;
-                }
-                case Kind::Number: {
-                    double v = std::numeric_limits<double>::quiet_NaN();
-                    if (value && numberOf(s, v) != Number::Safe) return Outcome::KindBroken;
-                    reinterpret_cast<double*>(col.data)[row] = v;
-                    break;
-                }
+                case Kind::Whole:
+                case Kind::Number: break;  // addNumbers
                 case Kind::Flag:
                 case Kind::FlagObject: {
                     bool v = false;
@@ -270,7 +303,6 @@ FieldColumns::Outcome FieldColumns::add(const DuckChunk& chunk) {
             }
         }
     }
-    rows_ += size;
     return Outcome::Kept;
 }
 

@@ -111,6 +111,11 @@ private:
         bool* gaps = nullptr;
         duckarrays::TextCache cache;
     };
+    // The chunk's fields of a column of whole numbers or numbers (no
+    // interpreter needed); false when one does not fit.
+    bool addNumbers(const DuckChunk& chunk, size_t column);
+    // The chunk's fields of the other columns.
+    Outcome addOthers(const DuckChunk& chunk);
     void markMissing(Column& c, int64_t row);
     PyObject* textOf(Column& c, std::string_view s);
     void grow(int64_t need);

@@ -3,11 +3,14 @@
 //
 // DuckDB only splits the file into fields (the dialect given in full: the
 // separator, '"' as quote and escape, no comment character); every field
-// arrives as text, and the column types are then decided by pandas' rules:
-// its words for missing values, whole numbers (int64), numbers (float64,
-// also whole numbers with missing values), the words True/TRUE/true and
-// False/FALSE/false as flags (objects when values are missing), text
-// otherwise (line breaks inside quotes as the text stream gives them).
+// arrives as text, and the column types are then decided by pandas' rules
+// (mycore/CsvFields.h): its words for missing values, whole numbers (int64),
+// numbers (float64, also whole numbers with missing values), the words
+// True/TRUE/true and False/FALSE/false as flags (objects when values are
+// missing), text otherwise (line breaks inside quotes as the text stream
+// gives them). The types come from the first rows; one pass then converts
+// the fields chunk by chunk while DuckDB reads on, and only a file whose
+// later rows change a column's type is counted whole and read once more.
 //
 // Where the frames could differ, the file is left to the C parser: a header
 // that is not 0 or none, a separator that is not one character, a file of

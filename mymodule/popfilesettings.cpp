@@ -9,8 +9,9 @@
 namespace {
 
 // The parser choice "pyarrow" is served by the program's own parallel reader
-// over DuckDB. It becomes the default once it reads faster than the C parser;
-// until then a plain OK keeps the faster C parser.
+// over DuckDB. It becomes the default once it reads a large file at least
+// three times as fast as the C parser (bench/bench_parquet measures both);
+// until then a plain OK keeps the C parser.
 bool pyarrowAvailable() { return false; }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "myutil/default_catalogues.h"
 #include "vengine_fixture.h"
 
+// A namespace of its own: the test program is compiled as one unit.
+namespace operations_test {
+
 namespace {
 
 // A small frame with Chinese text, a repeated key, a missing value and a
@@ -429,3 +432,5 @@ TEST_F(VaexOperations, EveryCatalogueToolRuns) {
     }
     EXPECT_GT(ran, 0);
 }
+
+}  // namespace operations_test
