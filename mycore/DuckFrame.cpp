@@ -110,6 +110,7 @@ std::string rowOrder(const std::string& sql) {
 // Runs CREATE TABLE <new> AS <select> and answers the owned table.
 std::shared_ptr<DuckTable> createTable(const std::string& select, const DuckParams& params) {
     std::string name = duckNewTableName();
+    DuckDatabase::HeavyWorkBudget budget(db());
     db().execute("CREATE TABLE " + sqlIdent(name) + " AS " + select, params);
     return DuckTable::owned(name);
 }
@@ -331,7 +332,10 @@ std::pair<DuckFrame, DuckExpr> alignedWith(const DuckFrame& frame, const DuckExp
     std::vector<std::string> names = frame.names();
     names.push_back("__zerav_value");
     std::string tableName = duckNewTableName();
-    db().execute("CREATE TABLE " + sqlIdent(tableName) + " AS " + sql, params);
+    {
+        DuckDatabase::HeavyWorkBudget budget(db());
+        db().execute("CREATE TABLE " + sqlIdent(tableName) + " AS " + sql, params);
+    }
     DuckFrame joined(DuckTable::owned(tableName), names);
     DuckExpr value = joined.column("__zerav_value");
     joined.drop({"__zerav_value"});
@@ -663,5 +667,6 @@ void DuckFrame::copyTo(const std::string& path, const std::string& options, bool
     if (columns_.empty() && !withIndex) throw DuckError("a frame without columns cannot be written");
     sql += fromWhere(*rows_, params);
     sql += rowOrder(sql);
+    DuckDatabase::HeavyWorkBudget budget(db());
     db().execute("COPY (" + sql + ") TO " + sqlString(path) + " (" + options + ")", params);
 }

@@ -54,6 +54,7 @@ const std::string& DuckTable::sql() const {
         std::string q = sqlIdent(name);
         DuckDatabase& db = DuckDatabase::shared();
         try {
+            DuckDatabase::HeavyWorkBudget budget(db);
             db.execute("CREATE TABLE " + q + " AS " + pending_->write, pending_->writeParams);
         } catch (...) {
             db.execute("DROP TABLE IF EXISTS " + q);
