@@ -10,8 +10,8 @@
 //                                                     the operations named (all
 //                                                     when none); a file already in
 //                                                     the folder is used and kept
-//   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by and the
-//                                                     saves on PATH (a CSV of 5 GB,
+//   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by, join,
+//                                                     duplicates and the saves on PATH (a CSV of 5 GB,
 //                                                     made by bench_duckframe
 //                                                     --make PATH 5120) under "V"
 //                                                     with a 1 GB limit
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
 
     if (!big.empty()) {
         std::printf("\n%-14s %9s %9s   (V, 1 GB limit: %s)\n", "5 GB CSV", "V s", "V MB", big.c_str());
-        for (const char* op : {"sort", "groupby", "save_csv", "save_parquet", "sorted_groupby"}) {
+        for (const char* op : {"sort", "groupby", "join", "dedup", "save_csv", "save_parquet", "sorted_groupby"}) {
             double peak = 0;
             auto v = benchutil::runChild(self, {"--child", "V", big, op, "1GB", out}, peak);
             std::printf("%-14s %9s %9.0f%s\n", op, v["seconds"].c_str(), peak, v.count("failed") ? " FAILED" : "");
