@@ -1,7 +1,8 @@
 // The out-of-core engine's operations on a large frame, side by side with the
 // in-memory engine in one run: sort by two columns then a page, group-by with
 // 5,000 groups, a left join with a frame of 1M rows, dropping duplicates on two
-// columns, and saving as CSV and as Parquet.
+// columns, saving as CSV and as Parquet, and group-by and dropping duplicates
+// on a sorted frame.
 //
 //   build/bench/bench_vengine_ops [--limit=400MB] [--ops=sort,join] [folder]
 //                                                     the 300 MB file (2M rows x 10),
@@ -9,8 +10,8 @@
 //                                                     the operations named (all
 //                                                     when none); a file already in
 //                                                     the folder is used and kept
-//   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by and the
-//                                                     saves on PATH (a CSV of 5 GB,
+//   build/bench/bench_vengine_ops --big=PATH [folder] also sort, group-by, join,
+//                                                     duplicates and the saves on PATH (a CSV of 5 GB,
 //                                                     made by bench_duckframe
 //                                                     --make PATH 5120) under "V"
 //                                                     with a 1 GB limit
@@ -37,7 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kOperations[] = {"sort", "groupby", "join", "dedup", "save_csv", "save_parquet"};
+// "sorted_X": X on the frame sorted by 金额 (descending; the sort not timed)
+const char* const kOperations[] = {"sort",         "groupby",        "join",         "dedup",
+                                   "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup"};
 
 py::dict openSettings(const std::string& type) {
     py::dict p;
@@ -66,8 +69,10 @@ py::dict command(const std::string& c_str) {
     return p;
 }
 
-int child(const std::string& letter, const std::string& csv, const std::string& op, const std::string& limit,
+int child(const std::string& letter, const std::string& csv, std::string op, const std::string& limit,
           const std::string& out) {
+    const bool sortFirst = op.rfind("sorted_", 0) == 0;
+    if (sortFirst) op = op.substr(7);
     const bool v = letter == "V";
     if (v) {
         DuckSettings s;
@@ -92,6 +97,14 @@ int child(const std::string& letter, const std::string& csv, const std::string& 
         cols["extra"] = np.attr("arange")(1000000).attr("__mul__")(3);
         py::object other = pd.attr("DataFrame")(cols);
         e.dataframe_dicts["other"] = v ? py::module_::import("vaex").attr("from_pandas")(other) : other;
+    }
+    if (sortFirst) {
+        py::dict sp;
+        py::list by;
+        by.append("金额");
+        sp["v"] = by;
+        sp["ascending"] = false;
+        if (!ok(e.SortbyValue(csv, sp))) return 1;
     }
     const double t0 = benchutil::now();
     if (op == "sort") {
@@ -191,7 +204,7 @@ int main(int argc, char** argv) {
 
     if (!big.empty()) {
         std::printf("\n%-14s %9s %9s   (V, 1 GB limit: %s)\n", "5 GB CSV", "V s", "V MB", big.c_str());
-        for (const char* op : {"sort", "groupby", "save_csv", "save_parquet"}) {
+        for (const char* op : {"sort", "groupby", "join", "dedup", "save_csv", "save_parquet", "sorted_groupby"}) {
             double peak = 0;
             auto v = benchutil::runChild(self, {"--child", "V", big, op, "1GB", out}, peak);
             std::printf("%-14s %9s %9.0f%s\n", op, v["seconds"].c_str(), peak, v.count("failed") ? " FAILED" : "");

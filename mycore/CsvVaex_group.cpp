@@ -188,10 +188,15 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
                                                 : "row_number() OVER (ORDER BY __zerav_pos) - 1";
     const std::string sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, " + label + " AS __zerav_at FROM (" +
                             inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
-    DuckResult r = DuckDatabase::shared().query(sql, params);
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");
-    py::object pdf = duckpandas::toPandas(r, names, 0);
+    py::object pdf;
+    {
+        // the grouping keeps buffers per thread: within the user's limit
+        DuckDatabase::HeavyWorkBudget budget(DuckDatabase::shared());
+        DuckResult r = DuckDatabase::shared().query(sql, params);
+        pdf = duckpandas::toPandas(r, names, 0);
+    }
     // the positions become the row labels, unnamed as the in-memory engine's are
     py::object at = pdf.attr("pop")("__zerav_at");
     pdf.attr("index") = py::module_::import("pandas").attr("Index")(at.attr("astype")("int64").attr("to_numpy")());

@@ -58,7 +58,8 @@ std::vector<std::pair<py::object, py::object>> keyPieces(const py::object& df, c
     DuckFrame& f = libraryFrame(df);
     const std::vector<size_t> cols = {f.at(key)};
     DuckParams params;
-    const std::string inner = f.selectSql(params, &cols);
+    // the distinct values do not depend on the rows' order
+    const std::string inner = f.anyOrderSql(params, &cols);
     DuckResult r = DuckDatabase::shared().query("SELECT DISTINCT c0 FROM (" + inner + ") ORDER BY c0 NULLS LAST", params);
     std::vector<std::pair<py::object, py::object>> pieces;
     py::object column = df[py::str(key)];

@@ -304,17 +304,37 @@ long long DuckDatabase::memoryLimitBytes() {
 }
 
 DuckDatabase::ReadingBudget::ReadingBudget(DuckDatabase& db) : db_(db), threads_(db.settings().effectiveThreads()) {
+    lower();
+}
+
+DuckDatabase::ReadingBudget::ReadingBudget(DuckDatabase& db, OnlyWithUsersLimit)
+    : db_(db), threads_(db.settings().effectiveThreads()) {
+    if (!db.settings().memory_limit.empty()) lower();
+}
+
+void DuckDatabase::ReadingBudget::lower() {
+    if (db_.budgeted_) return;
     constexpr long long kPerThread = 120LL << 20;
-    long long limit = db.memoryLimitBytes();
+    long long limit = db_.memoryLimitBytes();
     int threads = static_cast<int>(std::clamp<long long>(limit / 2 / kPerThread, 1, threads_));
     long long reading = std::max(limit / 2, limit - threads * kPerThread);
     db_.execute("SET threads = " + std::to_string(threads));
-    db_.execute("SET memory_limit = " + sqlString(std::to_string(reading / 1024) + "KiB"));
     changed_ = true;
+    db_.budgeted_ = true;
+    try {
+        db_.execute("SET memory_limit = " + sqlString(std::to_string(reading / 1024) + "KiB"));
+    } catch (...) {
+        restore();
+        throw;
+    }
 }
 
-DuckDatabase::ReadingBudget::~ReadingBudget() {
+DuckDatabase::ReadingBudget::~ReadingBudget() { restore(); }
+
+void DuckDatabase::ReadingBudget::restore() {
     if (!changed_) return;
+    changed_ = false;
+    db_.budgeted_ = false;
     try {
         db_.execute("SET threads = " + std::to_string(threads_));
         db_.execute("SET memory_limit = " + sqlString(db_.settings().effectiveMemoryLimit()));

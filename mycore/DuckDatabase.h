@@ -53,6 +53,8 @@ public:
     // reach, which on a machine with many cores would take several times the
     // limit. Half of the limit goes to reading threads (one at least), and the
     // database's own limit is lowered by what they take.
+    //
+    // Budgets do not nest: one made while another lives changes nothing.
     class ReadingBudget {
     public:
         explicit ReadingBudget(DuckDatabase& db);
@@ -60,10 +62,27 @@ public:
         ReadingBudget(const ReadingBudget&) = delete;
         ReadingBudget& operator=(const ReadingBudget&) = delete;
 
+    protected:
+        struct OnlyWithUsersLimit {};
+        // The same split, made only when the user set a memory limit.
+        ReadingBudget(DuckDatabase& db, OnlyWithUsersLimit);
+
     private:
+        void lower();
+        void restore();
         DuckDatabase& db_;
         int threads_;
         bool changed_ = false;
+    };
+
+    // While it lives, a heavy statement (a sort, a join, a grouping, a COPY
+    // writer) runs within the user's memory limit: like reading, these keep
+    // buffers per thread outside the limit's reach, so the same split of
+    // threads and limit holds. Only when the user set a memory limit: with
+    // the default one the statements keep every thread.
+    class HeavyWorkBudget : public ReadingBudget {
+    public:
+        explicit HeavyWorkBudget(DuckDatabase& db) : ReadingBudget(db, OnlyWithUsersLimit{}) {}
     };
 
     // Rows appended to a table of the run's database, one value at a time in
@@ -108,6 +127,7 @@ private:
     duckdb_database db_ = nullptr;
     duckdb_connection con_ = nullptr;
     unsigned long long generation_ = 0;
+    bool budgeted_ = false;  // a budget lives
     std::vector<std::string> later_;
     std::unique_ptr<cancel::StopHook> stopHook_;
     void runLater();

@@ -149,7 +149,7 @@ py::object series(PyExpr& e) {
 py::object aggregate(PyExpr& e, const std::string& fn) {
     DuckParams params;
     std::string inner = DuckFrame(e.expr.rows, {DuckColumn{"v", e.expr.sql, e.expr.params, DUCKDB_TYPE_INVALID}})
-                            .selectSql(params);
+                            .anyOrderSql(params);
     std::string call = fn == "nunique" ? "count(DISTINCT c0)" : fn + "(c0)";
     // sums of whole numbers stay whole numbers (DuckDB widens them to 128 bits)
     if (fn == "sum" && duckIsInteger(e.typeOf())) call = "CAST(sum(c0) AS BIGINT)";

@@ -65,8 +65,25 @@ std::string literalSql(const DuckValue& v) {
     return "CAST(? AS VARCHAR)";
 }
 
-// FROM and WHERE of a row set; its parameters are appended.
-std::string fromWhere(const DuckRowSet& rs, DuckParams& params) {
+// FROM and WHERE of a row set; its parameters are appended. With anyOrder
+// the rows may come in any order and without their positions: a table not
+// written yet is then read from what it is made of when it can be (all its
+// rows, a condition that does not use positions), and stays unwritten.
+std::string fromWhere(const DuckRowSet& rs, DuckParams& params, bool anyOrder = false) {
+    if (anyOrder && !rs.table->written() && rs.begin == 0 && rs.end == rs.table->rowCount() &&
+        rs.filter.find("rowid") == std::string::npos) {
+        DuckParams own;
+        std::string from = rs.table->anyOrderSql(own);
+        if (!from.empty()) {
+            append(params, own);
+            std::string sql = " FROM " + from;
+            if (!rs.filter.empty()) {
+                sql += " WHERE (" + rs.filter + ")";
+                append(params, rs.filterParams);
+            }
+            return sql;
+        }
+    }
     std::string sql = " FROM " + rs.table->sql();
     std::vector<std::string> conds;
     if (rs.begin != 0 || rs.end != rs.table->rowCount()) {
@@ -93,6 +110,7 @@ std::string rowOrder(const std::string& sql) {
 // Runs CREATE TABLE <new> AS <select> and answers the owned table.
 std::shared_ptr<DuckTable> createTable(const std::string& select, const DuckParams& params) {
     std::string name = duckNewTableName();
+    DuckDatabase::HeavyWorkBudget budget(db());
     db().execute("CREATE TABLE " + sqlIdent(name) + " AS " + select, params);
     return DuckTable::owned(name);
 }
@@ -171,7 +189,7 @@ int64_t DuckFrame::length() const {
             length_ = rows_->end - rows_->begin;
         } else {
             DuckParams p;
-            std::string sql = "SELECT count(*)" + fromWhere(*rows_, p);
+            std::string sql = "SELECT count(*)" + fromWhere(*rows_, p, true);
             length_ = std::get<int64_t>(db().query(sql, p).scalar());
         }
     }
@@ -208,6 +226,18 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
     if (n == 0 && !position) sql += "NULL AS c0";
     sql += fromWhere(*rows_, params);
     return sql + rowOrder(sql);
+}
+
+std::string DuckFrame::anyOrderSql(DuckParams& params, const std::vector<size_t>* cols) const {
+    std::string sql = "SELECT ";
+    size_t n = cols ? cols->size() : columns_.size();
+    for (size_t k = 0; k < n; ++k) {
+        const DuckColumn& c = columns_[cols ? (*cols)[k] : k];
+        sql += (k ? ", " : "") + c.sql + " AS " + physical(k);
+        append(params, c.params);
+    }
+    if (n == 0) sql += "NULL AS c0";
+    return sql + fromWhere(*rows_, params, true);
 }
 
 namespace {
@@ -302,7 +332,10 @@ std::pair<DuckFrame, DuckExpr> alignedWith(const DuckFrame& frame, const DuckExp
     std::vector<std::string> names = frame.names();
     names.push_back("__zerav_value");
     std::string tableName = duckNewTableName();
-    db().execute("CREATE TABLE " + sqlIdent(tableName) + " AS " + sql, params);
+    {
+        DuckDatabase::HeavyWorkBudget budget(db());
+        db().execute("CREATE TABLE " + sqlIdent(tableName) + " AS " + sql, params);
+    }
     DuckFrame joined(DuckTable::owned(tableName), names);
     DuckExpr value = joined.column("__zerav_value");
     joined.drop({"__zerav_value"});
@@ -358,6 +391,8 @@ DuckFrame DuckFrame::sorted(const std::vector<std::string>& by, const std::vecto
                 " WHERE rowid >= ? AND rowid < ?) SELECT " + cols + "o.k AS rowid FROM o JOIN (SELECT * FROM (" +
                 selectSql(how.rangeParams, nullptr, true) +
                 ") WHERE __zerav_pos IN (SELECT p FROM o)) s ON s.__zerav_pos = o.p";
+    // order-free work reads the rows sorted here, not through the order
+    how.anyOrder = anyOrderSql(how.anyOrderParams);
     how.rows = positions->rowCount();
     how.reads = {positions, rows_};
     return DuckFrame(DuckTable::pending(std::move(how)), names());
@@ -505,9 +540,9 @@ DuckFrame DuckFrame::grouped(const std::vector<std::string>& by,
                              const std::vector<std::string>& outNames) const {
     if (by.empty()) throw DuckError("no column to group by");
     if (outNames.size() != aggs.size()) throw DuckError("one name is needed for each aggregation");
-    DuckParams params;
-    std::string inner = selectSql(params, nullptr, true);
     std::string keys, where, cols, order;
+    // whether an aggregation takes the rows in their order
+    bool ordered = false;
     std::vector<std::string> names;
     size_t k = 0;
     for (const auto& b : by) {
@@ -531,18 +566,25 @@ DuckFrame DuckFrame::grouped(const std::vector<std::string>& by,
             if (t == DUCKDB_TYPE_BOOLEAN) e = "CAST(coalesce(sum(CAST(" + c + " AS BIGINT)), 0) AS BIGINT)";
             else if (duckIsInteger(t)) e = "CAST(coalesce(sum(" + c + "), 0) AS BIGINT)";
             else if (duckIsNumeric(t)) e = "coalesce(sum(" + c + "), 0.0)";
-            else e = "string_agg(" + c + ", '' ORDER BY __zerav_pos)";
+            else {
+                e = "string_agg(" + c + ", '' ORDER BY __zerav_pos)";
+                ordered = true;
+            }
         } else if (a == "mean") e = "avg(" + c + ")";
         else if (a == "min" || a == "max") e = a + "(" + c + ")";
         else if (a == "std") e = "stddev_samp(" + c + ")";
         else if (a == "var") e = "var_samp(" + c + ")";
         else if (a == "nunique") e = "count(DISTINCT " + c + ")";
-        else if (a == "first" || a == "last")
+        else if (a == "first" || a == "last") {
             e = a + "(" + c + " ORDER BY __zerav_pos) FILTER (WHERE " + c + " IS NOT NULL)";
+            ordered = true;
+        }
         else throw DuckError("unknown aggregation: " + a);
         cols += ", " + e + " AS g" + std::to_string(k);
         names.push_back(outNames[i]);
     }
+    DuckParams params;
+    std::string inner = ordered ? selectSql(params, nullptr, true) : anyOrderSql(params);
     std::string sql = "SELECT " + cols + " FROM (" + inner + ") WHERE " + where + " GROUP BY " + keys +
                       " ORDER BY " + order;
     return DuckFrame(createTable(sql, params), names);
@@ -625,5 +667,6 @@ void DuckFrame::copyTo(const std::string& path, const std::string& options, bool
     if (columns_.empty() && !withIndex) throw DuckError("a frame without columns cannot be written");
     sql += fromWhere(*rows_, params);
     sql += rowOrder(sql);
+    DuckDatabase::HeavyWorkBudget budget(db());
     db().execute("COPY (" + sql + ") TO " + sqlString(path) + " (" + options + ")", params);
 }

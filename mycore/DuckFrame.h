@@ -85,6 +85,11 @@ public:
     // "__zerav_pos". Parameters are appended to `params`.
     std::string selectSql(DuckParams& params, const std::vector<size_t>* cols = nullptr,
                           bool position = false) const;
+    // SELECT of the given columns (all when null) of the frame's rows in any
+    // order, without positions, for work whose answer does not depend on the
+    // rows' order (counts, order-free aggregates, bins): a sorted frame not
+    // written yet reads the rows it was sorted from, not through its order.
+    std::string anyOrderSql(DuckParams& params, const std::vector<size_t>* cols = nullptr) const;
     // Rows [begin, end) of the frame (clipped to its length), all columns.
     // The caller reads the result to its end before the next statement.
     DuckResult rows(int64_t begin, int64_t end) const;

@@ -122,7 +122,7 @@ void setItem(PyFrame& self, const std::string& name, const py::object& value) {
 py::object describe(const DuckFrame& f) {
     std::string sql = "SELECT ";
     DuckParams params;
-    std::string inner = f.selectSql(params);
+    std::string inner = f.anyOrderSql(params);
     const auto& cols = f.columns();
     for (size_t i = 0; i < cols.size(); ++i) {
         std::string c = "c" + std::to_string(i);

@@ -37,7 +37,7 @@ py::dict binCounts(const std::vector<PyExpr*>& exprs, int64_t bins) {
     }
     DuckFrame values(exprs.front()->expr.rows, cols);
     DuckParams params;
-    const std::string inner = values.selectSql(params);
+    const std::string inner = values.anyOrderSql(params);
     std::string valid;
     for (size_t i = 0; i < cols.size(); ++i)
         valid += std::string(i ? " AND " : "") + "isfinite(c" + std::to_string(i) + ")";

@@ -54,6 +54,7 @@ const std::string& DuckTable::sql() const {
         std::string q = sqlIdent(name);
         DuckDatabase& db = DuckDatabase::shared();
         try {
+            DuckDatabase::HeavyWorkBudget budget(db);
             db.execute("CREATE TABLE " + q + " AS " + pending_->write, pending_->writeParams);
         } catch (...) {
             db.execute("DROP TABLE IF EXISTS " + q);
@@ -73,6 +74,12 @@ std::string DuckTable::rangeSql(int64_t begin, int64_t end, DuckParams& params) 
     params.emplace_back(std::in_place_type<int64_t>, end);
     params.insert(params.end(), pending_->rangeParams.begin(), pending_->rangeParams.end());
     return "(" + pending_->range + ")";
+}
+
+std::string DuckTable::anyOrderSql(DuckParams& params) const {
+    if (!pending_ || pending_->anyOrder.empty()) return {};
+    params.insert(params.end(), pending_->anyOrderParams.begin(), pending_->anyOrderParams.end());
+    return "(" + pending_->anyOrder + ")";
 }
 
 std::shared_ptr<DuckTable> DuckTable::attached(const std::string& alias, const std::string& table) {

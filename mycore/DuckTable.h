@@ -27,6 +27,11 @@ struct DuckPendingRows {
     std::string range;
     DuckParams rangeParams;
     int64_t rows = 0;
+    // The table's rows in any order, with the same columns and no position
+    // (empty when there is no cheaper way than writing the table): work whose
+    // answer does not depend on the rows' order reads this instead.
+    std::string anyOrder;
+    DuckParams anyOrderParams;
     // What the statements read (tables, row sets), kept until written.
     std::vector<std::shared_ptr<const void>> reads;
 };
@@ -53,6 +58,10 @@ public:
     // the columns c0, c1, ... and "rowid", the position (rows in any order);
     // its parameters are appended. Empty for a written table.
     std::string rangeSql(int64_t begin, int64_t end, DuckParams& params) const;
+    // A pending table's rows in any order as a subquery "(SELECT ...)" with
+    // the columns c0, c1, ... and no position; its parameters are appended.
+    // Empty for a written table or one with no such form.
+    std::string anyOrderSql(DuckParams& params) const;
     int64_t rowCount() const { return rows_; }
     // The table's own columns and their DuckDB types, in order.
     const std::vector<std::string>& columnNames() const { return names_; }

@@ -62,6 +62,43 @@ TEST(DuckDatabaseTest, RunsWithTheSettingsGiven) {
     EXPECT_EQ(setting("threads"), std::to_string(std::thread::hardware_concurrency()));
 }
 
+// Heavy statements hold the reading split of threads and limit only when the
+// user set a limit; a budget inside another changes nothing, and the user's
+// settings come back after both.
+TEST(DuckDatabaseTest, HeavyWorkIsBudgetedOnlyUnderTheUsersLimit) {
+    DuckDatabase::configure(DuckSettings{8, "", ""});
+    const std::string defaultLimit = setting("memory_limit");
+    {
+        DuckDatabase::HeavyWorkBudget heavy(DuckDatabase::shared());
+        EXPECT_EQ(setting("threads"), "8");
+        EXPECT_EQ(setting("memory_limit"), defaultLimit);
+    }
+    DuckDatabase::configure(DuckSettings{8, "1GB", ""});
+    const std::string usersLimit = setting("memory_limit");
+    {
+        DuckDatabase::HeavyWorkBudget heavy(DuckDatabase::shared());
+        EXPECT_EQ(setting("threads"), "3");
+        const std::string lowered = setting("memory_limit");
+        EXPECT_NE(lowered, usersLimit);
+        {
+            DuckDatabase::ReadingBudget inner(DuckDatabase::shared());
+            EXPECT_EQ(setting("threads"), "3");
+            EXPECT_EQ(setting("memory_limit"), lowered);
+        }
+        EXPECT_EQ(setting("threads"), "3");
+    }
+    EXPECT_EQ(setting("threads"), "8");
+    EXPECT_EQ(setting("memory_limit"), usersLimit);
+    // a sort and a save under the limit leave the user's settings in force
+    py::object frame = duckmodule::import().attr("from_pandas")(
+        py::module_::import("pandas").attr("DataFrame")(py::dict(py::arg("a") = py::make_tuple(3, 1, 2))));
+    py::object sorted = frame.attr("sort")("a");
+    EXPECT_EQ(py::str(sorted.attr("to_pandas_df")().attr("values").attr("tolist")()).cast<std::string>(), "[[1], [2], [3]]");
+    EXPECT_EQ(setting("threads"), "8");
+    EXPECT_EQ(setting("memory_limit"), usersLimit);
+    DuckDatabase::configure(DuckSettings{});
+}
+
 TEST(DuckDatabaseTest, KeepsItsFilesInAFolderRemovedAtTheEnd) {
     // a folder of a run that ended without cleaning up
     std::string stale = fs::temp_directory_path().string() + "/datazerav-duck-999999999-XXXXXX";

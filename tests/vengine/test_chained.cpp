@@ -164,6 +164,19 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
          [&](const std::string& n) {
              return frameAfter(eng().GroupbyKeys(n, chainParams({{"v", py("['key', 'id']")}, {"gtype", py::str("sum()")}})), n);
          }},
+        {"group-by taking each group's first value",
+         [&](const std::string& n) {
+             return frameAfter(eng().GroupbyKeys(n, chainParams({{"v", py("['key', 'val']")}, {"gtype", py::str("first()")}})), n);
+         }},
+        {"a selection, then group-by and a description",
+         [&](const std::string& n) {
+             PyResult s = eng().Select(n, chainParams({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+             if (kind(s) != "OK") return Outcome{kind(s), status(s)};
+             const std::string picked = pyresult::text(s, pyresult::kNewname);
+             Outcome o = frameAfter(eng().GroupbyKeys(picked, chainParams({{"v", py("['key', 'val']")}, {"gtype", py::str("mean()")}})), picked);
+             o.text += status(eng().BasicInfo(picked, py::dict()));
+             return o;
+         }},
         {"delete a column",
          [&](const std::string& n) { return frameAfter(eng().DelColumns(n, chainParams({{"v", py("['id']")}})), n); }},
         {"swap and rename, then a page",
