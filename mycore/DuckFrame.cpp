@@ -214,7 +214,7 @@ size_t DuckFrame::at(const std::string& name) const {
     return static_cast<size_t>(i);
 }
 
-std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* cols, bool position) const {
+std::string DuckFrame::selectList(DuckParams& params, const std::vector<size_t>* cols) const {
     std::string sql = "SELECT ";
     size_t n = cols ? cols->size() : columns_.size();
     for (size_t k = 0; k < n; ++k) {
@@ -222,6 +222,12 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
         sql += (k ? ", " : "") + c.sql + " AS " + physical(k);
         append(params, c.params);
     }
+    return sql;
+}
+
+std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* cols, bool position) const {
+    std::string sql = selectList(params, cols);
+    size_t n = cols ? cols->size() : columns_.size();
     if (position) sql += std::string(n ? ", " : "") + "rowid AS __zerav_pos";
     if (n == 0 && !position) sql += "NULL AS c0";
     sql += fromWhere(*rows_, params);
@@ -229,13 +235,8 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
 }
 
 std::string DuckFrame::anyOrderSql(DuckParams& params, const std::vector<size_t>* cols) const {
-    std::string sql = "SELECT ";
+    std::string sql = selectList(params, cols);
     size_t n = cols ? cols->size() : columns_.size();
-    for (size_t k = 0; k < n; ++k) {
-        const DuckColumn& c = columns_[cols ? (*cols)[k] : k];
-        sql += (k ? ", " : "") + c.sql + " AS " + physical(k);
-        append(params, c.params);
-    }
     if (n == 0) sql += "NULL AS c0";
     return sql + fromWhere(*rows_, params, true);
 }

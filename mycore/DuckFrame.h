@@ -158,6 +158,10 @@ public:
                 bool asText = false) const;
 
 private:
+    // "SELECT <column> AS c0, ..." of the given columns (all when null), their
+    // parameters appended to `params`.
+    std::string selectList(DuckParams& params, const std::vector<size_t>* cols) const;
+
     std::shared_ptr<const DuckRowSet> rows_;
     std::vector<DuckColumn> columns_;
     mutable std::optional<int64_t> length_;
