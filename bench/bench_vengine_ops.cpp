@@ -31,6 +31,8 @@
 #include "bench/bench_util.h"
 #include "mycore/CsvPandas.h"
 #include "mycore/CsvVaex.h"
+#include "mycore/PyValues.h"
+#include "mycore/requests.h"
 #include "myutil/getPrintText.h"
 #include "myutil/pyhost.h"
 
@@ -43,15 +45,7 @@ const char* const kOperations[] = {"sort",         "groupby",        "join",    
                                    "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup"};
 
 py::dict openSettings(const std::string& type) {
-    py::dict p;
-    p["file_type"] = type;
-    p["encoding"] = "utf-8";
-    p["segment"] = ",";
-    p["header"] = 0;
-    p["on_bad_lines"] = "skip";
-    p["engine"] = "c";
-    p["convert"] = false;
-    return p;
+    return pyvalues::pyParams(OpenRequest{type, "utf-8", ",", 0, "skip", "c", false}.params());
 }
 
 bool ok(const PyResult& r) {
@@ -62,11 +56,7 @@ bool ok(const PyResult& r) {
 }
 
 py::dict command(const std::string& c_str) {
-    py::dict p;
-    p["c_str"] = c_str;
-    p["key_replace"] = "df";
-    p["run_type"] = "exec";
-    return p;
+    return pyvalues::pyParams(CommandRequest{c_str, "df", "exec", std::nullopt}.params());
 }
 
 int child(const std::string& letter, const std::string& csv, std::string op, const std::string& limit,
