@@ -102,7 +102,7 @@ void writeParquet(const py::object& df, bool index, const std::string& path) {
         meta += (meta.empty() ? "" : ", ") + sqlString(pyhost::str(item.first)) + ": " + sqlString(pyhost::str(item.second));
     // The columns are read where they are (no copy into a table first), by
     // all of DuckDB's threads, the rows in order.
-    duckpandas::withColumnsView(columns, [&](const std::string& view) {
+    duckpandas::withColumnsView(columns, names, [&](const std::string& view) {
         std::string select;
         for (size_t i = 0; i < names.size(); ++i)
             select += (i ? ", c" : "c") + std::to_string(i) + " AS " + sqlIdent(names[i]);

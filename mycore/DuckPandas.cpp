@@ -443,7 +443,8 @@ struct View {
 static_assert(sizeof(View) == 16);
 
 struct Column {
-    std::string name;  // c0, c1, ...
+    std::string name;   // c0, c1, ...
+    std::string label;  // the name messages give
     const Format* format = nullptr;
     py::object keepValues, keepMissing;
     const char* data = nullptr;
@@ -458,14 +459,15 @@ struct Column {
     size_t blockCapacity = 0;
     // what prepare() found wrong
     int64_t badRow = -1;
+    int64_t surrogateRow = -1;
     bool unready = false;
     std::string error;
 };
 
-// The text's UTF-8 bytes (code points of lone surrogates written as three
-// bytes, as the interpreter's "surrogatepass" writes them).
+// The text's UTF-8 bytes; false for a text holding a lone surrogate, which
+// has none (and which no reader of the file would take).
 template <typename Unit>
-void utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
+bool utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
     out.clear();
     out.reserve(static_cast<size_t>(length) * 3);
     for (Py_ssize_t i = 0; i < length; ++i) {
@@ -476,6 +478,7 @@ void utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
             out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
             out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
         } else if (ch < 0x10000) {
+            if (ch >= 0xD800 && ch <= 0xDFFF) return false;
             out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
             out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
@@ -486,6 +489,7 @@ void utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
             out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
         }
     }
+    return true;
 }
 
 // Views of a column's texts. Runs without the interpreter's lock on a thread
@@ -540,16 +544,21 @@ public:
             if (!plain) {
                 const void* units = PyUnicode_DATA(o);
                 const Py_ssize_t length = PyUnicode_GET_LENGTH(o);
+                bool valid = true;
                 switch (PyUnicode_KIND(o)) {
-                    case PyUnicode_1BYTE_KIND: utf8Of(static_cast<const Py_UCS1*>(units), length, scratch_); break;
-                    case PyUnicode_2BYTE_KIND: utf8Of(static_cast<const Py_UCS2*>(units), length, scratch_); break;
-                    default: utf8Of(static_cast<const Py_UCS4*>(units), length, scratch_); break;
+                    case PyUnicode_1BYTE_KIND: valid = utf8Of(static_cast<const Py_UCS1*>(units), length, scratch_); break;
+                    case PyUnicode_2BYTE_KIND: valid = utf8Of(static_cast<const Py_UCS2*>(units), length, scratch_); break;
+                    default: valid = utf8Of(static_cast<const Py_UCS4*>(units), length, scratch_); break;
+                }
+                if (!valid) {
+                    c_.surrogateRow = r;
+                    return;
                 }
                 p = scratch_.data();
                 n = scratch_.size();
             }
             if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-                c_.error = "the column " + c_.name + " holds a text longer than 2 GB";
+                c_.error = "the column '" + c_.label + "' holds a text longer than 2 GB";
                 return;
             }
             const View v = n <= 12 ? inlined(p, n) : stored(p, n);
@@ -773,7 +782,8 @@ void releaseStream(ArrowArrayStream* s) { s->release = nullptr; }
 
 }  // namespace columnview
 
-void withColumnsView(const py::handle& columns, const std::function<void(const std::string& view)>& run) {
+void withColumnsView(const py::handle& columns, const std::vector<std::string>& labels,
+                     const std::function<void(const std::string& view)>& run) {
     namespace cv = columnview;
     auto state = std::make_shared<cv::State>();
     state->self = state;
@@ -783,6 +793,7 @@ void withColumnsView(const py::handle& columns, const std::function<void(const s
         py::tuple t = py::reinterpret_borrow<py::tuple>(item);
         cv::Column c;
         c.name = "c" + std::to_string(state->columns.size());
+        c.label = state->columns.size() < labels.size() ? labels[state->columns.size()] : c.name;
         c.format = &cv::formatOf(t[0].cast<std::string>());
         c.keepValues = ascontiguous(t[1], "dtype"_a = c.format->dtype ? c.format->dtype : "object");
         c.data = static_cast<const char*>(py::array(c.keepValues).data());
@@ -823,8 +834,13 @@ void withColumnsView(const py::handle& columns, const std::function<void(const s
             cv::prepare(c);
         }
         if (c.badRow >= 0)
-            throw std::invalid_argument("the column " + c.name + " holds a value that is no " +
+            throw std::invalid_argument("the column '" + c.label + "' holds a value that is no " +
                                         (std::strcmp(c.format->word, "str") == 0 ? "text" : "bytes"));
+        if (c.surrogateRow >= 0)
+            throw std::invalid_argument("the column '" + c.label + "' holds a text with a lone surrogate (row " +
+                                        std::to_string(c.surrogateRow + 1) +
+                                        "), which is no valid Unicode and which a Parquet file does not hold; "
+                                        "nothing was written");
         if (!c.error.empty()) throw std::runtime_error(c.error);
     }
 

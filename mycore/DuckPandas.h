@@ -37,10 +37,12 @@ DuckFrame fromValues(const py::handle& values);
 // batches that keep the rows' order (a COPY of the view writes in parallel),
 // and each text is made UTF-8 once per object, on threads of its own, before
 // `run`. The view can be read once; it is dropped afterwards.
-// A cell of a "str" column that is no str (of a "bytes" column: no bytes),
-// where it is not missing, or columns of different lengths throw
-// std::invalid_argument (a column named by its view name, c0, c1, ...) and
-// `run` is not called. Needs the interpreter's lock.
-void withColumnsView(const py::handle& columns, const std::function<void(const std::string& view)>& run);
+// A cell of a "str" column that is no str (of a "bytes" column: no bytes)
+// where it is not missing, a text holding a lone surrogate (no UTF-8 form),
+// or columns of different lengths throw std::invalid_argument naming the
+// column by its label (`labels`, in column order; its view name where none is
+// given), and `run` is not called. Needs the interpreter's lock.
+void withColumnsView(const py::handle& columns, const std::vector<std::string>& labels,
+                     const std::function<void(const std::string& view)>& run);
 
 }  // namespace duckpandas
