@@ -536,6 +536,11 @@ public:
                 c_.views[r] = inlined(p, n);
                 continue;
             }
+            // a short text is copied sooner than looked up
+            if (plain && n <= kCopiedBytes) {
+                c_.views[r] = stored(p, n);
+                continue;
+            }
             // the same object met before: its view again
             if (const View* seen = find(o)) {
                 c_.views[r] = *seen;
@@ -580,6 +585,8 @@ private:
     // a column whose objects are mostly new is no longer looked up once the
     // table is large
     static constexpr size_t kMaxSlots = size_t(1) << 20;
+    // UTF-8 texts up to this length are copied without looking for their object
+    static constexpr size_t kCopiedBytes = 64;
 
     static size_t hashOf(const PyObject* o) {
         auto x = reinterpret_cast<uintptr_t>(o) >> 4;

@@ -131,7 +131,7 @@ TEST_F(ParquetTest, EveryTypeRoundTripsWithItsDtypeAndRowLabels) {
         {"bytes with missing values, short and long",
          "pd.DataFrame({'b': [b'\\x00\\xff', None, b'x' * 20, b'']})"},
         {"one text object in many rows, equal texts in separate objects",
-         "pd.DataFrame({'t': [('long text ' * 3)] * 3 + ['long text ' * 3, '长' * 7, ''.join(['长'] * 7)]})"},
+         "pd.DataFrame({'t': [('长文本 ' * 5)] * 3 + [('long ' * 20)] * 2 + ['长文本 ' * 5, 'long ' * 20]})"},
         // rows in several batches and long texts in several blocks: every
         // batch starts inside the columns' missing marks, flags and texts
         {"300,000 rows: missing values, flags and distinct long texts across batches",
