@@ -173,7 +173,7 @@ size_mb = os.path.getsize(path) / 1e6
         save["index"] = true;
         save["segment"] = ",";
         save["lineterminator"] = "\n";
-        std::vector<double> tW, tR;
+        std::vector<double> tW, tR, mW;
         bool pqSame = true;
         for (int round = 0; round < rounds; ++round) {
             Run w = measure([&] {
@@ -186,9 +186,11 @@ size_mb = os.path.getsize(path) / 1e6
             engine.dataframe_dicts.attr("pop")(py::str(pq), py::none());
             Run r = measure([&] { openWith("parquet", "c", pq); });
             tW.push_back(w.seconds);
+            mW.push_back(w.peak_mb);
             tR.push_back(r.seconds);
             pqSame = pqSame && engine.dataframe_dicts[py::str(pq)].attr("equals")(byP).cast<bool>();
-            std::printf("round %d: Parquet write %.3f s, read %.3f s\n", round + 1, w.seconds, r.seconds);
+            std::printf("round %d: Parquet write %.3f s (peak +%.0f MB), read %.3f s\n", round + 1, w.seconds,
+                        w.peak_mb, r.seconds);
         }
         const double pqMb = static_cast<double>(std::filesystem::file_size(pq)) / 1e6;
 
