@@ -1,8 +1,8 @@
 // Parquet and the parser choice through the window's own widgets, under the
 // in-memory and the accelerated engine: a file opened with the parser
-// "pyarrow" picked in the open settings, saved as Parquet by its name's
-// extension and opened again with every type kept; a frame a Parquet file
-// cannot hold is refused and leaves the file as it was.
+// "pyarrow" picked in the open settings, saved as Parquet (and as Feather) by
+// its name's extension and opened again with every type kept; a frame a
+// Parquet file cannot hold is refused and leaves the file as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,9 +100,23 @@ TEST(ParquetWindow, OpenedWithTheParallelParserSavedAsParquetAndOpenedAgain) {
         EXPECT_EQ(differences(frameOf(pq), expected), "");
         EXPECT_EQ(libraryOf(frameOf(pq)), library);
 
+        // Feather (version 1) the same way, from the frame read back
+        const std::string feather = w.file("data.feather");
+        pickers.answers = {{feather}};
+        w.press(g.top_save_button);
+        EXPECT_NE(w.statusText().find("保存文件操作成功"), std::string::npos) << w.statusText();
+        pickers.answers = {{feather}};
+        auto third = onDialog("文件参数", [](const std::string& top) { tcl().call({button(top, "确定"), "invoke"}); });
+        w.press(g.top_open_button);
+        ASSERT_TRUE(third->seen);
+        ASSERT_FALSE(frameOf(feather).is_none()) << w.statusText();
+        EXPECT_EQ(differences(frameOf(feather), expected), "");
+        EXPECT_EQ(libraryOf(frameOf(feather)), library);
+        w.pick(static_cast<int>(w.rows().size()) - 1);
+        ASSERT_EQ(w.rows().back(), "data.csv");
+
         // a column of numbers and texts: refused by name, the file unchanged
         const std::string before = testutil::readFile(pq);
-        w.pick(1);
         w.typeCommand("df.assign(mix=[1, 'a', 2.5])");
         w.press(g.command_button);
         ASSERT_EQ(w.rows().front(), "data.csv(Command)");
