@@ -1,8 +1,8 @@
 // The out-of-core engine's operations on a large frame, side by side with the
 // in-memory engine in one run: sort by two columns then a page, group-by with
 // 5,000 groups, a left join with a frame of 1M rows, dropping duplicates on two
-// columns, saving as CSV and as Parquet, and group-by and dropping duplicates
-// on a sorted frame.
+// columns, saving as CSV and as Parquet, and group-by, dropping duplicates and
+// a filter keeping about half the rows (then a page) on a sorted frame.
 //
 //   build/bench/bench_vengine_ops [--limit=400MB] [--ops=sort,join] [folder]
 //                                                     the 300 MB file (2M rows x 10),
@@ -42,7 +42,8 @@ namespace {
 
 // "sorted_X": X on the frame sorted by 金额 (descending; the sort not timed)
 const char* const kOperations[] = {"sort",         "groupby",        "join",         "dedup",
-                                   "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup"};
+                                   "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup",
+                                   "sorted_filter"};
 
 py::dict openSettings(const std::string& type) {
     return pyvalues::pyParams(OpenRequest{type, "utf-8", ",", 0, "skip", "c", false}.params());
@@ -137,6 +138,20 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
         r = e.Drop_Duplicates(csv, p);
         if (!ok(r)) return 1;
         std::printf("kept=%zu\n", py::len(e.dataframe_dicts[py::str(csv + "(Drop_Duplicates)")]));
+    } else if (op == "filter") {
+        // about half the rows (数量 runs over 1..1000), then the first page
+        p["c_str"] = "df['数量'] <= 500";
+        p["key_replace"] = "df";
+        r = e.Select(csv, p);
+        if (!ok(r)) return 1;
+        const std::string picked = csv + "(Select)";
+        py::dict page;
+        page["begin_row"] = 0;
+        page["show_rows"] = 20;
+        page["go"] = 0;
+        r = e.PandasPageShow(picked, page);
+        if (!ok(r) || pyhost::str(pyresult::get(r, pyresult::kInfo)).empty()) return 1;
+        std::printf("picked=%zu\n", py::len(e.dataframe_dicts[py::str(picked)]));
     } else if (op == "save_csv" || op == "save_parquet") {
         const std::string type = op == "save_csv" ? "csv" : "parquet";
         p["file_type"] = type;

@@ -174,9 +174,10 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     std::string agg = mode == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
-    DuckParams params;
-    const std::string inner = f.selectSql(params, nullptr, true);
-    const std::string keyRows = f.selectSql(params, &keys, true);
+    DuckParams keyParams;
+    // a sorted frame not written yet gives its key columns with the rows'
+    // positions in its order, and then only the kept rows through it
+    const std::string keyRows = f.positionedSql(keyParams, &keys);
     std::string spared = "SELECT " + agg + " FROM (" + keyRows + ")";
     if (!group.empty()) spared += " GROUP BY " + group;
     if (mode == "none") spared += " HAVING count(*) = 1";
@@ -184,10 +185,18 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     // a row's label is its position in the frame: its table position less the
     // first one, unless a condition leaves rows out (then it is counted)
     const auto& rs = *f.rowSet();
-    const std::string label = rs.filter.empty() ? "__zerav_pos - " + std::to_string(rs.begin)
-                                                : "row_number() OVER (ORDER BY __zerav_pos) - 1";
-    const std::string sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, " + label + " AS __zerav_at FROM (" +
-                            inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
+    DuckParams params;
+    std::string sql;
+    if (rs.filter.empty()) {
+        const std::string kept = f.positionedSql(params, nullptr, " " + test + " (" + spared + ")", keyParams);
+        sql = "SELECT " + cols + "__zerav_pos - " + std::to_string(rs.begin) + " AS __zerav_at FROM (" + kept +
+              ") ORDER BY __zerav_pos";
+    } else {
+        const std::string inner = f.selectSql(params, nullptr, true);
+        sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, row_number() OVER (ORDER BY __zerav_pos) - 1 AS __zerav_at FROM (" +
+              inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+    }
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");
     py::object pdf;

@@ -85,6 +85,14 @@ public:
     // "__zerav_pos". Parameters are appended to `params`.
     std::string selectSql(DuckParams& params, const std::vector<size_t>* cols = nullptr,
                           bool position = false) const;
+    // SELECT of the given columns (all when null) with each row's table
+    // position last as "__zerav_pos", rows in any order; with `test` (a test
+    // of a position such as " IN (SELECT ...)", its parameters in
+    // `testParams`) only the rows whose position passes it. A sorted frame
+    // not written yet reads them through its order, and with a test reads
+    // only the rows that pass.
+    std::string positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test = {},
+                              const DuckParams& testParams = {}) const;
     // SELECT of the given columns (all when null) of the frame's rows in any
     // order, without positions, for work whose answer does not depend on the
     // rows' order (counts, order-free aggregates, bins): a sorted frame not
