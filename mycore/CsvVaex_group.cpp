@@ -169,18 +169,12 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     // out by position, in their order. Only the group keys are aggregated.
     // The spared positions come from the key columns alone (a narrow read);
     // the rows themselves are read once, and only those kept come back.
-    std::string group;
-    for (size_t k = 0; k < keys.size(); ++k) group += (k ? ", " : "") + std::string("c") + std::to_string(k);
-    std::string agg = mode == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
     DuckParams keyParams;
-    // a sorted frame not written yet gives its key columns with the rows'
-    // positions in its order, and then only the kept rows through it
-    const std::string keyRows = f.positionedSql(keyParams, &keys);
-    std::string spared = "SELECT " + agg + " FROM (" + keyRows + ")";
-    if (!group.empty()) spared += " GROUP BY " + group;
-    if (mode == "none") spared += " HAVING count(*) = 1";
+    // a sorted frame not written yet judges the rows through its order, and
+    // then reads only the kept rows through it
+    const std::string spared = f.groupHeadsSql(keyParams, keys, mode);
     const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
     // a row's label is its position in the frame: its table position less the
     // first one, unless a condition leaves rows out (then it is counted)

@@ -310,6 +310,39 @@ std::string DuckFrame::positionedSql(DuckParams& params, const std::vector<size_
     return "SELECT * FROM (" + sql + ") WHERE __zerav_pos" + test;
 }
 
+std::string DuckFrame::groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys,
+                                     const std::string& which) const {
+    if (which != "first" && which != "last" && which != "none") throw DuckError("no such choice of rows: " + which);
+    if (auto o = orderedView(*rows_)) {
+        // judged on the rows the frame was sorted from (the first or last by
+        // the order's keys), then their positions looked up in the order
+        std::string agg = "min(__zerav_pos)";
+        if (which != "none") {
+            agg = which + "(__zerav_pos ORDER BY " + o->rank + ")";
+            append(params, o->rankParams);
+        }
+        std::string keyCols, group;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const DuckColumn& c = columns_[keys[k]];
+            keyCols += ", " + c.sql + " AS __zerav_g" + std::to_string(k);
+            group += (k ? ", " : "") + std::string("__zerav_g") + std::to_string(k);
+            append(params, c.params);
+        }
+        std::string heads = "SELECT " + agg + " FROM (SELECT *" + keyCols + " FROM (" + o->base + "))";
+        append(params, o->baseParams);
+        if (!group.empty()) heads += " GROUP BY " + group;
+        if (which == "none") heads += " HAVING count(*) = 1";
+        return "SELECT rowid AS __zerav_pos FROM " + o->order->sql() + " WHERE p IN (" + heads + ")";
+    }
+    std::string agg = which == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
+    std::string group;
+    for (size_t k = 0; k < keys.size(); ++k) group += (k ? ", " : "") + physical(k);
+    std::string sql = "SELECT " + agg + " AS __zerav_pos FROM (" + selectSql(params, &keys, true) + ")";
+    if (!group.empty()) sql += " GROUP BY " + group;
+    if (which == "none") sql += " HAVING count(*) = 1";
+    return sql;
+}
+
 std::string DuckFrame::anyOrderSql(DuckParams& params, const std::vector<size_t>* cols) const {
     std::string sql = selectList(params, cols);
     size_t n = cols ? cols->size() : columns_.size();
@@ -429,15 +462,15 @@ DuckFrame DuckFrame::where(const DuckExpr& mask) const {
     std::string cond = "coalesce(CAST(" + mask.sql + " AS BOOLEAN), false)";
     const size_t width = rows_->table->columnNames().size();
     if (auto o = orderedView(*rows_); o && width > 0 && mask.sql.find("rowid") == std::string::npos) {
-        // A sorted frame not written yet: its order is cut down to the rows
-        // that pass (the condition read on the rows it orders, in any order),
-        // and the new frame is read through that order in turn.
+        // A sorted frame not written yet: the rows it was sorted from that
+        // pass are put in its order (a narrow sort of those rows), and the
+        // new frame is read through that order in turn.
         auto view = std::make_shared<DuckOrderedRows>(*o);
         view->base = "SELECT * FROM (" + o->base + ") WHERE " + cond;
         append(view->baseParams, mask.params);
-        view->order = createTable("SELECT p FROM (SELECT rowid AS k, p FROM " + o->order->sql() +
-                                      ") WHERE p IN (SELECT __zerav_pos FROM (" + view->base + ")) ORDER BY k",
-                                  view->baseParams);
+        DuckParams params = view->baseParams;
+        append(params, view->rankParams);
+        view->order = createTable("SELECT __zerav_pos AS p FROM (" + view->base + ") ORDER BY " + view->rank, params);
         return wholeTable(orderedTable(view, width), columns_);
     }
     auto rs = std::make_shared<DuckRowSet>(*rows_);
@@ -469,26 +502,39 @@ DuckFrame DuckFrame::sorted(const std::vector<std::string>& by, const std::vecto
     }
     auto view = std::make_shared<DuckOrderedRows>();
     if (auto o = orderedView(*rows_)) {
-        // A sorted frame not written yet sorted again: the new order is
-        // worked out through the old one (ties keep their order there) over
-        // the same rows, and the old order's table is never written.
-        view->base = selectList(view->baseParams, nullptr) + ", __zerav_pos FROM (" + o->base + ")";
-        append(view->baseParams, o->baseParams);
+        // A sorted frame not written yet sorted again: the rows it was sorted
+        // from are sorted on the new keys, then on the old order (ties keep
+        // their order there); the old sorted table is never written. The
+        // columns read as they would from a written table.
+        view->base = o->base;
+        view->baseParams = o->baseParams;
         view->reads = o->reads;
-        DuckParams keyParams;
-        std::string keyRows = selectList(keyParams, &keys) +
-                              ", o.k AS __zerav_ord, s.__zerav_pos AS __zerav_src FROM (SELECT rowid AS k, p FROM " +
-                              o->order->sql() + ") o JOIN (" + o->base + ") s ON s.__zerav_pos = o.p";
-        append(keyParams, o->baseParams);
-        view->order = createTable("SELECT __zerav_src AS p FROM (" + keyRows + ") ORDER BY " + keyOrder + "__zerav_ord",
-                                  keyParams);
-        return DuckFrame(orderedTable(view, columns_.size()), names());
+        for (size_t i = 0; i < by.size(); ++i) {
+            bool asc = ascending.size() == 1 ? ascending[0] : ascending[i];
+            const DuckColumn& c = columns_[keys[i]];
+            view->rank += "(" + c.sql + ")" + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
+            append(view->rankParams, c.params);
+        }
+        view->rank += o->rank;
+        append(view->rankParams, o->rankParams);
+        DuckParams params = view->baseParams;
+        append(params, view->rankParams);
+        view->order = createTable("SELECT __zerav_pos AS p FROM (" + view->base + ") ORDER BY " + view->rank, params);
+        std::vector<DuckColumn> cols;
+        for (const DuckColumn& c : columns_) {
+            duckdb_type t = c.type != DUCKDB_TYPE_INVALID ? c.type : typeOf(column(c.name));
+            DuckColumn read{c.name, "", c.params, DUCKDB_TYPE_INVALID};
+            read.sql = readAs("(" + c.sql + ")", t, read.type);
+            cols.push_back(std::move(read));
+        }
+        return wholeTable(orderedTable(view, rows_->table->columnNames().size()), std::move(cols));
     }
     DuckParams keyParams;
     std::string keyRows = selectSql(keyParams, &keys, true);
     view->order =
         createTable("SELECT __zerav_pos AS p FROM (" + keyRows + ") ORDER BY " + keyOrder + "__zerav_pos", keyParams);
     view->base = selectSql(view->baseParams, nullptr, true);
+    view->rank = order + "__zerav_pos";
     view->reads = {rows_};
     // written whole, the table is the very sort of every column
     DuckParams writeParams;

@@ -93,6 +93,13 @@ public:
     // only the rows that pass.
     std::string positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test = {},
                               const DuckParams& testParams = {}) const;
+    // SELECT of the table positions "__zerav_pos" of one row of each group of
+    // the frame's rows that agree on the columns `keys` (missing values agree
+    // with each other; with no keys all rows are one group): the group's
+    // first row in the frame's order (`which` "first"), its last ("last"), or
+    // the row of each group of one row ("none"). Rows in any order. A sorted
+    // frame not written yet judges the rows it was sorted from by its order.
+    std::string groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys, const std::string& which) const;
     // SELECT of the given columns (all when null) of the frame's rows in any
     // order, without positions, for work whose answer does not depend on the
     // rows' order (counts, order-free aggregates, bins): a sorted frame not

@@ -26,6 +26,10 @@ struct DuckOrderedRows {
     std::shared_ptr<DuckTable> order;
     std::string base;
     DuckParams baseParams;
+    // An ORDER BY list over `base`'s columns that puts its rows in the order
+    // (it ends with "__zerav_pos", so no two rows tie), with its parameters.
+    std::string rank;
+    DuckParams rankParams;
     // What `base` reads (tables, row sets).
     std::vector<std::shared_ptr<const void>> reads;
 };
