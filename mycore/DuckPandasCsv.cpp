@@ -153,9 +153,11 @@ py::object read(const std::string& path, const py::object& header, const std::st
             FieldColumns filled(kinds, expected, words, numbersInText);
             FieldColumns::Outcome outcome = FieldColumns::Outcome::Kept;
             while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
-                outcome = filled.add(*chunk);
+                outcome = filled.add(std::move(chunk));
                 if (outcome != FieldColumns::Outcome::Kept) return outcome;
             }
+            outcome = filled.end();
+            if (outcome != FieldColumns::Outcome::Kept) return outcome;
             const std::vector<Kind> found = filled.kinds();
             frame = frameOf(filled.finish(), found, named, names);
             return outcome;
