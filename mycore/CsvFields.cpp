@@ -144,8 +144,8 @@ int flagOf(std::string_view s) {
 
 // ------------------------------------------------------------ KindCounts
 
-void KindCounts::add(const DuckChunk& chunk) {
-    const idx_t size = chunk.size();
+void KindCounts::add(const DuckChunk& chunk, int64_t limit) {
+    const idx_t size = std::min<idx_t>(chunk.size(), static_cast<idx_t>(std::max<int64_t>(limit, 0)));
     for (size_t c = 0; c < columns_.size(); ++c) {
         Counts& k = columns_[c];
         for (idx_t r = 0; r < size; ++r) {

@@ -68,7 +68,8 @@ int flagOf(std::string_view s);
 class KindCounts {
 public:
     KindCounts(size_t columns, const MissingWords& missing) : columns_(columns), missing_(missing) {}
-    void add(const DuckChunk& chunk);
+    // The chunk's first `limit` rows (all by default).
+    void add(const DuckChunk& chunk, int64_t limit = INT64_MAX);
     int64_t rows() const { return rows_; }
     // The fields' bytes per row (for an estimate of a file's rows).
     double bytesPerRow() const { return rows_ ? bytes_ / static_cast<double>(rows_) : 0; }
