@@ -10,7 +10,10 @@
 // and joining make a table not written yet (DuckTable.h), whose pages are read
 // through the sorted order or the matched pairs and which is written when a
 // statement needs it whole; selections of rows stay views of the old one
-// where positions allow.
+// where positions allow. A sorted table not written yet keeps its order over
+// the rows it was sorted from: a condition, another sort and duplicates on it
+// work out a new order (or the kept rows) over those rows, and it stays
+// unwritten.
 //
 // Everything here throws DuckError with DuckDB's message on failure.
 #pragma once
@@ -113,7 +116,10 @@ public:
     // Rows [begin, end) by position; negative or too large ends are clipped.
     DuckFrame slice(int64_t begin, int64_t end) const;
     DuckFrame select(const std::vector<std::string>& names) const;
-    // The rows where the expression (over this frame's rows) is true.
+    // The rows where the expression (over this frame's rows) is true. On a
+    // sorted frame not written yet, the rows it was sorted from that pass are
+    // put in its order at once (a sort of those rows alone), and the new
+    // frame is read through that order.
     DuckFrame where(const DuckExpr& mask) const;
     // A new table holding exactly the frame's rows and columns.
     DuckFrame materialised() const;
@@ -121,7 +127,9 @@ public:
     // column); missing values last, ties in their order here. The new frame's
     // table is not written yet: only the order is worked out (from the key
     // columns), pages read through it, and the table is written when a
-    // statement needs it whole.
+    // statement needs it whole. A sorted frame not written yet sorted again
+    // sorts the rows it was sorted from on the new keys and then the old
+    // ones. Order-free work reads the rows it was sorted from.
     DuckFrame sorted(const std::vector<std::string>& by, const std::vector<bool>& ascending) const;
     // Rows of every frame one after another; columns matched by name (a
     // column missing in a frame is empty there).
@@ -135,7 +143,8 @@ public:
     // "outer". Left rows keep their order; a key column of the same name on
     // both sides appears once; other overlapping names take the suffixes.
     // Like sorted(), the new frame's table is not written yet: the matched
-    // pairs of positions are worked out from the key columns alone.
+    // pairs of positions are worked out from the key columns alone; order-free
+    // work reads the pairs joined to both frames, unsorted.
     DuckFrame joinedOn(const DuckFrame& other, const std::string& left_on, const std::string& right_on,
                        const std::string& how, const std::string& lsuffix, const std::string& rsuffix) const;
     // One row per value of `by` (missing keys left out), ordered by the key,
