@@ -171,25 +171,23 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     // the rows themselves are read once, and only those kept come back.
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
-    DuckParams keyParams;
-    // a sorted frame not written yet judges the rows through its order, and
-    // then reads only the kept rows through it
-    const std::string spared = f.groupHeadsSql(keyParams, keys, mode);
-    const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
     // a row's label is its position in the frame: its table position less the
     // first one, unless a condition leaves rows out (then it is counted)
     const auto& rs = *f.rowSet();
+    const bool spare = which == Duplicates::Drop;
     DuckParams params;
     std::string sql;
     if (rs.filter.empty()) {
-        const std::string kept = f.positionedSql(params, nullptr, " " + test + " (" + spared + ")", keyParams);
+        // a sorted frame not written yet judges the rows through its order,
+        // and then reads only the kept rows through it
+        const std::string kept = f.groupHeadRowsSql(params, keys, mode, spare);
         sql = "SELECT " + cols + "__zerav_pos - " + std::to_string(rs.begin) + " AS __zerav_at FROM (" + kept +
               ") ORDER BY __zerav_pos";
     } else {
         const std::string inner = f.selectSql(params, nullptr, true);
         sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, row_number() OVER (ORDER BY __zerav_pos) - 1 AS __zerav_at FROM (" +
-              inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
-        params.insert(params.end(), keyParams.begin(), keyParams.end());
+              inner + ")) WHERE __zerav_pos " + (spare ? "IN" : "NOT IN") + " (" + f.groupHeadsSql(params, keys, mode) +
+              ") ORDER BY __zerav_pos";
     }
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");

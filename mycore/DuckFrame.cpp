@@ -284,54 +284,42 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
     return sql + rowOrder(sql);
 }
 
-std::string DuckFrame::positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test,
-                                     const DuckParams& testParams) const {
-    size_t n = cols ? cols->size() : columns_.size();
-    if (auto o = orderedView(*rows_)) {
-        // through the order: the positions first (those that pass), then
-        // only their rows of the base
-        const std::string& order = o->order->sql();
-        if (test.empty()) {
-            std::string sql = selectList(params, cols) + (n ? ", " : "") + "o.k AS __zerav_pos FROM (SELECT rowid AS k, p FROM " +
-                              order + ") o JOIN (" + o->base + ") s ON s.__zerav_pos = o.p";
-            append(params, o->baseParams);
-            return sql;
-        }
-        append(params, testParams);
-        std::string sql = "WITH kept AS (SELECT rowid AS k, p FROM " + order + " WHERE rowid" + test + ") ";
-        sql += selectList(params, cols) + (n ? ", " : "") + "kept.k AS __zerav_pos FROM kept JOIN (SELECT * FROM (" +
-               o->base + ") WHERE __zerav_pos IN (SELECT p FROM kept)) s ON s.__zerav_pos = kept.p";
-        append(params, o->baseParams);
-        return sql;
+namespace {
+
+// The positions in `o`'s base of the heads of the groups of its rows that
+// agree on `keys` (columns over the base), as groupHeadsSql chooses them:
+// the first or last by the order's keys, or the row of a group of one.
+std::string headsInBase(const DuckOrderedRows& o, const std::vector<const DuckColumn*>& keys, const std::string& which,
+                        DuckParams& params) {
+    std::string agg = "min(__zerav_pos)";
+    if (which != "none") {
+        agg = which + "(__zerav_pos ORDER BY " + o.rank + ")";
+        append(params, o.rankParams);
     }
-    std::string sql = selectSql(params, cols, true);
-    if (test.empty()) return sql;
-    append(params, testParams);
-    return "SELECT * FROM (" + sql + ") WHERE __zerav_pos" + test;
+    std::string keyCols, group;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        keyCols += ", " + keys[k]->sql + " AS __zerav_g" + std::to_string(k);
+        group += (k ? ", " : "") + std::string("__zerav_g") + std::to_string(k);
+        append(params, keys[k]->params);
+    }
+    std::string heads = "SELECT " + agg + " FROM (SELECT *" + keyCols + " FROM (" + o.base + "))";
+    append(params, o.baseParams);
+    if (!group.empty()) heads += " GROUP BY " + group;
+    if (which == "none") heads += " HAVING count(*) = 1";
+    return heads;
 }
+
+}  // namespace
 
 std::string DuckFrame::groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys,
                                      const std::string& which) const {
     if (which != "first" && which != "last" && which != "none") throw DuckError("no such choice of rows: " + which);
     if (auto o = orderedView(*rows_)) {
-        // judged on the rows the frame was sorted from (the first or last by
-        // the order's keys), then their positions looked up in the order
-        std::string agg = "min(__zerav_pos)";
-        if (which != "none") {
-            agg = which + "(__zerav_pos ORDER BY " + o->rank + ")";
-            append(params, o->rankParams);
-        }
-        std::string keyCols, group;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const DuckColumn& c = columns_[keys[k]];
-            keyCols += ", " + c.sql + " AS __zerav_g" + std::to_string(k);
-            group += (k ? ", " : "") + std::string("__zerav_g") + std::to_string(k);
-            append(params, c.params);
-        }
-        std::string heads = "SELECT " + agg + " FROM (SELECT *" + keyCols + " FROM (" + o->base + "))";
-        append(params, o->baseParams);
-        if (!group.empty()) heads += " GROUP BY " + group;
-        if (which == "none") heads += " HAVING count(*) = 1";
+        // judged on the rows the frame was sorted from, then their positions
+        // looked up in the order
+        std::vector<const DuckColumn*> keyCols;
+        for (size_t k : keys) keyCols.push_back(&columns_[k]);
+        const std::string heads = headsInBase(*o, keyCols, which, params);
         return "SELECT rowid AS __zerav_pos FROM " + o->order->sql() + " WHERE p IN (" + heads + ")";
     }
     std::string agg = which == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
@@ -341,6 +329,28 @@ std::string DuckFrame::groupHeadsSql(DuckParams& params, const std::vector<size_
     if (!group.empty()) sql += " GROUP BY " + group;
     if (which == "none") sql += " HAVING count(*) = 1";
     return sql;
+}
+
+std::string DuckFrame::groupHeadRowsSql(DuckParams& params, const std::vector<size_t>& keys, const std::string& which,
+                                        bool heads) const {
+    const std::string test = heads ? " IN (" : " NOT IN (";
+    if (auto o = orderedView(*rows_)) {
+        if (which != "first" && which != "last" && which != "none") throw DuckError("no such choice of rows: " + which);
+        // the heads are found among the rows the frame was sorted from; only
+        // the chosen rows' positions are taken from the order, and only
+        // their rows read
+        std::vector<const DuckColumn*> keyCols;
+        for (size_t k : keys) keyCols.push_back(&columns_[k]);
+        std::string sql = "WITH kept AS (SELECT rowid AS k, p FROM " + o->order->sql() + " WHERE p" + test +
+                          headsInBase(*o, keyCols, which, params) + ")) ";
+        sql += selectList(params, nullptr) + (columns_.empty() ? "" : ", ") +
+               "kept.k AS __zerav_pos FROM kept JOIN (SELECT * FROM (" + o->base +
+               ") WHERE __zerav_pos IN (SELECT p FROM kept)) s ON s.__zerav_pos = kept.p";
+        append(params, o->baseParams);
+        return sql;
+    }
+    std::string sql = "SELECT * FROM (" + selectSql(params, nullptr, true) + ") WHERE __zerav_pos" + test;
+    return sql + groupHeadsSql(params, keys, which) + ")";
 }
 
 std::string DuckFrame::anyOrderSql(DuckParams& params, const std::vector<size_t>* cols) const {

@@ -10,7 +10,10 @@
 // and joining make a table not written yet (DuckTable.h), whose pages are read
 // through the sorted order or the matched pairs and which is written when a
 // statement needs it whole; selections of rows stay views of the old one
-// where positions allow.
+// where positions allow. A sorted table not written yet keeps its order over
+// the rows it was sorted from: a condition, another sort and duplicates on it
+// work out a new order (or the kept rows) over those rows, and it stays
+// unwritten.
 //
 // Everything here throws DuckError with DuckDB's message on failure.
 #pragma once
@@ -85,14 +88,6 @@ public:
     // "__zerav_pos". Parameters are appended to `params`.
     std::string selectSql(DuckParams& params, const std::vector<size_t>* cols = nullptr,
                           bool position = false) const;
-    // SELECT of the given columns (all when null) with each row's table
-    // position last as "__zerav_pos", rows in any order; with `test` (a test
-    // of a position such as " IN (SELECT ...)", its parameters in
-    // `testParams`) only the rows whose position passes it. A sorted frame
-    // not written yet reads them through its order, and with a test reads
-    // only the rows that pass.
-    std::string positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test = {},
-                              const DuckParams& testParams = {}) const;
     // SELECT of the table positions "__zerav_pos" of one row of each group of
     // the frame's rows that agree on the columns `keys` (missing values agree
     // with each other; with no keys all rows are one group): the group's
@@ -100,6 +95,12 @@ public:
     // the row of each group of one row ("none"). Rows in any order. A sorted
     // frame not written yet judges the rows it was sorted from by its order.
     std::string groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys, const std::string& which) const;
+    // SELECT of every column with each row's table position last as
+    // "__zerav_pos", of the rows that are (`heads`) or are not the rows
+    // groupHeadsSql chooses; rows in any order. A sorted frame not written
+    // yet reads only those rows, through its order.
+    std::string groupHeadRowsSql(DuckParams& params, const std::vector<size_t>& keys, const std::string& which,
+                                 bool heads) const;
     // SELECT of the given columns (all when null) of the frame's rows in any
     // order, without positions, for work whose answer does not depend on the
     // rows' order (counts, order-free aggregates, bins): a sorted frame not
@@ -115,7 +116,10 @@ public:
     // Rows [begin, end) by position; negative or too large ends are clipped.
     DuckFrame slice(int64_t begin, int64_t end) const;
     DuckFrame select(const std::vector<std::string>& names) const;
-    // The rows where the expression (over this frame's rows) is true.
+    // The rows where the expression (over this frame's rows) is true. On a
+    // sorted frame not written yet, the rows it was sorted from that pass are
+    // put in its order at once (a sort of those rows alone), and the new
+    // frame is read through that order.
     DuckFrame where(const DuckExpr& mask) const;
     // A new table holding exactly the frame's rows and columns.
     DuckFrame materialised() const;
@@ -123,7 +127,9 @@ public:
     // column); missing values last, ties in their order here. The new frame's
     // table is not written yet: only the order is worked out (from the key
     // columns), pages read through it, and the table is written when a
-    // statement needs it whole.
+    // statement needs it whole. A sorted frame not written yet sorted again
+    // sorts the rows it was sorted from on the new keys and then the old
+    // ones. Order-free work reads the rows it was sorted from.
     DuckFrame sorted(const std::vector<std::string>& by, const std::vector<bool>& ascending) const;
     // Rows of every frame one after another; columns matched by name (a
     // column missing in a frame is empty there).
@@ -137,7 +143,8 @@ public:
     // "outer". Left rows keep their order; a key column of the same name on
     // both sides appears once; other overlapping names take the suffixes.
     // Like sorted(), the new frame's table is not written yet: the matched
-    // pairs of positions are worked out from the key columns alone.
+    // pairs of positions are worked out from the key columns alone; order-free
+    // work reads the pairs joined to both frames, unsorted.
     DuckFrame joinedOn(const DuckFrame& other, const std::string& left_on, const std::string& right_on,
                        const std::string& how, const std::string& lsuffix, const std::string& rsuffix) const;
     // One row per value of `by` (missing keys left out), ordered by the key,

@@ -248,3 +248,59 @@ TEST(VaexWindow, SortsReportsPlotsAndDeletes) {
     EXPECT_EQ(w.columnsShown(), (std::vector<std::string>{"城市", "金额"}));
     EXPECT_TRUE(boxes.shown.empty());
 }
+
+// The record filter on a sorted frame: the new frame keeps the sorted order,
+// its page is read through that order (the sorted table stays unwritten).
+// With ZERAV_SHOT_DIR set, a picture of the filtered page is taken.
+TEST(VaexWindow, TheRecordFilterOnASortedFrameKeepsItsOrder) {
+    AppWindow w({0, "V"});
+    Boxes boxes;
+    Pickers pickers;
+    PyCore& engine = *static_cast<PyCore*>(controller().mycsv);
+    engine.row_number_current = 0;
+    engine.row_show_numbers = 20;
+    const std::string csv = w.file("sales.csv");
+    testutil::writeFile(csv, rowsCsv(100));
+    pickers.answers = {{csv}};
+    auto dialog = acceptSettings();
+    w.press(w.gui().top_open_button);
+    ASSERT_TRUE(dialog->seen);
+
+    w.tick("金额");
+    auto question = onDialog("选择排序方式", [](const std::string& top) { tcl().call({button(top, "降序"), "invoke"}); });
+    w.press(w.buttonLabelled("排序"));
+    ASSERT_TRUE(question->seen);
+    // the rows of 北京 (the odd ones) whose amount is below 500
+    auto filter = onDialog("设置条件", [](const std::string& top) {
+        setText(top + ".rows.r0.column", "城市");
+        setText(top + ".rows.r0.value", "北京");
+        tcl().call({button(top, "增加条件"), "invoke"});
+        setText(top + ".rows.r1.andor", "并且");
+        setText(top + ".rows.r1.column", "金额");
+        setText(top + ".rows.r1.op", "小于");
+        setText(top + ".rows.r1.value", "500");
+        tcl().call({button(top, "确定"), "invoke"});
+    });
+    w.press(w.buttonLabelled("筛选记录"));
+    ASSERT_TRUE(filter->seen);
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].message;
+    ASSERT_FALSE(w.rows().empty());
+    EXPECT_EQ(w.rows().front(), "sales.csv(Select)");
+    EXPECT_EQ(newestStatus(w).rfind("条件选取记录操作成功，选取条件为：", 0), 0u) << newestStatus(w);
+    py::object picked = engine.GetDataFrameFromDicts(csv + "(Select)");
+    EXPECT_EQ(pyhost::repr(picked.attr("to_pandas_df")()["金额"].attr("tolist")()),
+              "[490, 470, 450, 430, 410, 390, 370, 350, 330, 310, 290, 270, 250, 230, 210, 190, 170, 150, 130, 110, 90, "
+              "70, 50, 30, 10]");
+    const std::string shown = w.dataText();
+    EXPECT_LT(shown.find("490"), shown.find("470")) << shown;
+    EXPECT_EQ(shown.find("上海"), std::string::npos) << shown;
+    for (const std::string& name : {csv, csv + "(Select)"}) {
+        DuckFrame* f = duckmodule::unwrap(engine.GetDataFrameFromDicts(name));
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_FALSE(f->rowSet()->table->written()) << name;
+    }
+    if (const char* dir = std::getenv("ZERAV_SHOT_DIR")) {
+        std::filesystem::create_directories(dir);
+        shoot(w, std::string(dir) + "/vengine-sorted-filtered-page.png");
+    }
+}
