@@ -8,9 +8,10 @@
 // numbers (float64, also whole numbers with missing values), the words
 // True/TRUE/true and False/FALSE/false as flags (objects when values are
 // missing), text otherwise (line breaks inside quotes as the text stream
-// gives them). The types come from the first rows; one pass then converts
-// the fields chunk by chunk while DuckDB reads on, and only a file whose
-// later rows change a column's type is counted whole and read once more.
+// gives them). The types come from the first rows of the one pass that
+// then converts the fields chunk by chunk on worker threads while DuckDB
+// reads on; only a file whose later rows change a column's type is counted
+// whole and read once more.
 //
 // Where the frames could differ, the file is left to the C parser: a header
 // that is not 0 or none, a separator that is not one character, a file of
