@@ -224,7 +224,7 @@ struct FieldColumns::Batch {
     int64_t at = 0;
     std::vector<TextPart> texts;             // text columns: the rows numbered
     std::vector<std::vector<int32_t>> gaps;  // flag columns: the rows without a value
-    std::atomic<bool> broken{false}, numberInText{false};
+    std::atomic<bool> broken{false}, numberInText{false}, nulInText{false};
     std::exception_ptr error;                // set by one worker at most (see convert)
     std::mutex errorMutex;
     std::latch done;
@@ -343,6 +343,10 @@ void FieldColumns::convert(Batch& b, size_t c) {
                         b.numberInText = true;
                         return;
                     }
+                    if (s.find('\0') != std::string_view::npos) {
+                        b.nulInText = true;
+                        return;
+                    }
                     (added ? part.added : part.fresh).push_back(s);
                 }
                 part.numbers[r] = n;
@@ -388,6 +392,7 @@ FieldColumns::Outcome FieldColumns::placeOldest() {
     if (b->error) std::rethrow_exception(b->error);
     if (b->broken) return outcome_ = Outcome::KindBroken;
     if (b->numberInText) return outcome_ = Outcome::NumberInText;
+    if (b->nulInText) return outcome_ = Outcome::NulInText;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
         for (int32_t r : b->gaps[c]) markMissing(col, b->at + r);

@@ -18,8 +18,9 @@
 // one column, no rows, duplicate or empty header names, ragged rows and any
 // field DuckDB refuses, whole numbers beyond int64, numbers the C parser
 // would round its own way (more than 15 significant digits, large
-// exponents), bytes the encoding does not read, and text columns that hold
-// numbers in a file long enough for the C parser to type it block by block.
+// exponents), bytes the encoding does not read, a NUL byte inside a text,
+// and text columns that hold numbers in a file long enough for the C parser
+// to type it block by block.
 #pragma once
 
 #include <pybind11/pybind11.h>
