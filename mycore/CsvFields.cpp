@@ -240,12 +240,10 @@ FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, con
     for (size_t i = 0; i < kinds.size(); ++i) {
         Column& c = columns_[i];
         c.kind = kinds[i];
-        c.values = np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind));
+        c.values = c.kind == Kind::Text ? duckarrays::objectArray(capacity_)
+                                        : py::array(np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind)));
         c.data = static_cast<char*>(c.values.mutable_data());
-        if (c.kind == Kind::Text) {
-            duckarrays::emptyCells(reinterpret_cast<PyObject**>(c.data), capacity_);
-            c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
-        }
+        if (c.kind == Kind::Text) c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
     }
     const size_t lanes = std::max<size_t>(std::min(kLanes, columns_.size()), 1);
     laneColumns_.resize(lanes);

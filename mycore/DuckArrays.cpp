@@ -63,7 +63,10 @@ const Word& byWord(const std::string& word) {
 }
 
 py::array emptyArray(const char* dtype, int64_t rows) {
-    return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype ? dtype : "object");
+    // numpy leaves the cells of a new object array null until it is given
+    // values (np.empty would first fill them with None)
+    if (!dtype) return py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+    return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype);
 }
 
 void putObject(PyObject** cells, int64_t at, PyObject* value) {
@@ -159,9 +162,16 @@ TextObjects::~TextObjects() {
 
 void emptyCells(PyObject** cells, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        Py_XDECREF(cells[i]);
+        if (!cells[i]) continue;  // written only where needed: the pages of a new array stay untouched
+        Py_DECREF(cells[i]);
         cells[i] = nullptr;
     }
+}
+
+py::array objectArray(int64_t rows) {
+    py::array a = emptyArray(nullptr, rows);
+    emptyCells(static_cast<PyObject**>(a.mutable_data()), rows);
+    return a;
 }
 
 namespace {
@@ -206,9 +216,8 @@ ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, c
         if (!col.word)
             throw DuckError("the column " + col.name + " has a type that is not read (DuckDB type " +
                             std::to_string(static_cast<int>(result.columnType(c))) + ")");
-        col.values = emptyArray(col.word->dtype, capacity_);
+        col.values = col.word->dtype ? emptyArray(col.word->dtype, capacity_) : objectArray(capacity_);
         col.data = static_cast<char*>(col.values.mutable_data());
-        if (!col.word->dtype) emptyCells(reinterpret_cast<PyObject**>(col.data), capacity_);
         if (col.word->type == DUCKDB_TYPE_VARCHAR) col.objects = std::make_unique<TextObjects>(textMissing_);
     }
     const size_t lanes = std::max<size_t>(std::min(kFillerLanes, columns_.size()), 1);

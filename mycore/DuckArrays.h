@@ -18,6 +18,7 @@
 // the object given for text.
 #pragma once
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
@@ -113,6 +114,8 @@ private:
 // Releases each of `count` cells of an object array's data and leaves it
 // null (the state TextObjects fills).
 void emptyCells(PyObject** cells, int64_t count);
+// A new object array of `rows` null cells.
+py::array objectArray(int64_t rows);
 
 // The arrays of a result's first `columns` columns, filled chunk by chunk
 // while the result is read (each chunk is dropped once its rows are in the
