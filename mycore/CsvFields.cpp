@@ -224,7 +224,7 @@ struct FieldColumns::Batch {
     int64_t at = 0;
     std::vector<TextPart> texts;             // text columns: the rows numbered
     std::vector<std::vector<int32_t>> gaps;  // flag columns: the rows without a value
-    std::atomic<bool> broken{false}, numberInText{false};
+    std::atomic<bool> broken{false}, numberInText{false}, nulInText{false};
     std::exception_ptr error;                // set by one worker at most (see convert)
     std::mutex errorMutex;
     std::latch done;
@@ -240,12 +240,10 @@ FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, con
     for (size_t i = 0; i < kinds.size(); ++i) {
         Column& c = columns_[i];
         c.kind = kinds[i];
-        c.values = np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind));
+        c.values = c.kind == Kind::Text ? duckarrays::objectArray(capacity_)
+                                        : py::array(np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind)));
         c.data = static_cast<char*>(c.values.mutable_data());
-        if (c.kind == Kind::Text) {
-            duckarrays::emptyCells(reinterpret_cast<PyObject**>(c.data), capacity_);
-            c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
-        }
+        if (c.kind == Kind::Text) c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
     }
     const size_t lanes = std::max<size_t>(std::min(kLanes, columns_.size()), 1);
     laneColumns_.resize(lanes);
@@ -343,6 +341,10 @@ void FieldColumns::convert(Batch& b, size_t c) {
                         b.numberInText = true;
                         return;
                     }
+                    if (s.find('\0') != std::string_view::npos) {
+                        b.nulInText = true;
+                        return;
+                    }
                     (added ? part.added : part.fresh).push_back(s);
                 }
                 part.numbers[r] = n;
@@ -388,6 +390,7 @@ FieldColumns::Outcome FieldColumns::placeOldest() {
     if (b->error) std::rethrow_exception(b->error);
     if (b->broken) return outcome_ = Outcome::KindBroken;
     if (b->numberInText) return outcome_ = Outcome::NumberInText;
+    if (b->nulInText) return outcome_ = Outcome::NulInText;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
         for (int32_t r : b->gaps[c]) markMissing(col, b->at + r);

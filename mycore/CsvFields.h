@@ -97,7 +97,8 @@ private:
 // makes an object for each new text and fills the text cells.
 class FieldColumns {
 public:
-    enum class Outcome { Kept, KindBroken, NumberInText };
+    // NulInText: a text holds a NUL byte, which the C parser reads its own way.
+    enum class Outcome { Kept, KindBroken, NumberInText, NulInText };
 
     // `capacity`: the rows expected (the arrays grow past it).
     // `numbersInText`: whether a text column may hold numbers and flags (the

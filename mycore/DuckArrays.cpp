@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -60,7 +63,10 @@ const Word& byWord(const std::string& word) {
 }
 
 py::array emptyArray(const char* dtype, int64_t rows) {
-    return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype ? dtype : "object");
+    // numpy leaves the cells of a new object array null until it is given
+    // values (np.empty would first fill them with None)
+    if (!dtype) return py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+    return py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = dtype);
 }
 
 void putObject(PyObject** cells, int64_t at, PyObject* value) {
@@ -73,64 +79,6 @@ void putObject(PyObject** cells, int64_t at, PyObject* value) {
 }  // namespace
 
 std::string sqlType(const std::string& word) { return byWord(word).sql; }
-
-PyObject* TextCache::text(std::string_view utf8) {
-    const bool look = used_ < kMax || hits_ >= misses_;
-    if (!look) {
-        PyObject* made = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "replace");
-        if (!made) throw py::error_already_set();
-        return made;
-    }
-    const size_t hash = std::hash<std::string_view>{}(utf8);
-    if (!slots_.empty()) {
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (!s.object) break;
-            if (s.hash == hash && s.length == utf8.size() &&
-                std::memcmp(bytes_.data() + s.offset, utf8.data(), utf8.size()) == 0) {
-                ++hits_;
-                Py_INCREF(s.object);
-                return s.object;
-            }
-        }
-    }
-    ++misses_;
-    PyObject* made = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "replace");
-    if (!made) throw py::error_already_set();
-    if (used_ >= kMax || bytes_.size() + utf8.size() > kMaxBytes) return made;
-    // the table starts small (a column of few texts stays in the processor's
-    // caches) and doubles at half full
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 256));
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.object) continue;
-            size_t i = s.hash & mask;
-            while (slots_[i].object) i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].object) i = (i + 1) & mask;
-    // the cache holds a reference of its own
-    Py_INCREF(made);
-    slots_[i] = Slot{hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(utf8.size()), made};
-    bytes_.append(utf8);
-    ++used_;
-    return made;
-}
-
-void TextCache::clear() {
-    for (Slot& s : slots_) Py_XDECREF(s.object);
-    slots_.clear();
-    bytes_.clear();
-    used_ = 0;
-}
-
-TextCache::~TextCache() { clear(); }
 
 int32_t TextIndex::number(std::string_view utf8, bool& added) {
     added = false;
@@ -214,19 +162,48 @@ TextObjects::~TextObjects() {
 
 void emptyCells(PyObject** cells, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        Py_XDECREF(cells[i]);
+        if (!cells[i]) continue;  // written only where needed: the pages of a new array stay untouched
+        Py_DECREF(cells[i]);
         cells[i] = nullptr;
     }
 }
 
+py::array objectArray(int64_t rows) {
+    py::array a = emptyArray(nullptr, rows);
+    emptyCells(static_cast<PyObject**>(a.mutable_data()), rows);
+    return a;
+}
+
+namespace {
+
+// Worker threads for a result's columns, and the chunks handed over and not
+// yet placed (see csvfields::FieldColumns).
+constexpr size_t kFillerLanes = 8;
+constexpr size_t kFillerPending = 24;
+
+}  // namespace
+
 struct ArrayFiller::Column {
     std::string name;
     const Word* word = nullptr;
-    TextCache cache;
     py::array values;
     py::array missing;  // created at the first row without a value
     char* data = nullptr;
     bool* gaps = nullptr;
+    TextIndex index;                       // the worker's ("str")
+    std::unique_ptr<TextObjects> objects;  // the interpreter's ("str")
+};
+
+struct ArrayFiller::Batch {
+    std::unique_ptr<DuckChunk> chunk;
+    int64_t at = 0;
+    std::vector<TextPart> texts;             // "str" columns: the rows numbered
+    std::vector<std::vector<int32_t>> gaps;  // the rows without a value
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    std::latch done;
+    Batch(std::unique_ptr<DuckChunk> c, int64_t row, size_t columns, ptrdiff_t lanes)
+        : chunk(std::move(c)), at(row), texts(columns), gaps(columns), done(lanes) {}
 };
 
 ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, const py::object& textMissing)
@@ -239,12 +216,21 @@ ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, c
         if (!col.word)
             throw DuckError("the column " + col.name + " has a type that is not read (DuckDB type " +
                             std::to_string(static_cast<int>(result.columnType(c))) + ")");
-        col.values = emptyArray(col.word->dtype, capacity_);
+        col.values = col.word->dtype ? emptyArray(col.word->dtype, capacity_) : objectArray(capacity_);
         col.data = static_cast<char*>(col.values.mutable_data());
+        if (col.word->type == DUCKDB_TYPE_VARCHAR) col.objects = std::make_unique<TextObjects>(textMissing_);
     }
+    const size_t lanes = std::max<size_t>(std::min(kFillerLanes, columns_.size()), 1);
+    laneColumns_.resize(lanes);
+    for (size_t i = 0; i < columns_.size(); ++i) laneColumns_[i % lanes].push_back(i);
+    workers_ = std::make_unique<LaneWorkers>(lanes);
 }
 
-ArrayFiller::~ArrayFiller() = default;
+ArrayFiller::~ArrayFiller() {
+    // the workers finish what they were given before the arrays go
+    workers_.reset();
+    pending_.clear();
+}
 
 bool ArrayFiller::anyMissing(size_t column) const { return columns_.at(column).gaps != nullptr; }
 
@@ -252,7 +238,7 @@ void ArrayFiller::grow(int64_t need) {
     const int64_t to = std::max(need, capacity_ + capacity_ / 2);
     for (Column& col : columns_) {
         // numpy enlarges an array it owns in place where the allocator can
-        // (new object cells hold 0, new flags are False)
+        // (new object cells are null, new flags False)
         col.values.attr("resize")(to, py::arg("refcheck") = false);
         col.data = static_cast<char*>(col.values.mutable_data());
         if (col.gaps) {
@@ -263,72 +249,135 @@ void ArrayFiller::grow(int64_t need) {
     capacity_ = to;
 }
 
-void ArrayFiller::add(const DuckChunk& chunk) {
+void ArrayFiller::markMissing(Column& t, int64_t row) {
+    if (!t.gaps) {
+        t.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
+        t.gaps = static_cast<bool*>(t.missing.mutable_data());
+    }
+    t.gaps[row] = true;
+}
+
+void ArrayFiller::convert(Batch& b, size_t c) {
+    Column& t = columns_[c];
+    const DuckChunk& chunk = *b.chunk;
     const int64_t size = static_cast<int64_t>(chunk.size());
-    if (rows_ + size > capacity_) grow(rows_ + size);
-    const int64_t at = rows_;
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        Column& t = columns_[c];
-        const void* src = chunk.data<char>(c);
-        const uint64_t* validity = chunk.validity(c);
-        auto isNull = [validity](int64_t r) { return validity && !((validity[r >> 6] >> (r & 63)) & 1); };
-        auto markMissing = [&](int64_t row) {
-            if (!t.gaps) {
-                t.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
-                t.gaps = static_cast<bool*>(t.missing.mutable_data());
+    const uint64_t* validity = chunk.validity(c);
+    auto isNull = [validity](int64_t r) { return validity && !((validity[r >> 6] >> (r & 63)) & 1); };
+    if (t.word->dtype) {
+        const int64_t at = b.at;
+        std::memcpy(t.data + at * static_cast<int64_t>(t.word->width), chunk.data<char>(c),
+                    static_cast<size_t>(size) * t.word->width);
+        if (!validity) return;
+        // rows without a value, 64 rows at a time
+        for (int64_t w = 0; w * 64 < size; ++w) {
+            const uint64_t bits = validity[w];
+            if (bits == ~uint64_t(0)) continue;
+            const int64_t last = std::min<int64_t>(64, size - w * 64);
+            for (int64_t k = 0; k < last; ++k) {
+                if ((bits >> k) & 1) continue;
+                const int64_t r = w * 64 + k;
+                b.gaps[c].push_back(static_cast<int32_t>(r));
+                const int64_t row = at + r;
+                if (t.word->type == DUCKDB_TYPE_DOUBLE)
+                    reinterpret_cast<double*>(t.data)[row] = NAN;
+                else if (t.word->type == DUCKDB_TYPE_FLOAT)
+                    reinterpret_cast<float*>(t.data)[row] = NAN;
+                else
+                    std::memset(t.data + row * static_cast<int64_t>(t.word->width), 0, t.word->width);
             }
-            t.gaps[row] = true;
-        };
-        if (t.word->dtype) {
-            std::memcpy(t.data + at * static_cast<int64_t>(t.word->width), src,
-                        static_cast<size_t>(size) * t.word->width);
-            if (!validity) continue;
-            // rows without a value, 64 rows at a time
-            for (int64_t w = 0; w * 64 < size; ++w) {
-                const uint64_t bits = validity[w];
-                if (bits == ~uint64_t(0)) continue;
-                const int64_t last = std::min<int64_t>(64, size - w * 64);
-                for (int64_t b = 0; b < last; ++b) {
-                    if ((bits >> b) & 1) continue;
-                    const int64_t row = at + w * 64 + b;
-                    markMissing(row);
-                    if (t.word->type == DUCKDB_TYPE_DOUBLE)
-                        reinterpret_cast<double*>(t.data)[row] = NAN;
-                    else if (t.word->type == DUCKDB_TYPE_FLOAT)
-                        reinterpret_cast<float*>(t.data)[row] = NAN;
-                    else
-                        std::memset(t.data + row * static_cast<int64_t>(t.word->width), 0, t.word->width);
-                }
-            }
+        }
+        return;
+    }
+    if (t.word->type != DUCKDB_TYPE_VARCHAR) return;  // bytes: made on the interpreter's thread
+    auto* strings = const_cast<duckdb_string_t*>(chunk.data<duckdb_string_t>(c));
+    TextPart& part = b.texts[c];
+    part.numbers.resize(static_cast<size_t>(size));
+    for (int64_t r = 0; r < size; ++r) {
+        if (isNull(r)) {
+            part.numbers[r] = TextIndex::kMissing;
+            b.gaps[c].push_back(static_cast<int32_t>(r));
             continue;
         }
+        duckdb_string_t* s = &strings[r];
+        const std::string_view text(duckdb_string_t_data(s), duckdb_string_t_length(*s));
+        bool added = false;
+        const int32_t n = t.index.number(text, added);
+        if (added) part.added.push_back(text);
+        else if (n == TextIndex::kFresh) part.fresh.push_back(text);
+        part.numbers[r] = n;
+    }
+}
+
+void ArrayFiller::add(std::unique_ptr<DuckChunk> chunk) {
+    const int64_t size = static_cast<int64_t>(chunk->size());
+    if (submitted_ + size > capacity_) {
+        // the arrays move when they grow: no worker may be writing then
+        end();
+        grow(submitted_ + size);
+    }
+    auto batch = std::make_unique<Batch>(std::move(chunk), submitted_, columns_.size(),
+                                         static_cast<ptrdiff_t>(laneColumns_.size()));
+    Batch* b = batch.get();
+    pending_.push_back(std::move(batch));
+    submitted_ += size;
+    for (size_t lane = 0; lane < laneColumns_.size(); ++lane) {
+        workers_->post(lane, [this, b, lane] {
+            try {
+                for (size_t c : laneColumns_[lane]) convert(*b, c);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(b->errorMutex);
+                if (!b->error) b->error = std::current_exception();
+            }
+            b->done.count_down();
+        });
+    }
+    while (pending_.size() > kFillerPending) placeOldest();
+}
+
+void ArrayFiller::placeOldest() {
+    std::unique_ptr<Batch> b = std::move(pending_.front());
+    pending_.pop_front();
+    b->done.wait();
+    if (b->error) std::rethrow_exception(b->error);
+    const DuckChunk& chunk = *b->chunk;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& t = columns_[c];
+        for (int32_t r : b->gaps[c]) markMissing(t, b->at + r);
+        if (t.word->dtype) continue;
         auto** cells = reinterpret_cast<PyObject**>(t.data);
-        auto* strings = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(src));
-        const bool text = t.word->type == DUCKDB_TYPE_VARCHAR;
+        if (t.objects) {
+            t.objects->place(b->texts[c], cells, b->at);
+            continue;
+        }
+        // bytes
+        const uint64_t* validity = chunk.validity(c);
+        auto* strings = const_cast<duckdb_string_t*>(chunk.data<duckdb_string_t>(c));
+        const auto size = static_cast<int64_t>(chunk.size());
         for (int64_t r = 0; r < size; ++r) {
-            if (isNull(r)) {
-                markMissing(at + r);
-                // numpy fills a new object array with None; the missing value replaces it
+            if (validity && !((validity[r >> 6] >> (r & 63)) & 1)) {
+                markMissing(t, b->at + r);
                 Py_INCREF(textMissing_.ptr());
-                putObject(cells, at + r, textMissing_.ptr());
+                putObject(cells, b->at + r, textMissing_.ptr());
                 continue;
             }
             duckdb_string_t* s = &strings[r];
-            const char* p = duckdb_string_t_data(s);
-            const auto len = static_cast<Py_ssize_t>(duckdb_string_t_length(*s));
-            if (!text) {
-                putObject(cells, at + r, PyBytes_FromStringAndSize(p, len));
-                continue;
-            }
-            putObject(cells, at + r, t.cache.text(std::string_view(p, static_cast<size_t>(len))));
+            putObject(cells, b->at + r,
+                      PyBytes_FromStringAndSize(duckdb_string_t_data(s), static_cast<Py_ssize_t>(duckdb_string_t_length(*s))));
         }
     }
-    rows_ += size;
+    rows_ = b->at + static_cast<int64_t>(chunk.size());
+}
+
+void ArrayFiller::end() {
+    while (!pending_.empty()) placeOldest();
 }
 
 py::list ArrayFiller::finish() {
+    end();
+    workers_.reset();
     py::list out;
     for (Column& t : columns_) {
+        if (t.objects) t.objects->settle();
         if (rows_ < capacity_) {
             if (!t.word->dtype) {
                 // numpy drops the cut cells without releasing their objects
@@ -341,7 +390,7 @@ py::list ArrayFiller::finish() {
             t.values.attr("resize")(rows_, py::arg("refcheck") = false);
             if (t.gaps) t.missing.attr("resize")(rows_, py::arg("refcheck") = false);
         }
-        t.cache.clear();
+        t.objects.reset();
         out.append(py::make_tuple(t.name, t.word->word, t.values, t.gaps ? py::object(t.missing) : py::object(py::none())));
     }
     columns_.clear();
@@ -354,7 +403,7 @@ py::list readResult(DuckResult& result, int64_t rows, const py::object& textMiss
     while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
         if (filler.rows() + static_cast<int64_t>(chunk->size()) > rows)
             throw DuckError("the result has more rows than counted");
-        filler.add(*chunk);
+        filler.add(std::move(chunk));
     }
     if (filler.rows() != rows) throw DuckError("the result has fewer rows than counted");
     return filler.finish();

@@ -18,14 +18,17 @@
 // the object given for text.
 #pragma once
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckResult.h"
 
 namespace py = pybind11;
@@ -38,41 +41,13 @@ namespace duckarrays {
 // value. A column of a type without a word throws DuckError naming it.
 py::list readResult(DuckResult& result, int64_t rows, const py::object& textMissing);
 
-// Python texts made from UTF-8 (bytes that are not UTF-8 replaced), equal
-// texts sharing one object as pandas' own parser gives them: a column of a
-// few distinct texts then costs one pointer a row. Bounded, so that a
-// column of distinct texts stays cheap. Needs the interpreter's lock.
-class TextCache {
-public:
-    TextCache() = default;
-    ~TextCache();
-    TextCache(const TextCache&) = delete;
-    TextCache& operator=(const TextCache&) = delete;
-    // A new reference to the text's object; throws py::error_already_set.
-    PyObject* text(std::string_view utf8);
-    void clear();
-
-private:
-    static constexpr size_t kMax = 1 << 16;
-    static constexpr size_t kMaxBytes = size_t(64) << 20;
-    struct Slot {
-        size_t hash;
-        uint32_t offset;
-        uint32_t length;
-        PyObject* object;  // a reference of the cache's own; null: free
-    };
-    std::vector<Slot> slots_;
-    std::string bytes_;
-    size_t used_ = 0;
-    // once full, a column whose texts are mostly new is no longer looked up
-    int64_t hits_ = 0, misses_ = 0;
-};
-
 // Texts of a column numbered by their bytes on a worker thread (no
 // interpreter needed): equal texts get one number, so that the interpreter's
-// thread makes one object per distinct text and fills the cells from the
-// numbers. Bounded as TextCache is: once full, a column whose texts are
-// mostly new is no longer looked up. One thread at a time.
+// thread makes one object per distinct text (as pandas' own parser shares
+// them: a column of a few distinct texts costs one pointer a row) and fills
+// the cells from the numbers. Bounded (65536 texts, 64 MB), so that a column
+// of distinct texts stays cheap: once full, a column whose texts are mostly
+// new is no longer looked up. One thread at a time.
 class TextIndex {
 public:
     static constexpr int32_t kMissing = -1;  // a row without a value
@@ -111,8 +86,9 @@ struct TextPart {
     }
 };
 
-// The interpreter's side of a TextIndex: one object per number, and the
-// cells of an object array filled from the numbers. The references of the
+// The interpreter's side of a TextIndex: one object per number (Python texts
+// made from UTF-8, bytes that are not UTF-8 replaced), and the cells of an
+// object array filled from the numbers. The references of the
 // cells filled are counted and added to the objects at once by settle()
 // (a row costs no write to its object): settle() must run before the array
 // is used or dropped (the destructor does it). Needs the interpreter's lock.
@@ -138,12 +114,18 @@ private:
 // Releases each of `count` cells of an object array's data and leaves it
 // null (the state TextObjects fills).
 void emptyCells(PyObject** cells, int64_t count);
+// A new object array of `rows` null cells.
+py::array objectArray(int64_t rows);
 
 // The arrays of a result's first `columns` columns, filled chunk by chunk
-// while the result is read (each chunk may be dropped once added), for
-// results whose row count is only estimated: the arrays grow when more rows
-// come and are cut to the rows added at the end. Equal texts of a column
-// share one object (as pandas' own parser gives them).
+// while the result is read (each chunk is dropped once its rows are in the
+// arrays), for results whose row count is only estimated: the arrays grow
+// when more rows come and are cut to the rows added at the end. The chunks
+// are converted on worker threads of our own (each column's chunks on one
+// worker, in order): numbers copied into the arrays, texts numbered there
+// (TextIndex); the interpreter's thread makes an object for each new text
+// and fills the cells. Equal texts of a column share one object (as pandas'
+// own parser gives them).
 class ArrayFiller {
 public:
     // `capacity`: the rows expected. A column of a type without a word
@@ -153,20 +135,32 @@ public:
     ArrayFiller(const ArrayFiller&) = delete;
     ArrayFiller& operator=(const ArrayFiller&) = delete;
 
-    void add(const DuckChunk& chunk);
-    int64_t rows() const { return rows_; }
-    // Whether the column had a row without a value so far.
+    // Hands the chunk over.
+    void add(std::unique_ptr<DuckChunk> chunk);
+    // Waits for every chunk handed over.
+    void end();
+    // The rows handed over.
+    int64_t rows() const { return submitted_; }
+    // Whether the column had a row without a value (after end()).
     bool anyMissing(size_t column) const;
-    // The (name, type word, values, missing) tuples; the filler is spent.
+    // The (name, type word, values, missing) tuples, after end(); the filler is spent.
     py::list finish();
 
 private:
     struct Column;
+    struct Batch;
+    void convert(Batch& batch, size_t column);
+    void placeOldest();
+    void markMissing(Column& c, int64_t row);
+    void grow(int64_t need);
     std::vector<Column> columns_;
-    int64_t rows_ = 0;
+    int64_t rows_ = 0;       // rows in the arrays
+    int64_t submitted_ = 0;  // rows handed to the workers
     int64_t capacity_ = 0;
     py::object textMissing_;
-    void grow(int64_t need);
+    std::vector<std::vector<size_t>> laneColumns_;
+    std::deque<std::unique_ptr<Batch>> pending_;
+    std::unique_ptr<LaneWorkers> workers_;  // last: its threads end before the rest goes
 };
 
 // Creates the temporary table `table` (columns c0, c1, ...) in the run's

@@ -73,6 +73,7 @@ py::object frameOf(py::list arrays, const std::vector<Kind>& kinds, bool named, 
     return pyhost::helperModule("text_frames").attr("frame_from_columns")(arrays, kindWords, labels);
 }
 
+constexpr const char* kNul = "a NUL byte inside a field";
 constexpr const char* kNumbersInText = "text columns holding numbers in a file the C parser types block by block";
 
 }  // namespace
@@ -162,6 +163,7 @@ py::object read(const std::string& path, const py::object& header, const std::st
             }
             taken.clear();
             while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
+                cancel::check();  // the chunks read ahead are not converted after a stop
                 outcome = filled.add(std::move(chunk));
                 if (outcome != FieldColumns::Outcome::Kept) return outcome;
             }
@@ -205,6 +207,10 @@ py::object read(const std::string& path, const py::object& header, const std::st
                 why = kNumbersInText;
                 return py::none();
             }
+            if (outcome == FieldColumns::Outcome::NulInText) {
+                why = kNul;
+                return py::none();
+            }
         }
         // A later row differs from the first ones: counts over every row decide.
         KindCounts all(columns, words);
@@ -222,8 +228,9 @@ py::object read(const std::string& path, const py::object& header, const std::st
         DuckResult result = stream();
         DuckChunkQueue queue(result);
         std::vector<std::unique_ptr<DuckChunk>> none;
-        if (fill(queue, none, kinds, all.rows(), !blockwise, frame) != FieldColumns::Outcome::Kept) {
-            why = "the file changed while it was read";
+        const FieldColumns::Outcome outcome = fill(queue, none, kinds, all.rows(), !blockwise, frame);
+        if (outcome != FieldColumns::Outcome::Kept) {
+            why = outcome == FieldColumns::Outcome::NulInText ? kNul : "the file changed while it was read";
             return py::none();
         }
         return frame;

@@ -8,17 +8,19 @@
 // numbers (float64, also whole numbers with missing values), the words
 // True/TRUE/true and False/FALSE/false as flags (objects when values are
 // missing), text otherwise (line breaks inside quotes as the text stream
-// gives them). The types come from the first rows; one pass then converts
-// the fields chunk by chunk while DuckDB reads on, and only a file whose
-// later rows change a column's type is counted whole and read once more.
+// gives them). The types come from the first rows of the one pass that
+// then converts the fields chunk by chunk on worker threads while DuckDB
+// reads on; only a file whose later rows change a column's type is counted
+// whole and read once more.
 //
 // Where the frames could differ, the file is left to the C parser: a header
 // that is not 0 or none, a separator that is not one character, a file of
 // one column, no rows, duplicate or empty header names, ragged rows and any
 // field DuckDB refuses, whole numbers beyond int64, numbers the C parser
 // would round its own way (more than 15 significant digits, large
-// exponents), bytes the encoding does not read, and text columns that hold
-// numbers in a file long enough for the C parser to type it block by block.
+// exponents), bytes the encoding does not read, a NUL byte inside a text,
+// and text columns that hold numbers in a file long enough for the C parser
+// to type it block by block.
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -377,7 +377,7 @@ def build_frame(columns, kv):
     labels = [by_field.get(f, (None, None, f))[2] for f in data_fields]
     frame = pd.DataFrame({i: pd.Series(arrays[f], copy=False) if not isinstance(arrays[f], pd.DatetimeIndex)
                           else pd.Series(arrays[f], copy=False).reset_index(drop=True)
-                          for i, f in enumerate(data_fields)})
+                          for i, f in enumerate(data_fields)}, copy=False)
     if not data_fields:
         frame = pd.DataFrame(index=pd.RangeIndex(nrows))
     col_dtype = own.get("columns_dtype") if own is not None else None

@@ -3,6 +3,10 @@
 // operation's frame equals the C parser's.
 #include <fstream>
 
+#include "mycore/CsvPandas_formats.h"
+#include "mycore/DuckDatabase.h"
+#include "myutil/cancel.h"
+
 #include "engine/engine_fixture.h"
 #include "mycore/DuckPandasCsv.h"
 #include "myutil/getPrintText.h"
@@ -64,8 +68,29 @@ TEST_F(ParallelCsvTest, FramesEqualTheCParsersOverEdgeFiles) {
         for (int i = 0; i < 140000; ++i) text += row;
         return text + late + row;
     };
+    // Texts met again in later chunks, more distinct texts than are looked
+    // up (the later ones are made one by one), line breaks inside quotes.
+    std::string repeated = "few,distinct,broken\n";
+    for (int i = 0; i < 70000; ++i)
+        repeated += std::string(i % 3 ? "甲乙" : "丙丁") + ",u" + std::to_string(i % 69000) + "," +
+                    (i % 4 ? "\"a\r\nb\"" : "\"a\nb\"") + "\n";
+    // A short file (typed at once by the C parser) whose column kinds change
+    // after the first chunk of rows.
+    std::string lateKinds = "n,f,w\n";
+    for (int i = 0; i < 3000; ++i) lateKinds += std::to_string(i) + ",True," + std::to_string(i) + "\n";
+    lateKinds += "x,,5.5\n";
+    // A NUL byte in a field past the part of the file looked at for binary data.
+    std::string nul = "a,b\n";
+    for (int i = 0; i < 9000; ++i) nul += std::to_string(i) + ",text\n";
+    nul += std::string("1,x\0y\n", 6) + "2,z\n";
     const std::vector<Case> cases = {
         {"many rows read on several threads", large, "utf-8", ",", true, true},
+        {"texts met again in later chunks, more distinct texts than are looked up", repeated, "utf-8", ",", true,
+         true},
+        {"kinds changed after the first chunk of a short file", lateKinds, "utf-8", ",", true, true},
+        {"emoji and other characters beyond the basic plane", "a,b\n😀,𠀀\n😀x,1\n𠀀,\"🎉\n\"\n", "utf-8", ",", true,
+         true},
+        {"a NUL byte inside a field", nul, "utf-8", ",", true, false},
         {"a late decimal among whole numbers", longFile("a,b\n", "7,x\n", "2.5,y\n"), "utf-8", ",", true, true},
         {"a late missing whole number", longFile("a,b\n", "7,x\n", ",y\n"), "utf-8", ",", true, true},
         {"late missing flags, numbers first missing, a late missing decimal",
@@ -174,6 +199,71 @@ TEST_F(ParallelCsvTest, BytesTheEncodingDoesNotReadFailAsWithTheCParser) {
     EXPECT_EQ(pyresult::kind(r), "Exception");
     EXPECT_NE(pyresult::status(r).find("codec can't decode"), std::string::npos) << pyresult::status(r);
     EXPECT_FALSE(has(path));
+}
+
+// Equal texts share one object whose references are those of the cells
+// holding it (a miscount frees a text still in the frame, or keeps it for
+// ever), in frames read from separated text and from Parquet.
+TEST_F(ParallelCsvTest, SharedTextsHoldOneReferencePerCell) {
+    testutil::TempDir dir;
+    const std::string csv = dir.file("shared.csv");
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "w,n\n";
+        for (int i = 0; i < 6000; ++i) out << (i % 5 == 0 ? "" : i % 2 ? "alpha" : "beta") << "," << i << "\n";
+    }
+    std::string why;
+    py::object fromCsv = duckpandascsv::read(csv, py::int_(0), "utf-8", ",", why);
+    ASSERT_FALSE(fromCsv.is_none()) << why;
+    const std::string pq = dir.file("shared.parquet");
+    DuckDatabase::shared().execute("COPY (SELECT CASE WHEN i % 5 = 0 THEN NULL WHEN i % 2 = 1 THEN 'alpha' "
+                                   "ELSE 'beta' END AS w, i AS n FROM range(6000) t(i)) TO " + sqlString(pq) +
+                                   " (FORMAT parquet)");
+    py::object fromParquet = pandasformats::readParquet(pq);
+    // the missing value of text read from separated text is one NaN object too
+    const std::vector<std::pair<py::object, std::string>> frames = {
+        {fromCsv, "[('alpha', True), ('beta', True), (nan, True)]"},
+        {fromParquet, "[('alpha', True), ('beta', True)]"}};
+    for (const auto& [frame, expected] : frames) {
+        bind("df", frame);
+        pyExec(R"(
+import sys
+def _references(cells):
+    counts = {}
+    for v in cells:
+        if v is not None:
+            counts.setdefault(id(v), [v, 0])[1] += 1
+    del v
+    out = []
+    for value, n in counts.values():
+        # beside the cells: the list in counts, the loop's name, the call's argument
+        r = sys.getrefcount(value) - 3
+        out.append((value, n, r))
+    return sorted(out, key=lambda t: repr(t[0]))
+references = _references(df['w'].to_numpy())
+)");
+        // each value one object, with one reference per cell
+        EXPECT_EQ(pyhost::str(py("[(t, n == r) for t, n, r in references]")), expected)
+            << pyhost::str(py("references"));
+    }
+}
+
+// A stop asked for the running operation ends the parallel reading; it is
+// not taken for a file to leave to the C parser.
+TEST_F(ParallelCsvTest, AStopEndsTheReading) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("stop.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "a,b\n";
+        for (int i = 0; i < 5000; ++i) out << i << ",x" << i % 7 << "\n";
+    }
+    cancel::reset();
+    cancel::request();
+    std::string why;
+    EXPECT_THROW(duckpandascsv::read(path, py::int_(0), "utf-8", ",", why), cancel::Stopped);
+    cancel::reset();
+    EXPECT_FALSE(duckpandascsv::read(path, py::int_(0), "utf-8", ",", why).is_none()) << why;
 }
 
 }  // namespace
