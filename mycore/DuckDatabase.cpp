@@ -315,8 +315,12 @@ void DuckDatabase::Budget::lower(Work work) {
     int threads = threads_;
     long long limit = -1;  // -1: the limit in force stays
     if (!db_.settings().memory_limit.empty()) {
-        // measured on wide rows (reading a 5 GB file, writing it as Parquet)
-        constexpr long long kPerThread = 120LL << 20;
+        // What a thread keeps, measured on wide rows (reading, sorting and
+        // writing a 5 GB file) with a margin: the writers keep less.
+        const long long kPerThread = (work == Work::WritingText      ? 60LL
+                                      : work == Work::WritingParquet ? 80LL
+                                                                     : 120LL)
+                                     << 20;
         const long long users = db_.memoryLimitBytes();
         threads = static_cast<int>(std::clamp<long long>(users / 2 / kPerThread, 1, threads_));
         limit = std::max(users / 2, users - threads * kPerThread);

@@ -55,9 +55,10 @@ public:
     // While it lives, the database's threads and limit suit one kind of
     // statement (restored when it ends):
     // - with a memory limit set by the user, every kind splits it: half of the
-    //   limit goes to threads of about 120 MB each (one at least), and the
-    //   database's own limit is lowered by what they take (3 threads and about
-    //   620 MB for 1 GB);
+    //   limit goes to threads (one at least) of about 120 MB each for reading
+    //   and heavy work, 80 MB for a Parquet writer and 60 MB for a text writer,
+    //   and the database's own limit is lowered by what they take (for 1 GB:
+    //   3 reading threads and about 620 MB, 5 Parquet writer threads);
     // - with no limit set, reading a text file keeps 3 threads, a text writer
     //   3 and a Parquet writer 6 (each of their threads keeps 30-120 MB, and
     //   more of them make these statements no faster, since rows are read or

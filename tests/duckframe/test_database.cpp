@@ -79,8 +79,9 @@ TEST(DuckDatabaseTest, EachKindOfWorkIsBudgeted) {
         {8, "", Work::Reading, "3", false},       {8, "", Work::Heavy, "8", false},
         {8, "", Work::WritingText, "3", false},   {8, "", Work::WritingParquet, "6", false},
         {2, "", Work::WritingParquet, "2", false}, {8, "1GB", Work::Reading, "3", true},
-        {8, "1GB", Work::Heavy, "3", true},       {8, "1GB", Work::WritingText, "3", true},
-        {8, "1GB", Work::WritingParquet, "3", true}, {8, "200MB", Work::Heavy, "1", true},
+        {8, "1GB", Work::Heavy, "3", true},       {8, "1GB", Work::WritingText, "7", true},
+        {8, "1GB", Work::WritingParquet, "5", true}, {8, "640MB", Work::WritingParquet, "3", true},
+        {8, "200MB", Work::Heavy, "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.limit) + " " + std::to_string(static_cast<int>(c.work)));
