@@ -1,8 +1,9 @@
 // The out-of-core engine's operations on a large frame, side by side with the
 // in-memory engine in one run: sort by two columns then a page, group-by with
 // 5,000 groups, a left join with a frame of 1M rows, dropping duplicates on two
-// columns, saving as CSV and as Parquet, and group-by and dropping duplicates
-// on a sorted frame.
+// columns, saving as CSV and as Parquet, and group-by, dropping duplicates and
+// a filter keeping about half the rows (then a page) on a sorted frame, and
+// group-by on a joined frame.
 //
 //   build/bench/bench_vengine_ops [--limit=SIZE] [--ops=sort,join] [folder]
 //                                                     the 300 MB file (2M rows x 10),
@@ -45,7 +46,8 @@ namespace {
 
 // "sorted_X": X on the frame sorted by 金额 (descending; the sort not timed)
 const char* const kOperations[] = {"sort",         "groupby",        "join",         "dedup",
-                                   "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup"};
+                                   "save_csv",     "save_parquet",   "sorted_groupby", "sorted_dedup",
+                                   "sorted_filter", "joined_groupby"};
 
 py::dict openSettings(const std::string& type) {
     return pyvalues::pyParams(OpenRequest{type, "utf-8", ",", 0, "skip", "c", false}.params());
@@ -66,6 +68,10 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
           const std::string& out) {
     const bool sortFirst = op.rfind("sorted_", 0) == 0;
     if (sortFirst) op = op.substr(7);
+    // "joined_X": X on the left join with the 1M-row frame (the join not timed)
+    const bool joinFirst = op.rfind("joined_", 0) == 0;
+    if (joinFirst) op = op.substr(7);
+    const std::string target = joinFirst ? csv + "(Merge:left)" : csv;
     const bool v = letter == "V";
     if (v) {
         DuckSettings s;
@@ -86,7 +92,7 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
     PyResult r;
     // what the operation needs besides the file, made before the clock starts
     if (op == "groupby" && !ok(e.runCommand(csv, command("df['g'] = df['id'] % 5000")))) return 1;
-    if (op == "join") {
+    if (op == "join" || joinFirst) {
         py::object pd = py::module_::import("pandas");
         py::object np = py::module_::import("numpy");
         py::dict cols;
@@ -102,6 +108,15 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
         sp["v"] = by;
         sp["ascending"] = false;
         if (!ok(e.SortbyValue(csv, sp))) return 1;
+    }
+    if (joinFirst) {
+        py::dict jp;
+        py::list keys;
+        keys.append("id");
+        if (v) keys.append("id");
+        jp["keys"] = keys;
+        jp["how"] = "left";
+        if (!ok(e.MergeDFs({csv, "other"}, jp))) return 1;
     }
     const double t0 = benchutil::now();
     if (op == "sort") {
@@ -123,9 +138,9 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
         cols.append("金额");
         p["v"] = cols;
         p["gtype"] = "sum()";
-        r = e.GroupbyKeys(csv, p);
+        r = e.GroupbyKeys(target, p);
         if (!ok(r)) return 1;
-        std::printf("groups=%zu\n", py::len(e.dataframe_dicts[py::str(csv + "(GroupBy)")]));
+        std::printf("groups=%zu\n", py::len(e.dataframe_dicts[py::str(target + "(GroupBy)")]));
     } else if (op == "join") {
         py::list keys;
         keys.append("id");
@@ -144,6 +159,20 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
         r = e.Drop_Duplicates(csv, p);
         if (!ok(r)) return 1;
         std::printf("kept=%zu\n", py::len(e.dataframe_dicts[py::str(csv + "(Drop_Duplicates)")]));
+    } else if (op == "filter") {
+        // about half the rows (数量 runs over 1..1000), then the first page
+        p["c_str"] = "df['数量'] <= 500";
+        p["key_replace"] = "df";
+        r = e.Select(csv, p);
+        if (!ok(r)) return 1;
+        const std::string picked = csv + "(Select)";
+        py::dict page;
+        page["begin_row"] = 0;
+        page["show_rows"] = 20;
+        page["go"] = 0;
+        r = e.PandasPageShow(picked, page);
+        if (!ok(r) || pyhost::str(pyresult::get(r, pyresult::kInfo)).empty()) return 1;
+        std::printf("picked=%zu\n", py::len(e.dataframe_dicts[py::str(picked)]));
     } else if (op == "save_csv" || op == "save_parquet") {
         const std::string type = op == "save_csv" ? "csv" : "parquet";
         p["file_type"] = type;
@@ -202,7 +231,8 @@ int main(int argc, char** argv) {
 
     if (!big.empty()) {
         std::printf("\n%-14s %9s %9s   (V, 1 GB limit: %s)\n", "5 GB CSV", "V s", "V MB", big.c_str());
-        for (const char* op : {"sort", "groupby", "join", "dedup", "save_csv", "save_parquet", "sorted_groupby"}) {
+        for (const char* op : {"sort", "groupby", "join", "dedup", "save_csv", "save_parquet", "sorted_groupby",
+                               "sorted_dedup", "sorted_filter"}) {
             double peak = 0;
             auto v = benchutil::runChild(self, {"--child", "V", big, op, "1GB", out}, peak);
             std::printf("%-14s %9s %9.0f%s\n", op, v["seconds"].c_str(), peak, v.count("failed") ? " FAILED" : "");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <future>
+#include <atomic>
+#include <exception>
+#include <latch>
 #include <limits>
+#include <mutex>
 
 namespace csvfields {
 namespace {
@@ -141,8 +144,8 @@ int flagOf(std::string_view s) {
 
 // ------------------------------------------------------------ KindCounts
 
-void KindCounts::add(const DuckChunk& chunk) {
-    const idx_t size = chunk.size();
+void KindCounts::add(const DuckChunk& chunk, int64_t limit) {
+    const idx_t size = std::min<idx_t>(chunk.size(), static_cast<idx_t>(std::max<int64_t>(limit, 0)));
     for (size_t c = 0; c < columns_.size(); ++c) {
         Counts& k = columns_[c];
         for (idx_t r = 0; r < size; ++r) {
@@ -203,107 +206,205 @@ std::vector<Kind> KindCounts::kinds(bool& numbersInText, std::string& why) const
 
 // ------------------------------------------------------------ FieldColumns
 
+namespace {
+
+// Worker threads for a file's columns: a few columns share a lane.
+constexpr size_t kLanes = 8;
+// Chunks handed over and not yet placed: enough that the workers do not wait
+// for the interpreter's thread, few enough to hold little memory.
+constexpr size_t kPending = 24;
+
+using duckarrays::TextIndex;
+using duckarrays::TextPart;
+
+}  // namespace
+
+struct FieldColumns::Batch {
+    std::unique_ptr<DuckChunk> chunk;
+    int64_t at = 0;
+    std::vector<TextPart> texts;             // text columns: the rows numbered
+    std::vector<std::vector<int32_t>> gaps;  // flag columns: the rows without a value
+    std::atomic<bool> broken{false}, numberInText{false};
+    std::exception_ptr error;                // set by one worker at most (see convert)
+    std::mutex errorMutex;
+    std::latch done;
+    Batch(std::unique_ptr<DuckChunk> c, int64_t row, size_t columns, ptrdiff_t lanes)
+        : chunk(std::move(c)), at(row), texts(columns), gaps(columns), done(lanes) {}
+};
+
 FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, const MissingWords& missing,
                            bool numbersInText)
     : missing_(missing), numbersInText_(numbersInText), capacity_(std::max<int64_t>(capacity, 1)), columns_(kinds.size()) {
     py::module_ np = py::module_::import("numpy");
+    nan_ = py::float_(std::numeric_limits<double>::quiet_NaN());
     for (size_t i = 0; i < kinds.size(); ++i) {
         Column& c = columns_[i];
         c.kind = kinds[i];
         c.values = np.attr("empty")(capacity_, py::arg("dtype") = dtypeOf(c.kind));
         c.data = static_cast<char*>(c.values.mutable_data());
-    }
-    nan_ = py::float_(std::numeric_limits<double>::quiet_NaN());
-}
-
-bool FieldColumns::addNumbers(const DuckChunk& chunk, size_t c) {
-    Column& col = columns_[c];
-    const int64_t size = static_cast<int64_t>(chunk.size());
-    for (int64_t r = 0; r < size; ++r) {
-        const int64_t row = rows_ + r;
-        std::string_view s;
-        const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
-        if (col.kind == Kind::Whole) {
-            int64_t v = 0;
-            if (!value || wholeOf(s, v) != Whole::Yes) return false;
-            reinterpret_cast<int64_t*>(col.data)[row] = v;
-        } else {
-            double v = std::numeric_limits<double>::quiet_NaN();
-            if (value && numberOf(s, v) != Number::Safe) return false;
-            reinterpret_cast<double*>(col.data)[row] = v;
+        if (c.kind == Kind::Text) {
+            duckarrays::emptyCells(reinterpret_cast<PyObject**>(c.data), capacity_);
+            c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
         }
     }
-    return true;
+    const size_t lanes = std::max<size_t>(std::min(kLanes, columns_.size()), 1);
+    laneColumns_.resize(lanes);
+    for (size_t i = 0; i < columns_.size(); ++i) laneColumns_[i % lanes].push_back(i);
+    workers_ = std::make_unique<LaneWorkers>(lanes);
 }
 
-FieldColumns::Outcome FieldColumns::add(const DuckChunk& chunk) {
+FieldColumns::~FieldColumns() {
+    // the workers finish what they were given before the arrays go
+    workers_.reset();
+    pending_.clear();
+}
+
+void FieldColumns::convert(Batch& b, size_t c) {
+    Column& col = columns_[c];
+    const DuckChunk& chunk = *b.chunk;
     const int64_t size = static_cast<int64_t>(chunk.size());
-    if (rows_ + size > capacity_) grow(rows_ + size);
-    // Columns of numbers need no interpreter: they are converted on a helper
-    // thread while this one makes the other columns' values.
-    std::vector<size_t> numbers;
-    for (size_t c = 0; c < columns_.size(); ++c)
-        if (columns_[c].kind == Kind::Whole || columns_[c].kind == Kind::Number) numbers.push_back(c);
-    std::future<bool> numbersKept;
-    if (!numbers.empty())
-        numbersKept = std::async(std::launch::async, [&] {
-            for (size_t c : numbers)
-                if (!addNumbers(chunk, c)) return false;
-            return true;
+    switch (col.kind) {
+        case Kind::Whole: {
+            auto* out = reinterpret_cast<int64_t*>(col.data) + b.at;
+            for (int64_t r = 0; r < size; ++r) {
+                std::string_view s;
+                int64_t v = 0;
+                if (!fieldAt(chunk, c, static_cast<idx_t>(r), s) || missing_.has(s) || wholeOf(s, v) != Whole::Yes) {
+                    b.broken = true;
+                    return;
+                }
+                out[r] = v;
+            }
+            return;
+        }
+        case Kind::Number: {
+            auto* out = reinterpret_cast<double*>(col.data) + b.at;
+            for (int64_t r = 0; r < size; ++r) {
+                std::string_view s;
+                double v = std::numeric_limits<double>::quiet_NaN();
+                if (fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s) && numberOf(s, v) != Number::Safe) {
+                    b.broken = true;
+                    return;
+                }
+                out[r] = v;
+            }
+            return;
+        }
+        case Kind::Flag:
+        case Kind::FlagObject: {
+            auto* out = reinterpret_cast<bool*>(col.data) + b.at;
+            for (int64_t r = 0; r < size; ++r) {
+                std::string_view s;
+                bool v = false;
+                if (fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s)) {
+                    const int f = flagOf(s);
+                    if (f < 0) {
+                        b.broken = true;
+                        return;
+                    }
+                    v = f == 1;
+                } else {
+                    b.gaps[c].push_back(static_cast<int32_t>(r));
+                }
+                out[r] = v;
+            }
+            return;
+        }
+        case Kind::Text: {
+            TextPart& part = b.texts[c];
+            part.numbers.resize(static_cast<size_t>(size));
+            for (int64_t r = 0; r < size; ++r) {
+                std::string_view s;
+                if (!fieldAt(chunk, c, static_cast<idx_t>(r), s) || missing_.has(s)) {
+                    part.numbers[r] = TextIndex::kMissing;
+                    continue;
+                }
+                if (s.find('\r') != std::string_view::npos) {
+                    // line breaks inside quotes as the text stream gives them
+                    std::string t;
+                    t.reserve(s.size());
+                    for (size_t i = 0; i < s.size(); ++i) {
+                        if (s[i] == '\r') {
+                            t += '\n';
+                            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+                        } else {
+                            t += s[i];
+                        }
+                    }
+                    part.own.push_back(std::move(t));
+                    s = part.own.back();
+                }
+                bool added = false;
+                const int32_t n = col.index.number(s, added);
+                if (added || n == TextIndex::kFresh) {
+                    // a text is told apart from numbers once, when first seen
+                    double ignored;
+                    if (!numbersInText_ && (flagOf(s) >= 0 || numberOf(s, ignored) != Number::No)) {
+                        b.numberInText = true;
+                        return;
+                    }
+                    (added ? part.added : part.fresh).push_back(s);
+                }
+                part.numbers[r] = n;
+            }
+            return;
+        }
+    }
+}
+
+FieldColumns::Outcome FieldColumns::add(std::unique_ptr<DuckChunk> chunk) {
+    if (outcome_ != Outcome::Kept) return outcome_;
+    const int64_t size = static_cast<int64_t>(chunk->size());
+    if (submitted_ + size > capacity_) {
+        // the arrays move when they grow: no worker may be writing then
+        if (drain() != Outcome::Kept) return outcome_;
+        grow(submitted_ + size);
+    }
+    auto batch = std::make_unique<Batch>(std::move(chunk), submitted_, columns_.size(),
+                                         static_cast<ptrdiff_t>(laneColumns_.size()));
+    Batch* b = batch.get();
+    pending_.push_back(std::move(batch));
+    submitted_ += size;
+    for (size_t lane = 0; lane < laneColumns_.size(); ++lane) {
+        workers_->post(lane, [this, b, lane] {
+            try {
+                for (size_t c : laneColumns_[lane]) convert(*b, c);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(b->errorMutex);
+                if (!b->error) b->error = std::current_exception();
+            }
+            b->done.count_down();
         });
-    const Outcome others = addOthers(chunk);
-    if (numbersKept.valid() && !numbersKept.get()) return Outcome::KindBroken;
-    if (others != Outcome::Kept) return others;
-    rows_ += size;
+    }
+    while (pending_.size() > kPending)
+        if (placeOldest() != Outcome::Kept) return outcome_;
     return Outcome::Kept;
 }
 
-FieldColumns::Outcome FieldColumns::addOthers(const DuckChunk& chunk) {
-    const int64_t size = static_cast<int64_t>(chunk.size());
+FieldColumns::Outcome FieldColumns::placeOldest() {
+    std::unique_ptr<Batch> b = std::move(pending_.front());
+    pending_.pop_front();
+    b->done.wait();
+    if (b->error) std::rethrow_exception(b->error);
+    if (b->broken) return outcome_ = Outcome::KindBroken;
+    if (b->numberInText) return outcome_ = Outcome::NumberInText;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
-        if (col.kind == Kind::Whole || col.kind == Kind::Number) continue;
-        for (int64_t r = 0; r < size; ++r) {
-            const int64_t row = rows_ + r;
-            std::string_view s;
-            const bool value = fieldAt(chunk, c, static_cast<idx_t>(r), s) && !missing_.has(s);
-            switch (col.kind) {
-                case Kind::Whole:
-                case Kind::Number: break;  // addNumbers
-                case Kind::Flag:
-                case Kind::FlagObject: {
-                    bool v = false;
-                    if (value) {
-                        const int f = flagOf(s);
-                        if (f < 0) return Outcome::KindBroken;
-                        v = f == 1;
-                    } else {
-                        markMissing(col, row);
-                    }
-                    reinterpret_cast<bool*>(col.data)[row] = v;
-                    break;
-                }
-                case Kind::Text: {
-                    auto** cells = reinterpret_cast<PyObject**>(col.data);
-                    PyObject* made;
-                    if (!value) {
-                        Py_INCREF(nan_.ptr());
-                        made = nan_.ptr();
-                    } else {
-                        double ignored;
-                        if (!numbersInText_ && (flagOf(s) >= 0 || numberOf(s, ignored) != Number::No))
-                            return Outcome::NumberInText;
-                        made = textOf(col, s);
-                    }
-                    PyObject* old = cells[row];
-                    cells[row] = made;
-                    Py_XDECREF(old);
-                    break;
-                }
-            }
-        }
+        for (int32_t r : b->gaps[c]) markMissing(col, b->at + r);
+        if (col.kind == Kind::Text) col.objects->place(b->texts[c], reinterpret_cast<PyObject**>(col.data), b->at);
     }
+    rows_ = b->at + static_cast<int64_t>(b->chunk->size());
     return Outcome::Kept;
+}
+
+FieldColumns::Outcome FieldColumns::drain() {
+    while (!pending_.empty() && outcome_ == Outcome::Kept) placeOldest();
+    return outcome_;
+}
+
+FieldColumns::Outcome FieldColumns::end() {
+    if (outcome_ != Outcome::Kept) return outcome_;
+    return drain();
 }
 
 std::vector<Kind> FieldColumns::kinds() const {
@@ -317,9 +418,11 @@ std::vector<Kind> FieldColumns::kinds() const {
 }
 
 py::list FieldColumns::finish() {
+    workers_.reset();
     py::list out;
     for (size_t i = 0; i < columns_.size(); ++i) {
         Column& c = columns_[i];
+        if (c.objects) c.objects->settle();
         if (rows_ < capacity_) {
             if (c.kind == Kind::Text) {
                 // numpy drops the cut cells without releasing their objects
@@ -332,7 +435,7 @@ py::list FieldColumns::finish() {
             c.values.attr("resize")(rows_, py::arg("refcheck") = false);
             if (c.gaps) c.missing.attr("resize")(rows_, py::arg("refcheck") = false);
         }
-        c.cache.clear();
+        c.objects.reset();
         out.append(py::make_tuple("c" + std::to_string(i), dtypeOf(c.kind), c.values,
                                   c.gaps ? py::object(c.missing) : py::object(py::none())));
     }
@@ -348,25 +451,11 @@ void FieldColumns::markMissing(Column& c, int64_t row) {
     c.gaps[row] = true;
 }
 
-PyObject* FieldColumns::textOf(Column& c, std::string_view s) {
-    if (s.find('\r') == std::string_view::npos) return c.cache.text(s);
-    std::string t;
-    t.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            t += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else {
-            t += s[i];
-        }
-    }
-    return c.cache.text(t);
-}
-
 void FieldColumns::grow(int64_t need) {
     const int64_t to = std::max(need, capacity_ + capacity_ / 2);
     for (Column& c : columns_) {
         // numpy enlarges an array it owns in place where the allocator can
+        // (new object cells are null, new flags False)
         c.values.attr("resize")(to, py::arg("refcheck") = false);
         c.data = static_cast<char*>(c.values.mutable_data());
         if (c.gaps) {

@@ -9,18 +9,22 @@
 // the caller leaves such files to the C parser.
 //
 // The fields come as DuckDB's VARCHAR columns (NULL for an empty field).
-// Everything here needs the interpreter's lock.
+// Everything here needs the interpreter's lock (FieldColumns hands the work
+// that does not to threads of its own).
 #pragma once
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mycore/DuckArrays.h"
+#include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckResult.h"
 
 namespace py = pybind11;
@@ -64,7 +68,8 @@ int flagOf(std::string_view s);
 class KindCounts {
 public:
     KindCounts(size_t columns, const MissingWords& missing) : columns_(columns), missing_(missing) {}
-    void add(const DuckChunk& chunk);
+    // The chunk's first `limit` rows (all by default).
+    void add(const DuckChunk& chunk, int64_t limit = INT64_MAX);
     int64_t rows() const { return rows_; }
     // The fields' bytes per row (for an estimate of a file's rows).
     double bytesPerRow() const { return rows_ ? bytes_ / static_cast<double>(rows_) : 0; }
@@ -85,7 +90,11 @@ private:
 };
 
 // The frame's columns filled from chunks of fields with kinds decided
-// before; a field that does not fit its column's kind ends the pass.
+// before; a field that does not fit its column's kind ends the pass. The
+// fields are converted on worker threads of our own (each column's chunks on
+// one worker, in the file's order): numbers and flags written straight into
+// the arrays, texts numbered by their bytes; the interpreter's thread only
+// makes an object for each new text and fills the text cells.
 class FieldColumns {
 public:
     enum class Outcome { Kept, KindBroken, NumberInText };
@@ -94,12 +103,19 @@ public:
     // `numbersInText`: whether a text column may hold numbers and flags (the
     // C parser types a short file at once); otherwise such a field ends the pass.
     FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, const MissingWords& missing, bool numbersInText);
-    Outcome add(const DuckChunk& chunk);
+    ~FieldColumns();
+    FieldColumns(const FieldColumns&) = delete;
+    FieldColumns& operator=(const FieldColumns&) = delete;
+    // Hands the chunk over (it is dropped once its rows are in the arrays);
+    // the outcome of the chunks done so far.
+    Outcome add(std::unique_ptr<DuckChunk> chunk);
+    // Waits for every chunk handed over; their outcome.
+    Outcome end();
     int64_t rows() const { return rows_; }
     // The kinds as the rows decided them: flags are objects only where a row had none.
     std::vector<Kind> kinds() const;
     // (name, type word, values, missing) for each column, cut to the rows
-    // added (duckarrays' form); the filler is spent.
+    // added (duckarrays' form), after end(); the filler is spent.
     py::list finish();
 
 private:
@@ -109,23 +125,29 @@ private:
         py::array missing;
         char* data = nullptr;
         bool* gaps = nullptr;
-        duckarrays::TextCache cache;
+        duckarrays::TextIndex index;                     // the worker's
+        std::unique_ptr<duckarrays::TextObjects> objects;  // the interpreter's
     };
-    // The chunk's fields of a column of whole numbers or numbers (no
-    // interpreter needed); false when one does not fit.
-    bool addNumbers(const DuckChunk& chunk, size_t column);
-    // The chunk's fields of the other columns.
-    Outcome addOthers(const DuckChunk& chunk);
+    struct Batch;
+    // A column's fields of a chunk, on its worker.
+    void convert(Batch& batch, size_t column);
+    // The rows of the oldest chunk handed over, once its workers are done.
+    Outcome placeOldest();
+    Outcome drain();
     void markMissing(Column& c, int64_t row);
-    PyObject* textOf(Column& c, std::string_view s);
     void grow(int64_t need);
 
     const MissingWords& missing_;
     bool numbersInText_;
     int64_t capacity_;
-    int64_t rows_ = 0;
+    int64_t rows_ = 0;       // rows in the arrays
+    int64_t submitted_ = 0;  // rows handed to the workers
+    Outcome outcome_ = Outcome::Kept;
     std::vector<Column> columns_;
+    std::vector<std::vector<size_t>> laneColumns_;
+    std::deque<std::unique_ptr<Batch>> pending_;
     py::object nan_;
+    std::unique_ptr<LaneWorkers> workers_;  // last: its threads end before the rest goes
 };
 
 }  // namespace csvfields

@@ -465,7 +465,13 @@ PyResult Opener::open(std::string file_type) {
 // One frame under the path: a series becomes a one-column frame; anything
 // else is no table.
 PyResult Opener::storeFrame(const ReadSource& s, py::object value) {
-    if (py::isinstance(value, pd_.attr("Series"))) value = value.attr("to_frame")();
+    py::module_ pandas = py::module_::import("pandas");
+    if (py::isinstance(value, pandas.attr("Series"))) value = value.attr("to_frame")();
+    // Readers of our own (Parquet, SPSS, Feather) give pandas' frames: under an
+    // engine whose frames are of a library over pandas, the library's frame
+    // (same data, no copy).
+    if (!py::isinstance(value, pd_.attr("DataFrame")) && py::isinstance(value, pandas.attr("DataFrame")))
+        value = pd_.attr("DataFrame")(value, py::arg("copy") = false);
     if (!py::isinstance(value, pd_.attr("DataFrame")))
         throw OpenFailure("The file holds a " + pyhost::str(py::type::handle_of(value).attr("__name__")) +
                           ", not a table.");

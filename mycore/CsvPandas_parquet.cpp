@@ -8,6 +8,7 @@
 #include "mycore/DuckArrays.h"
 #include "mycore/DuckChunkQueue.h"
 #include "mycore/DuckDatabase.h"
+#include "mycore/DuckPandas.h"
 #include "mycore/DuckParquet.h"
 #include "myutil/pyhost.h"
 
@@ -95,27 +96,19 @@ void writeParquet(const py::object& df, bool index, const std::string& path) {
     py::object columns = plan[0];
     std::vector<std::string> names = plan[1].cast<std::vector<std::string>>();
     py::dict kv = plan[2];
-
-    DuckDatabase& db = DuckDatabase::shared();
-    const std::string table = db.newName("parquet_out");
-    const std::string qualified = "temp.main." + sqlIdent(table);
-    try {
-        duckarrays::createTable(table, columns);
+    if (names.empty()) throw std::invalid_argument("a frame without columns is not written as a Parquet file");
+    std::string meta;
+    for (auto item : kv)
+        meta += (meta.empty() ? "" : ", ") + sqlString(pyhost::str(item.first)) + ": " + sqlString(pyhost::str(item.second));
+    // The columns are read where they are (no copy into a table first), by
+    // all of DuckDB's threads, the rows in order.
+    duckpandas::withColumnsView(columns, names, [&](const std::string& view) {
         std::string select;
         for (size_t i = 0; i < names.size(); ++i)
             select += (i ? ", c" : "c") + std::to_string(i) + " AS " + sqlIdent(names[i]);
-        if (select.empty()) throw std::invalid_argument("a frame without columns is not written as a Parquet file");
-        std::string meta;
-        for (auto item : kv)
-            meta += (meta.empty() ? "" : ", ") + sqlString(pyhost::str(item.first)) + ": " +
-                    sqlString(pyhost::str(item.second));
-        db.execute("COPY (SELECT " + select + " FROM " + qualified + ") TO " + sqlString(path) +
-                   " (FORMAT parquet, KV_METADATA {" + meta + "})");
-    } catch (...) {
-        db.later("DROP TABLE IF EXISTS " + qualified);
-        throw;
-    }
-    db.execute("DROP TABLE IF EXISTS " + qualified);
+        DuckDatabase::shared().execute("COPY (SELECT " + select + " FROM " + sqlIdent(view) + ") TO " +
+                                       sqlString(path) + " (FORMAT parquet, KV_METADATA {" + meta + "})");
+    });
 }
 
 py::object readSpss(const std::string& path) { return helper("spss_files", "read_spss")(path); }

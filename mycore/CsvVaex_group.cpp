@@ -169,25 +169,28 @@ py::object duplicateRows(const DuckFrame& f, const py::object& subset, const py:
     // out by position, in their order. Only the group keys are aggregated.
     // The spared positions come from the key columns alone (a narrow read);
     // the rows themselves are read once, and only those kept come back.
-    std::string group;
-    for (size_t k = 0; k < keys.size(); ++k) group += (k ? ", " : "") + std::string("c") + std::to_string(k);
-    std::string agg = mode == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
     std::string cols;
     for (size_t i = 0; i < f.columns().size(); ++i) cols += "c" + std::to_string(i) + ", ";
-    DuckParams params;
-    const std::string inner = f.selectSql(params, nullptr, true);
-    const std::string keyRows = f.selectSql(params, &keys, true);
-    std::string spared = "SELECT " + agg + " FROM (" + keyRows + ")";
-    if (!group.empty()) spared += " GROUP BY " + group;
-    if (mode == "none") spared += " HAVING count(*) = 1";
+    DuckParams keyParams;
+    // a sorted frame not written yet judges the rows through its order, and
+    // then reads only the kept rows through it
+    const std::string spared = f.groupHeadsSql(keyParams, keys, mode);
     const std::string test = which == Duplicates::Drop ? "IN" : "NOT IN";
     // a row's label is its position in the frame: its table position less the
     // first one, unless a condition leaves rows out (then it is counted)
     const auto& rs = *f.rowSet();
-    const std::string label = rs.filter.empty() ? "__zerav_pos - " + std::to_string(rs.begin)
-                                                : "row_number() OVER (ORDER BY __zerav_pos) - 1";
-    const std::string sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, " + label + " AS __zerav_at FROM (" +
-                            inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
+    DuckParams params;
+    std::string sql;
+    if (rs.filter.empty()) {
+        const std::string kept = f.positionedSql(params, nullptr, " " + test + " (" + spared + ")", keyParams);
+        sql = "SELECT " + cols + "__zerav_pos - " + std::to_string(rs.begin) + " AS __zerav_at FROM (" + kept +
+              ") ORDER BY __zerav_pos";
+    } else {
+        const std::string inner = f.selectSql(params, nullptr, true);
+        sql = "SELECT " + cols + "__zerav_at FROM (SELECT *, row_number() OVER (ORDER BY __zerav_pos) - 1 AS __zerav_at FROM (" +
+              inner + ")) WHERE __zerav_pos " + test + " (" + spared + ") ORDER BY __zerav_pos";
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+    }
     std::vector<std::string> names = f.names();
     names.push_back("__zerav_at");
     py::object pdf;

@@ -1,6 +1,7 @@
 #include "mycore/CsvXorbits.h"
 
 #include "mycore/CsvPandas_opsupport.h"
+#include "mycore/DuckPandasCsv.h"
 #include "myutil/getPrintText.h"
 #include "myutil/log.h"
 
@@ -75,13 +76,30 @@ PyResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict& params
     const bool pyarrow = py::isinstance<py::str>(engine) && engine.cast<std::string>() == "pyarrow";
     try {
         GetPrint capture;
-        py::dict kwargs;
-        kwargs["header"] = header;
-        kwargs["encoding"] = encoding;
-        if (!pyarrow) kwargs["on_bad_lines"] = on_bad_lines;
-        kwargs["sep"] = segment;
-        kwargs["engine"] = engine;
-        store(filename, pd().attr("read_csv")(filename, **kwargs));
+        // The parser choice "pyarrow": DuckDB's parallel reader (the frame the
+        // C parser gives, as a frame of the library), or the C parser where
+        // the two could differ.
+        py::object df = py::none();
+        if (pyarrow) {
+            std::string why = "a separator that is no text";
+            const std::string codec = encoding.is_none() ? std::string("utf-8") : pyhost::str(encoding);
+            if (py::isinstance<py::str>(segment))
+                df = duckpandascsv::read(filename, header, codec, segment.cast<std::string>(), why);
+            if (df.is_none())
+                zlog::info("并行读取改用c解析器：" + filename + "，原因：" + why);
+            else
+                df = pd().attr("DataFrame")(df, py::arg("copy") = false);
+        }
+        if (df.is_none()) {
+            py::dict kwargs;
+            kwargs["header"] = header;
+            kwargs["encoding"] = encoding;
+            kwargs["on_bad_lines"] = on_bad_lines;
+            kwargs["sep"] = segment;
+            kwargs["engine"] = pyarrow ? py::object(py::str("c")) : engine;
+            df = pd().attr("read_csv")(filename, **kwargs);
+        }
+        store(filename, df);
         const std::string warnings = capture.getFormatErrText();
         // No encoding named: the reader's own, UTF-8.
         const std::string used = encoding.is_none() ? std::string("utf-8") : pyhost::str(encoding);

@@ -132,6 +132,93 @@ void TextCache::clear() {
 
 TextCache::~TextCache() { clear(); }
 
+int32_t TextIndex::number(std::string_view utf8, bool& added) {
+    added = false;
+    if (used_ >= kMax && hits_ < misses_) return kFresh;
+    const size_t hash = std::hash<std::string_view>{}(utf8);
+    if (!slots_.empty()) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) break;
+            if (s.hash == hash && s.length == utf8.size() &&
+                std::memcmp(bytes_.data() + s.offset, utf8.data(), utf8.size()) == 0) {
+                ++hits_;
+                return s.number;
+            }
+        }
+    }
+    ++misses_;
+    if (used_ >= kMax || bytes_.size() + utf8.size() > kMaxBytes) return kFresh;
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 256), Slot{0, 0, 0, -1});
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.number < 0) continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].number >= 0) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].number >= 0) i = (i + 1) & mask;
+    const auto number = static_cast<int32_t>(used_++);
+    slots_[i] = Slot{hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(utf8.size()), number};
+    bytes_.append(utf8);
+    added = true;
+    return number;
+}
+
+void TextObjects::place(const TextPart& part, PyObject** cells, int64_t at) {
+    for (std::string_view t : part.added) {
+        PyObject* made = PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()), "replace");
+        if (!made) throw py::error_already_set();
+        objects_.push_back(made);
+        uses_.push_back(0);
+    }
+    size_t fresh = 0;
+    const auto rows = static_cast<int64_t>(part.numbers.size());
+    for (int64_t r = 0; r < rows; ++r) {
+        const int32_t n = part.numbers[r];
+        if (n >= 0) {
+            cells[at + r] = objects_[n];
+            ++uses_[n];
+        } else if (n == TextIndex::kMissing) {
+            cells[at + r] = missing_;
+            ++missingUses_;
+        } else {
+            const std::string_view t = part.fresh[fresh++];
+            PyObject* made = PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()), "replace");
+            if (!made) throw py::error_already_set();
+            cells[at + r] = made;
+        }
+    }
+}
+
+void TextObjects::settle() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (uses_[i]) Py_SET_REFCNT(objects_[i], Py_REFCNT(objects_[i]) + uses_[i]);
+        uses_[i] = 0;
+    }
+    if (missingUses_) Py_SET_REFCNT(missing_, Py_REFCNT(missing_) + missingUses_);
+    missingUses_ = 0;
+}
+
+TextObjects::~TextObjects() {
+    settle();
+    for (PyObject* o : objects_) Py_DECREF(o);
+    Py_DECREF(missing_);
+}
+
+void emptyCells(PyObject** cells, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        Py_XDECREF(cells[i]);
+        cells[i] = nullptr;
+    }
+}
+
 struct ArrayFiller::Column {
     std::string name;
     const Word* word = nullptr;

@@ -20,6 +20,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,77 @@ private:
     // once full, a column whose texts are mostly new is no longer looked up
     int64_t hits_ = 0, misses_ = 0;
 };
+
+// Texts of a column numbered by their bytes on a worker thread (no
+// interpreter needed): equal texts get one number, so that the interpreter's
+// thread makes one object per distinct text and fills the cells from the
+// numbers. Bounded as TextCache is: once full, a column whose texts are
+// mostly new is no longer looked up. One thread at a time.
+class TextIndex {
+public:
+    static constexpr int32_t kMissing = -1;  // a row without a value
+    static constexpr int32_t kFresh = -2;    // a text not numbered: an object of its own
+    // The text's number (numbers count up from 0 in the order texts are
+    // first seen; `added` tells a new one), or kFresh.
+    int32_t number(std::string_view bytes, bool& added);
+
+private:
+    static constexpr size_t kMax = 1 << 16;
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+    struct Slot {
+        size_t hash;
+        uint32_t offset;
+        uint32_t length;
+        int32_t number;  // -1: free
+    };
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    size_t used_ = 0;
+    int64_t hits_ = 0, misses_ = 0;
+};
+
+// A chunk's rows of one text column as a worker numbered them. The views
+// point into the chunk (kept until the rows are placed) or into `own`.
+struct TextPart {
+    std::vector<int32_t> numbers;          // per row: a number, kMissing or kFresh
+    std::vector<std::string_view> added;   // the texts of the new numbers, in order
+    std::vector<std::string_view> fresh;   // the texts of the kFresh rows, in order
+    std::deque<std::string> own;           // texts changed from the field's bytes
+    void clear() {
+        numbers.clear();
+        added.clear();
+        fresh.clear();
+        own.clear();
+    }
+};
+
+// The interpreter's side of a TextIndex: one object per number, and the
+// cells of an object array filled from the numbers. The references of the
+// cells filled are counted and added to the objects at once by settle()
+// (a row costs no write to its object): settle() must run before the array
+// is used or dropped (the destructor does it). Needs the interpreter's lock.
+class TextObjects {
+public:
+    explicit TextObjects(const py::handle& missing) : missing_(missing.ptr()) { Py_INCREF(missing_); }
+    ~TextObjects();
+    TextObjects(const TextObjects&) = delete;
+    TextObjects& operator=(const TextObjects&) = delete;
+    // The part's rows into cells[at], cells[at + 1], ... (cells that hold no
+    // reference); throws py::error_already_set.
+    void place(const TextPart& part, PyObject** cells, int64_t at);
+    // Adds the references of the cells filled so far.
+    void settle();
+
+private:
+    std::vector<PyObject*> objects_;  // references of our own
+    std::vector<Py_ssize_t> uses_;
+    PyObject* missing_;
+    Py_ssize_t missingUses_ = 0;
+};
+
+// Releases each of `count` cells of an object array's data and leaves it
+// null (the state TextObjects fills).
+void emptyCells(PyObject** cells, int64_t count);
 
 // The arrays of a result's first `columns` columns, filled chunk by chunk
 // while the result is read (each chunk may be dropped once added), for

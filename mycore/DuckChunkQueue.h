@@ -2,14 +2,17 @@
 // thread of their own, and the settings a long streamed read runs with.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckResult.h"
@@ -111,4 +114,65 @@ private:
     static constexpr int64_t kThreads = 4;
     DuckDatabase& db_;
     int64_t threads_ = 0;  // the count to restore
+};
+
+// A few threads of our own that convert chunks beside the interpreter's
+// thread. Each lane runs its jobs one after the other in the order given, so
+// that a column handled by one lane sees its chunks in the file's order.
+// Jobs must not throw. The destructor runs the jobs given, then ends.
+class LaneWorkers {
+public:
+    explicit LaneWorkers(size_t lanes) {
+        for (size_t i = 0; i < std::max<size_t>(lanes, 1); ++i) {
+            auto lane = std::make_unique<Lane>();
+            Lane* l = lane.get();
+            lane->thread = std::thread([l] { l->run(); });
+            lanes_.push_back(std::move(lane));
+        }
+    }
+    ~LaneWorkers() {
+        for (auto& lane : lanes_) {
+            {
+                std::lock_guard<std::mutex> lock(lane->mutex);
+                lane->stopping = true;
+            }
+            lane->wake.notify_one();
+        }
+        for (auto& lane : lanes_) lane->thread.join();
+    }
+    LaneWorkers(const LaneWorkers&) = delete;
+    LaneWorkers& operator=(const LaneWorkers&) = delete;
+
+    size_t lanes() const { return lanes_.size(); }
+    void post(size_t lane, std::function<void()> job) {
+        Lane& l = *lanes_.at(lane);
+        {
+            std::lock_guard<std::mutex> lock(l.mutex);
+            l.jobs.push_back(std::move(job));
+        }
+        l.wake.notify_one();
+    }
+
+private:
+    struct Lane {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+        std::thread thread;
+        void run() {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    wake.wait(lock, [&] { return !jobs.empty() || stopping; });
+                    if (jobs.empty()) return;
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
+                job();
+            }
+        }
+    };
+    std::vector<std::unique_ptr<Lane>> lanes_;
 };

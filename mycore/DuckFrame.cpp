@@ -115,6 +115,56 @@ std::shared_ptr<DuckTable> createTable(const std::string& select, const DuckPara
     return DuckTable::owned(name);
 }
 
+// The order over other rows a frame reads all of, when its table is not
+// written yet and was made so, and no condition leaves rows out; else null.
+std::shared_ptr<const DuckOrderedRows> orderedView(const DuckRowSet& rs) {
+    if (rs.table->written() || rs.begin != 0 || rs.end != rs.table->rowCount() || !rs.filter.empty()) return nullptr;
+    return rs.table->ordered();
+}
+
+// "s.c0, s.c1, ..." of n columns.
+std::string sideColumns(size_t n) {
+    std::string cols;
+    for (size_t i = 0; i < n; ++i) cols += (i ? ", s." : "s.") + physical(i);
+    return cols;
+}
+
+// A table not written yet holding `o`'s rows in its order, with the columns
+// c0 .. c(n-1) of its base (n > 0). A page reads only its rows' positions
+// from the order and those rows of the base; order-free work reads the base.
+// `write` makes the whole table (empty: the base's rows through the order).
+std::shared_ptr<DuckTable> orderedTable(std::shared_ptr<const DuckOrderedRows> o, size_t n, std::string write = {},
+                                        DuckParams writeParams = {}) {
+    const std::string& order = o->order->sql();
+    const std::string cols = sideColumns(n);
+    DuckPendingRows how;
+    if (write.empty()) {
+        write = "SELECT " + cols + " FROM (SELECT rowid AS k, p FROM " + order + ") o JOIN (" + o->base +
+                ") s ON s.__zerav_pos = o.p ORDER BY o.k";
+        writeParams = o->baseParams;
+    }
+    how.write = std::move(write);
+    how.writeParams = std::move(writeParams);
+    how.range = "WITH o AS (SELECT rowid AS k, p FROM " + order + " WHERE rowid >= ? AND rowid < ?) SELECT " + cols +
+                ", o.k AS rowid FROM o JOIN (SELECT * FROM (" + o->base +
+                ") WHERE __zerav_pos IN (SELECT p FROM o)) s ON s.__zerav_pos = o.p";
+    how.rangeParams = o->baseParams;
+    how.anyOrder = "SELECT * EXCLUDE (__zerav_pos) FROM (" + o->base + ")";
+    how.anyOrderParams = o->baseParams;
+    how.rows = o->order->rowCount();
+    how.reads = {o};
+    how.ordered = std::move(o);
+    return DuckTable::pending(std::move(how));
+}
+
+// A frame over every row of `table`, with the given columns.
+DuckFrame wholeTable(std::shared_ptr<DuckTable> table, std::vector<DuckColumn> columns) {
+    auto rs = std::make_shared<DuckRowSet>();
+    rs->table = std::move(table);
+    rs->end = rs->table->rowCount();
+    return DuckFrame(rs, std::move(columns));
+}
+
 std::string joinKind(const std::string& how) {
     if (how == "left") return "LEFT";
     if (how == "right") return "RIGHT";
@@ -234,6 +284,65 @@ std::string DuckFrame::selectSql(DuckParams& params, const std::vector<size_t>* 
     return sql + rowOrder(sql);
 }
 
+std::string DuckFrame::positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test,
+                                     const DuckParams& testParams) const {
+    size_t n = cols ? cols->size() : columns_.size();
+    if (auto o = orderedView(*rows_)) {
+        // through the order: the positions first (those that pass), then
+        // only their rows of the base
+        const std::string& order = o->order->sql();
+        if (test.empty()) {
+            std::string sql = selectList(params, cols) + (n ? ", " : "") + "o.k AS __zerav_pos FROM (SELECT rowid AS k, p FROM " +
+                              order + ") o JOIN (" + o->base + ") s ON s.__zerav_pos = o.p";
+            append(params, o->baseParams);
+            return sql;
+        }
+        append(params, testParams);
+        std::string sql = "WITH kept AS (SELECT rowid AS k, p FROM " + order + " WHERE rowid" + test + ") ";
+        sql += selectList(params, cols) + (n ? ", " : "") + "kept.k AS __zerav_pos FROM kept JOIN (SELECT * FROM (" +
+               o->base + ") WHERE __zerav_pos IN (SELECT p FROM kept)) s ON s.__zerav_pos = kept.p";
+        append(params, o->baseParams);
+        return sql;
+    }
+    std::string sql = selectSql(params, cols, true);
+    if (test.empty()) return sql;
+    append(params, testParams);
+    return "SELECT * FROM (" + sql + ") WHERE __zerav_pos" + test;
+}
+
+std::string DuckFrame::groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys,
+                                     const std::string& which) const {
+    if (which != "first" && which != "last" && which != "none") throw DuckError("no such choice of rows: " + which);
+    if (auto o = orderedView(*rows_)) {
+        // judged on the rows the frame was sorted from (the first or last by
+        // the order's keys), then their positions looked up in the order
+        std::string agg = "min(__zerav_pos)";
+        if (which != "none") {
+            agg = which + "(__zerav_pos ORDER BY " + o->rank + ")";
+            append(params, o->rankParams);
+        }
+        std::string keyCols, group;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const DuckColumn& c = columns_[keys[k]];
+            keyCols += ", " + c.sql + " AS __zerav_g" + std::to_string(k);
+            group += (k ? ", " : "") + std::string("__zerav_g") + std::to_string(k);
+            append(params, c.params);
+        }
+        std::string heads = "SELECT " + agg + " FROM (SELECT *" + keyCols + " FROM (" + o->base + "))";
+        append(params, o->baseParams);
+        if (!group.empty()) heads += " GROUP BY " + group;
+        if (which == "none") heads += " HAVING count(*) = 1";
+        return "SELECT rowid AS __zerav_pos FROM " + o->order->sql() + " WHERE p IN (" + heads + ")";
+    }
+    std::string agg = which == "last" ? "max(__zerav_pos)" : "min(__zerav_pos)";
+    std::string group;
+    for (size_t k = 0; k < keys.size(); ++k) group += (k ? ", " : "") + physical(k);
+    std::string sql = "SELECT " + agg + " AS __zerav_pos FROM (" + selectSql(params, &keys, true) + ")";
+    if (!group.empty()) sql += " GROUP BY " + group;
+    if (which == "none") sql += " HAVING count(*) = 1";
+    return sql;
+}
+
 std::string DuckFrame::anyOrderSql(DuckParams& params, const std::vector<size_t>* cols) const {
     std::string sql = selectList(params, cols);
     size_t n = cols ? cols->size() : columns_.size();
@@ -350,8 +459,21 @@ DuckFrame DuckFrame::where(const DuckExpr& mask) const {
         auto [joined, value] = alignedWith(*this, mask);
         return joined.where(value);
     }
-    auto rs = std::make_shared<DuckRowSet>(*rows_);
     std::string cond = "coalesce(CAST(" + mask.sql + " AS BOOLEAN), false)";
+    const size_t width = rows_->table->columnNames().size();
+    if (auto o = orderedView(*rows_); o && width > 0 && mask.sql.find("rowid") == std::string::npos) {
+        // A sorted frame not written yet: the rows it was sorted from that
+        // pass are put in its order (a narrow sort of those rows), and the
+        // new frame is read through that order in turn.
+        auto view = std::make_shared<DuckOrderedRows>(*o);
+        view->base = "SELECT * FROM (" + o->base + ") WHERE " + cond;
+        append(view->baseParams, mask.params);
+        DuckParams params = view->baseParams;
+        append(params, view->rankParams);
+        view->order = createTable("SELECT __zerav_pos AS p FROM (" + view->base + ") ORDER BY " + view->rank, params);
+        return wholeTable(orderedTable(view, width), columns_);
+    }
+    auto rs = std::make_shared<DuckRowSet>(*rows_);
     if (rs->filter.empty()) {
         rs->filter = cond;
         rs->filterParams = mask.params;
@@ -378,25 +500,47 @@ DuckFrame DuckFrame::sorted(const std::vector<std::string>& by, const std::vecto
         order += physical(keys.back()) + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
         keyOrder += physical(i) + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
     }
+    auto view = std::make_shared<DuckOrderedRows>();
+    if (auto o = orderedView(*rows_)) {
+        // A sorted frame not written yet sorted again: the rows it was sorted
+        // from are sorted on the new keys, then on the old order (ties keep
+        // their order there); the old sorted table is never written. The
+        // columns read as they would from a written table.
+        view->base = o->base;
+        view->baseParams = o->baseParams;
+        view->reads = o->reads;
+        for (size_t i = 0; i < by.size(); ++i) {
+            bool asc = ascending.size() == 1 ? ascending[0] : ascending[i];
+            const DuckColumn& c = columns_[keys[i]];
+            view->rank += "(" + c.sql + ")" + (asc ? " ASC" : " DESC") + " NULLS LAST, ";
+            append(view->rankParams, c.params);
+        }
+        view->rank += o->rank;
+        append(view->rankParams, o->rankParams);
+        DuckParams params = view->baseParams;
+        append(params, view->rankParams);
+        view->order = createTable("SELECT __zerav_pos AS p FROM (" + view->base + ") ORDER BY " + view->rank, params);
+        std::vector<DuckColumn> cols;
+        for (const DuckColumn& c : columns_) {
+            duckdb_type t = c.type != DUCKDB_TYPE_INVALID ? c.type : typeOf(column(c.name));
+            DuckColumn read{c.name, "", c.params, DUCKDB_TYPE_INVALID};
+            read.sql = readAs("(" + c.sql + ")", t, read.type);
+            cols.push_back(std::move(read));
+        }
+        return wholeTable(orderedTable(view, rows_->table->columnNames().size()), std::move(cols));
+    }
     DuckParams keyParams;
     std::string keyRows = selectSql(keyParams, &keys, true);
-    auto positions =
+    view->order =
         createTable("SELECT __zerav_pos AS p FROM (" + keyRows + ") ORDER BY " + keyOrder + "__zerav_pos", keyParams);
-
-    DuckPendingRows how;
-    std::string inner = selectSql(how.writeParams, nullptr, true);
-    how.write = "SELECT * EXCLUDE (__zerav_pos) FROM (" + inner + ") ORDER BY " + order + "__zerav_pos";
-    std::string cols;
-    for (size_t i = 0; i < columns_.size(); ++i) cols += "s." + physical(i) + ", ";
-    how.range = "WITH o AS (SELECT rowid AS k, p FROM " + positions->sql() +
-                " WHERE rowid >= ? AND rowid < ?) SELECT " + cols + "o.k AS rowid FROM o JOIN (SELECT * FROM (" +
-                selectSql(how.rangeParams, nullptr, true) +
-                ") WHERE __zerav_pos IN (SELECT p FROM o)) s ON s.__zerav_pos = o.p";
-    // order-free work reads the rows sorted here, not through the order
-    how.anyOrder = anyOrderSql(how.anyOrderParams);
-    how.rows = positions->rowCount();
-    how.reads = {positions, rows_};
-    return DuckFrame(DuckTable::pending(std::move(how)), names());
+    view->base = selectSql(view->baseParams, nullptr, true);
+    view->rank = order + "__zerav_pos";
+    view->reads = {rows_};
+    // written whole, the table is the very sort of every column
+    DuckParams writeParams;
+    std::string inner = selectSql(writeParams, nullptr, true);
+    std::string write = "SELECT * EXCLUDE (__zerav_pos) FROM (" + inner + ") ORDER BY " + order + "__zerav_pos";
+    return DuckFrame(orderedTable(view, columns_.size(), std::move(write), std::move(writeParams)), names());
 }
 
 DuckFrame DuckFrame::concat(const std::vector<DuckFrame>& frames) {
@@ -531,6 +675,11 @@ DuckFrame DuckFrame::joinedOn(const DuckFrame& other, const std::string& left_on
                     " WHERE rowid >= ? AND rowid < ?) SELECT " + cols + ", o.k AS rowid FROM o LEFT JOIN (SELECT * FROM (" +
                     ls + ") WHERE __zerav_pos IN (SELECT lp FROM o)) l ON l.__zerav_pos = o.lp LEFT JOIN (SELECT * FROM (" +
                     rs + ") WHERE __zerav_pos IN (SELECT rp FROM o)) r ON r.__zerav_pos = o.rp";
+    // order-free work reads the matched pairs joined to both frames, unsorted
+    ls = selectSql(pending.anyOrderParams, nullptr, true);
+    rs = other.selectSql(pending.anyOrderParams, nullptr, true);
+    pending.anyOrder = "SELECT " + cols + " FROM " + pairs->sql() + " o LEFT JOIN (" + ls +
+                       ") l ON l.__zerav_pos = o.lp LEFT JOIN (" + rs + ") r ON r.__zerav_pos = o.rp";
     pending.rows = pairs->rowCount();
     pending.reads = {pairs, rows_, other.rows_};
     return DuckFrame(DuckTable::pending(std::move(pending)), out);

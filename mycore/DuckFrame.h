@@ -85,6 +85,21 @@ public:
     // "__zerav_pos". Parameters are appended to `params`.
     std::string selectSql(DuckParams& params, const std::vector<size_t>* cols = nullptr,
                           bool position = false) const;
+    // SELECT of the given columns (all when null) with each row's table
+    // position last as "__zerav_pos", rows in any order; with `test` (a test
+    // of a position such as " IN (SELECT ...)", its parameters in
+    // `testParams`) only the rows whose position passes it. A sorted frame
+    // not written yet reads them through its order, and with a test reads
+    // only the rows that pass.
+    std::string positionedSql(DuckParams& params, const std::vector<size_t>* cols, const std::string& test = {},
+                              const DuckParams& testParams = {}) const;
+    // SELECT of the table positions "__zerav_pos" of one row of each group of
+    // the frame's rows that agree on the columns `keys` (missing values agree
+    // with each other; with no keys all rows are one group): the group's
+    // first row in the frame's order (`which` "first"), its last ("last"), or
+    // the row of each group of one row ("none"). Rows in any order. A sorted
+    // frame not written yet judges the rows it was sorted from by its order.
+    std::string groupHeadsSql(DuckParams& params, const std::vector<size_t>& keys, const std::string& which) const;
     // SELECT of the given columns (all when null) of the frame's rows in any
     // order, without positions, for work whose answer does not depend on the
     // rows' order (counts, order-free aggregates, bins): a sorted frame not

@@ -2,8 +2,15 @@
 
 #include <pybind11/numpy.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "mycore/DuckDatabase.h"
 
@@ -354,6 +361,510 @@ DuckFrame fromValues(const py::handle& values) {
                             ? py::reinterpret_borrow<py::object>(values)
                             : pd.attr("Series")(py::list(py::reinterpret_borrow<py::object>(values)));
     return build({"value"}, {series});
+}
+
+}  // namespace duckpandas
+
+// ---------------------------------------------------------------- columns shown as a view
+
+namespace duckpandas {
+namespace columnview {
+
+// The Arrow C data interface, as DuckDB's Arrow scan reads it: a stream of
+// record batches, each a structure with one child array per column.
+struct ArrowSchema {
+    const char* format;
+    const char* name;
+    const char* metadata;
+    int64_t flags;
+    int64_t n_children;
+    ArrowSchema** children;
+    ArrowSchema* dictionary;
+    void (*release)(ArrowSchema*);
+    void* private_data;
+};
+
+struct ArrowArray {
+    int64_t length;
+    int64_t null_count;
+    int64_t offset;
+    int64_t n_buffers;
+    int64_t n_children;
+    const void** buffers;
+    ArrowArray** children;
+    ArrowArray* dictionary;
+    void (*release)(ArrowArray*);
+    void* private_data;
+};
+
+struct ArrowArrayStream {
+    int (*get_schema)(ArrowArrayStream*, ArrowSchema*);
+    int (*get_next)(ArrowArrayStream*, ArrowArray*);
+    const char* (*get_last_error)(ArrowArrayStream*);
+    void (*release)(ArrowArrayStream*);
+    void* private_data;
+};
+
+constexpr int64_t kNullable = 2;
+// Rows per batch: one row group of the Parquet writer each.
+constexpr int64_t kBatchRows = 122880;
+// Texts longer than 12 bytes are kept in blocks of this size.
+constexpr size_t kBlockBytes = size_t(16) << 20;
+
+// The type words of mycore/DuckArrays.h and their Arrow formats.
+struct Format {
+    const char* word;
+    const char* format;
+    const char* dtype;  // numpy dtype of the values; nullptr: objects
+};
+
+constexpr Format kFormats[] = {
+    {"bool", "b", "bool"},          {"int8", "c", "int8"},           {"int16", "s", "int16"},
+    {"int32", "i", "int32"},        {"int64", "l", "int64"},         {"uint8", "C", "uint8"},
+    {"uint16", "S", "uint16"},      {"uint32", "I", "uint32"},       {"uint64", "L", "uint64"},
+    {"float32", "f", "float32"},    {"float64", "g", "float64"},     {"str", "vu", nullptr},
+    {"bytes", "vz", nullptr},       {"timestamp_ns", "tsn:", "int64"}, {"timestamp_us", "tsu:", "int64"},
+    {"timestamp_ms", "tsm:", "int64"}, {"timestamp_s", "tss:", "int64"}, {"timestamptz_us", "tsu:UTC", "int64"},
+    {"date", "tdD", "int32"},
+};
+
+const Format& formatOf(const std::string& word) {
+    for (const Format& f : kFormats)
+        if (word == f.word) return f;
+    throw std::invalid_argument("no column type " + word);
+}
+
+// A text as a string view: its length, then the text itself when it has at
+// most 12 bytes, else its first 4 bytes, the block it is in and where.
+struct View {
+    int32_t length;
+    char bytes[12];
+};
+static_assert(sizeof(View) == 16);
+
+struct Column {
+    std::string name;   // c0, c1, ...
+    std::string label;  // the name messages give
+    const Format* format = nullptr;
+    py::object keepValues, keepMissing;
+    const char* data = nullptr;
+    const bool* gaps = nullptr;
+    int64_t rows = 0;
+    // made by prepare()
+    std::vector<uint8_t> validity;  // bit set: the row has a value; empty: every row has one
+    std::vector<uint8_t> flags;     // "bool" values, one bit each
+    std::vector<View> views;        // "str" and "bytes"
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<int64_t> blockSizes;
+    size_t blockCapacity = 0;
+    // what prepare() found wrong
+    int64_t badRow = -1;
+    int64_t surrogateRow = -1;
+    bool unready = false;
+    std::string error;
+};
+
+// The text's UTF-8 bytes; false for a text holding a lone surrogate, which
+// has none (and which no reader of the file would take).
+template <typename Unit>
+bool utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(length) * 3);
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        const uint32_t ch = units[i];
+        if (ch < 0x80) {
+            out.push_back(static_cast<char>(ch));
+        } else if (ch < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        } else if (ch < 0x10000) {
+            if (ch >= 0xD800 && ch <= 0xDFFF) return false;
+            out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        }
+    }
+    return true;
+}
+
+// Views of a column's texts. Runs without the interpreter's lock on a thread
+// of its own: it only reads the (unchanging) text objects the column holds,
+// while the thread that holds the lock waits for it.
+class ViewMaker {
+public:
+    explicit ViewMaker(Column& c) : c_(c) {}
+
+    void run() {
+        c_.views.assign(static_cast<size_t>(c_.rows), View{});
+        auto* const* cells = reinterpret_cast<PyObject* const*>(c_.data);
+        const bool text = c_.format->dtype == nullptr && std::strcmp(c_.format->word, "str") == 0;
+        for (int64_t r = 0; r < c_.rows; ++r) {
+            if (c_.gaps && c_.gaps[r]) continue;
+            PyObject* o = cells[r];
+            const char* p = nullptr;
+            size_t n = 0;
+            bool plain = true;  // bytes that are the text's UTF-8 as they are
+            if (text) {
+                if (!PyUnicode_Check(o)) {
+                    c_.badRow = r;
+                    return;
+                }
+                if (!PyUnicode_IS_READY(o)) {
+                    c_.unready = true;
+                    return;
+                }
+                if (PyUnicode_IS_COMPACT_ASCII(o)) {
+                    p = static_cast<const char*>(PyUnicode_DATA(o));
+                    n = static_cast<size_t>(PyUnicode_GET_LENGTH(o));
+                } else {
+                    plain = false;
+                }
+            } else {
+                if (!PyBytes_Check(o)) {
+                    c_.badRow = r;
+                    return;
+                }
+                p = PyBytes_AS_STRING(o);
+                n = static_cast<size_t>(PyBytes_GET_SIZE(o));
+            }
+            if (plain && n <= 12) {
+                c_.views[r] = inlined(p, n);
+                continue;
+            }
+            // a short text is copied sooner than looked up
+            if (plain && n <= kCopiedBytes) {
+                c_.views[r] = stored(p, n);
+                continue;
+            }
+            // the same object met before: its view again
+            if (const View* seen = find(o)) {
+                c_.views[r] = *seen;
+                continue;
+            }
+            if (!plain) {
+                const void* units = PyUnicode_DATA(o);
+                const Py_ssize_t length = PyUnicode_GET_LENGTH(o);
+                bool valid = true;
+                switch (PyUnicode_KIND(o)) {
+                    case PyUnicode_1BYTE_KIND: valid = utf8Of(static_cast<const Py_UCS1*>(units), length, scratch_); break;
+                    case PyUnicode_2BYTE_KIND: valid = utf8Of(static_cast<const Py_UCS2*>(units), length, scratch_); break;
+                    default: valid = utf8Of(static_cast<const Py_UCS4*>(units), length, scratch_); break;
+                }
+                if (!valid) {
+                    c_.surrogateRow = r;
+                    return;
+                }
+                p = scratch_.data();
+                n = scratch_.size();
+            }
+            if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+                c_.error = "the column '" + c_.label + "' holds a text longer than 2 GB";
+                return;
+            }
+            const View v = n <= 12 ? inlined(p, n) : stored(p, n);
+            c_.views[r] = v;
+            remember(o, v);
+        }
+    }
+
+private:
+    struct Slot {
+        const PyObject* key;  // null: free
+        View view;
+    };
+    Column& c_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    int64_t hits_ = 0, misses_ = 0;
+    std::string scratch_;
+    // a column whose objects are mostly new is no longer looked up once the
+    // table is large
+    static constexpr size_t kMaxSlots = size_t(1) << 20;
+    // UTF-8 texts up to this length are copied without looking for their object
+    static constexpr size_t kCopiedBytes = 64;
+
+    static size_t hashOf(const PyObject* o) {
+        auto x = reinterpret_cast<uintptr_t>(o) >> 4;
+        return static_cast<size_t>(x * 0x9E3779B97F4A7C15ull);
+    }
+
+    bool looking() const { return used_ < kMaxSlots || hits_ >= misses_; }
+
+    const View* find(const PyObject* o) {
+        if (slots_.empty() || !looking()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hashOf(o) & mask;; i = (i + 1) & mask) {
+            if (!slots_[i].key) break;
+            if (slots_[i].key == o) {
+                ++hits_;
+                return &slots_[i].view;
+            }
+        }
+        ++misses_;
+        return nullptr;
+    }
+
+    void remember(const PyObject* o, const View& v) {
+        if (used_ >= kMaxSlots) return;
+        if ((used_ + 1) * 2 > slots_.size()) {
+            std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024), Slot{nullptr, View{}});
+            old.swap(slots_);
+            const size_t mask = slots_.size() - 1;
+            for (const Slot& s : old) {
+                if (!s.key) continue;
+                size_t i = hashOf(s.key) & mask;
+                while (slots_[i].key) i = (i + 1) & mask;
+                slots_[i] = s;
+            }
+        }
+        const size_t mask = slots_.size() - 1;
+        size_t i = hashOf(o) & mask;
+        while (slots_[i].key) i = (i + 1) & mask;
+        slots_[i] = Slot{o, v};
+        ++used_;
+    }
+
+    static View inlined(const char* p, size_t n) {
+        View v{};
+        v.length = static_cast<int32_t>(n);
+        if (n) std::memcpy(v.bytes, p, n);
+        return v;
+    }
+
+    View stored(const char* p, size_t n) {
+        if (c_.blocks.empty() || static_cast<size_t>(c_.blockSizes.back()) + n > c_.blockCapacity) {
+            c_.blockCapacity = std::max(kBlockBytes, n);
+            c_.blocks.emplace_back(new char[c_.blockCapacity]);
+            c_.blockSizes.push_back(0);
+        }
+        const auto block = static_cast<int32_t>(c_.blocks.size() - 1);
+        const auto offset = static_cast<int32_t>(c_.blockSizes.back());
+        std::memcpy(c_.blocks.back().get() + offset, p, n);
+        c_.blockSizes.back() += static_cast<int64_t>(n);
+        View v{};
+        v.length = static_cast<int32_t>(n);
+        std::memcpy(v.bytes, p, 4);
+        std::memcpy(v.bytes + 4, &block, 4);
+        std::memcpy(v.bytes + 8, &offset, 4);
+        return v;
+    }
+};
+
+// Everything a column needs before DuckDB reads it; no interpreter calls.
+void prepare(Column& c) {
+    try {
+        if (c.gaps) {
+            c.validity.assign(static_cast<size_t>((c.rows + 7) / 8), 0);
+            bool any = false;
+            for (int64_t r = 0; r < c.rows; ++r) {
+                if (c.gaps[r])
+                    any = true;
+                else
+                    c.validity[static_cast<size_t>(r >> 3)] |= static_cast<uint8_t>(1u << (r & 7));
+            }
+            if (!any) c.validity.clear();
+        }
+        if (c.format->dtype && std::strcmp(c.format->word, "bool") == 0) {
+            c.flags.assign(static_cast<size_t>((c.rows + 7) / 8), 0);
+            for (int64_t r = 0; r < c.rows; ++r)
+                if (c.data[r]) c.flags[static_cast<size_t>(r >> 3)] |= static_cast<uint8_t>(1u << (r & 7));
+        }
+        if (!c.format->dtype) ViewMaker(c).run();
+    } catch (const std::exception& e) {
+        c.error = e.what();
+    }
+}
+
+struct State {
+    ArrowArrayStream stream{};
+    std::vector<Column> columns;
+    int64_t rows = 0;
+    std::mutex mutex;
+    int64_t next = 0;
+    std::string lastError;
+    std::weak_ptr<State> self;
+};
+
+struct Batch {
+    std::shared_ptr<State> keep;
+    std::vector<ArrowArray> children;
+    std::vector<ArrowArray*> childPointers;
+    std::vector<std::vector<const void*>> buffers;
+    const void* top[1] = {nullptr};
+};
+
+struct SchemaHolder {
+    std::vector<ArrowSchema> children;
+    std::vector<ArrowSchema*> childPointers;
+};
+
+const int64_t kNoBlockSizes[1] = {0};
+
+void releaseChildSchema(ArrowSchema* s) { s->release = nullptr; }
+
+void releaseSchema(ArrowSchema* s) {
+    delete static_cast<SchemaHolder*>(s->private_data);
+    s->release = nullptr;
+}
+
+void releaseChildArray(ArrowArray* a) { a->release = nullptr; }
+
+void releaseBatch(ArrowArray* a) {
+    delete static_cast<Batch*>(a->private_data);
+    a->release = nullptr;
+}
+
+State& stateOf(ArrowArrayStream* s) { return *static_cast<State*>(s->private_data); }
+
+int schemaOf(ArrowArrayStream* s, ArrowSchema* out) {
+    State& st = stateOf(s);
+    try {
+        auto holder = std::make_unique<SchemaHolder>();
+        holder->children.resize(st.columns.size());
+        for (size_t c = 0; c < st.columns.size(); ++c) {
+            holder->children[c] = ArrowSchema{st.columns[c].format->format, st.columns[c].name.c_str(), nullptr,
+                                              kNullable, 0, nullptr, nullptr, releaseChildSchema, nullptr};
+            holder->childPointers.push_back(&holder->children[c]);
+        }
+        *out = ArrowSchema{"+s", "", nullptr, 0, static_cast<int64_t>(st.columns.size()),
+                           holder->childPointers.data(), nullptr, releaseSchema, holder.get()};
+        holder.release();
+        return 0;
+    } catch (const std::exception& e) {
+        st.lastError = e.what();
+        return ENOMEM;
+    }
+}
+
+int nextBatch(ArrowArrayStream* s, ArrowArray* out) {
+    State& st = stateOf(s);
+    std::lock_guard<std::mutex> lock(st.mutex);
+    try {
+        if (st.next >= st.rows) {
+            *out = ArrowArray{};
+            out->release = nullptr;
+            return 0;
+        }
+        const int64_t at = st.next, length = std::min(kBatchRows, st.rows - st.next);
+        auto batch = std::make_unique<Batch>();
+        batch->keep = st.self.lock();
+        const size_t n = st.columns.size();
+        batch->children.resize(n);
+        batch->buffers.resize(n);
+        for (size_t c = 0; c < n; ++c) {
+            const Column& col = st.columns[c];
+            std::vector<const void*>& b = batch->buffers[c];
+            b.push_back(col.validity.empty() ? nullptr : col.validity.data());
+            if (!col.format->dtype) {
+                b.push_back(col.views.data());
+                for (const auto& block : col.blocks) b.push_back(block.get());
+                b.push_back(col.blockSizes.empty() ? kNoBlockSizes : col.blockSizes.data());
+            } else {
+                b.push_back(col.flags.empty() ? static_cast<const void*>(col.data) : col.flags.data());
+            }
+            batch->children[c] = ArrowArray{length, col.validity.empty() ? 0 : -1, at, static_cast<int64_t>(b.size()),
+                                            0, b.data(), nullptr, nullptr, releaseChildArray, nullptr};
+            batch->childPointers.push_back(&batch->children[c]);
+        }
+        *out = ArrowArray{length, 0, 0, 1, static_cast<int64_t>(n), batch->top, batch->childPointers.data(),
+                          nullptr, releaseBatch, batch.get()};
+        batch.release();
+        st.next += length;
+        return 0;
+    } catch (const std::exception& e) {
+        st.lastError = e.what();
+        return ENOMEM;
+    }
+}
+
+const char* lastErrorOf(ArrowArrayStream* s) { return stateOf(s).lastError.c_str(); }
+
+// DuckDB may release the stream when its scan ends; the state stays ours.
+void releaseStream(ArrowArrayStream* s) { s->release = nullptr; }
+
+}  // namespace columnview
+
+void withColumnsView(const py::handle& columns, const std::vector<std::string>& labels,
+                     const std::function<void(const std::string& view)>& run) {
+    namespace cv = columnview;
+    auto state = std::make_shared<cv::State>();
+    state->self = state;
+    py::object ascontiguous = py::module_::import("numpy").attr("ascontiguousarray");
+    int64_t rows = -1;
+    for (py::handle item : columns) {
+        py::tuple t = py::reinterpret_borrow<py::tuple>(item);
+        cv::Column c;
+        c.name = "c" + std::to_string(state->columns.size());
+        c.label = state->columns.size() < labels.size() ? labels[state->columns.size()] : c.name;
+        c.format = &cv::formatOf(t[0].cast<std::string>());
+        c.keepValues = ascontiguous(t[1], "dtype"_a = c.format->dtype ? c.format->dtype : "object");
+        c.data = static_cast<const char*>(py::array(c.keepValues).data());
+        c.rows = static_cast<int64_t>(py::len(c.keepValues));
+        if (!t[2].is_none()) {
+            c.keepMissing = ascontiguous(t[2], "dtype"_a = "bool");
+            c.gaps = static_cast<const bool*>(py::array(c.keepMissing).data());
+            if (static_cast<int64_t>(py::len(c.keepMissing)) != c.rows)
+                throw std::invalid_argument("a mask of another length");
+        }
+        if (rows >= 0 && c.rows != rows) throw std::invalid_argument("columns of different lengths");
+        rows = c.rows;
+        state->columns.push_back(std::move(c));
+    }
+    state->rows = std::max<int64_t>(rows, 0);
+
+    // Each column made ready on a thread (texts take the time); this thread
+    // takes part and holds the interpreter's lock, so nothing changes the
+    // objects meanwhile.
+    std::vector<cv::Column>& cols = state->columns;
+    std::atomic<size_t> nextColumn{0};
+    auto work = [&] {
+        for (size_t c; (c = nextColumn++) < cols.size();) cv::prepare(cols[c]);
+    };
+    const size_t helpers =
+        std::min<size_t>(cols.size(), std::max(1u, std::thread::hardware_concurrency())) - (cols.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    for (cv::Column& c : cols) {
+        if (c.unready) {
+            // texts of an old form made ready by the interpreter first
+            auto* const* cells = reinterpret_cast<PyObject* const*>(c.data);
+            for (int64_t r = 0; r < c.rows; ++r)
+                if (PyUnicode_Check(cells[r]) && PyUnicode_READY(cells[r]) < 0) throw py::error_already_set();
+            c.unready = false;
+            cv::prepare(c);
+        }
+        if (c.badRow >= 0)
+            throw std::invalid_argument("the column '" + c.label + "' holds a value that is no " +
+                                        (std::strcmp(c.format->word, "str") == 0 ? "text" : "bytes"));
+        if (c.surrogateRow >= 0)
+            throw std::invalid_argument("the column '" + c.label + "' holds a text with a lone surrogate (row " +
+                                        std::to_string(c.surrogateRow + 1) +
+                                        "), which is no valid Unicode and which a Parquet file does not hold; "
+                                        "nothing was written");
+        if (!c.error.empty()) throw std::runtime_error(c.error);
+    }
+
+    state->stream = cv::ArrowArrayStream{cv::schemaOf, cv::nextBatch, cv::lastErrorOf, cv::releaseStream, state.get()};
+    DuckDatabase& db = DuckDatabase::shared();
+    const std::string view = db.newName("columns_view");
+    if (duckdb_arrow_scan(db.connection(), view.c_str(), reinterpret_cast<duckdb_arrow_stream>(&state->stream)) !=
+        DuckDBSuccess)
+        throw DuckError("the columns cannot be shown to DuckDB: " + state->lastError);
+    const std::string drop = "DROP VIEW IF EXISTS temp.main." + sqlIdent(view);
+    try {
+        run(view);
+    } catch (...) {
+        db.later(drop);
+        throw;
+    }
+    db.execute(drop);
 }
 
 }  // namespace duckpandas

@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,20 @@ py::list toList(DuckResult& result);
 DuckFrame fromPandas(const py::handle& frame);
 // A pandas Series, numpy array, list or other sequence as a one-column frame.
 DuckFrame fromValues(const py::handle& values);
+
+// Runs `run(view)` while the temporary view `view` (columns c0, c1, ...)
+// shows `columns`: a sequence of (type word, values, missing) tuples as
+// mycore/DuckArrays.h describes them, all of one length. Nothing is copied
+// into a table: DuckDB's threads read the numpy arrays where they are, in
+// batches that keep the rows' order (a COPY of the view writes in parallel),
+// and each text is made UTF-8 once per object, on threads of its own, before
+// `run`. The view can be read once; it is dropped afterwards.
+// A cell of a "str" column that is no str (of a "bytes" column: no bytes)
+// where it is not missing, a text holding a lone surrogate (no UTF-8 form),
+// or columns of different lengths throw std::invalid_argument naming the
+// column by its label (`labels`, in column order; its view name where none is
+// given), and `run` is not called. Needs the interpreter's lock.
+void withColumnsView(const py::handle& columns, const std::vector<std::string>& labels,
+                     const std::function<void(const std::string& view)>& run);
 
 }  // namespace duckpandas

@@ -37,9 +37,17 @@ struct Input {
     }
 };
 
+// The part of the file each of DuckDB's threads reads at a time. Its rows
+// reach us in the file's order, so a thread that is ahead holds its rows
+// until the parts before are read: small parts keep the read-ahead small
+// and the threads busy (DuckDB's default, 32 MB, leaves them waiting on each
+// other). Not below DuckDB's longest line (2 MB by default).
+constexpr int64_t kBufferBytes = int64_t(2) << 20;
+
 std::string readCall(const std::string& path, const std::string& sep, bool header, size_t columns, DuckParams& p) {
     std::string sql = "read_csv(?, delim = ?, quote = '\"', escape = '\"', comment = '', header = ?, "
-                      "auto_detect = false, strict_mode = true, null_padding = false, columns = {";
+                      "auto_detect = false, strict_mode = true, null_padding = false, buffer_size = " +
+                      std::to_string(kBufferBytes) + ", columns = {";
     p.push_back(path);
     p.push_back(sep);
     p.emplace_back(std::in_place_type<bool>, header);
@@ -134,66 +142,87 @@ py::object read(const std::string& path, const py::object& header, const std::st
         std::string fields;
         for (size_t i = 0; i < columns; ++i) fields += (i ? ", c" : "c") + std::to_string(i);
         StreamedReading streamed(db());
-        // The counts of a pass over the first `limit` rows (0: every row).
-        auto count = [&](int64_t limit) {
+        auto stream = [&] {
             DuckParams p;
-            std::string sql = "SELECT " + fields + " FROM " + readCall(in.path, sep, named, columns, p);
-            if (limit > 0) sql += " LIMIT " + std::to_string(limit);
-            KindCounts counts(columns, words);
-            DuckResult result = db().query(sql, p);
-            while (DuckChunk* chunk = result.next()) counts.add(*chunk);
-            return counts;
+            return db().query("SELECT " + fields + " FROM " + readCall(in.path, sep, named, columns, p), p);
         };
-        // One pass over every row with the kinds given, the fields converted
-        // here while DuckDB reads on; each chunk is dropped once added.
-        auto fill = [&](const std::vector<Kind>& kinds, int64_t expected, bool numbersInText, py::object& frame) {
-            DuckParams p;
-            DuckResult result = db().query("SELECT " + fields + " FROM " + readCall(in.path, sep, named, columns, p), p);
-            DuckChunkQueue queue(result);
+        // The rows the kinds are taken from: enough that a file longer than
+        // them is one the C parser types block by block.
+        const int64_t blockLimit = blockRows(columns) / 2;
+        // One pass over every row with the kinds given (the chunks in `taken`
+        // first, then the queue's), the fields converted while DuckDB reads
+        // on; each chunk is dropped once added.
+        auto fill = [&](DuckChunkQueue& queue, std::vector<std::unique_ptr<DuckChunk>>& taken,
+                        const std::vector<Kind>& kinds, int64_t expected, bool numbersInText, py::object& frame) {
             FieldColumns filled(kinds, expected, words, numbersInText);
             FieldColumns::Outcome outcome = FieldColumns::Outcome::Kept;
-            while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
-                outcome = filled.add(*chunk);
+            for (auto& chunk : taken) {
+                outcome = filled.add(std::move(chunk));
                 if (outcome != FieldColumns::Outcome::Kept) return outcome;
             }
+            taken.clear();
+            while (std::unique_ptr<DuckChunk> chunk = queue.next()) {
+                outcome = filled.add(std::move(chunk));
+                if (outcome != FieldColumns::Outcome::Kept) return outcome;
+            }
+            outcome = filled.end();
+            if (outcome != FieldColumns::Outcome::Kept) return outcome;
             const std::vector<Kind> found = filled.kinds();
             frame = frameOf(filled.finish(), found, named, names);
             return outcome;
         };
 
-        // The kinds as the first rows give them: enough rows that a file
-        // longer than them is one the C parser types block by block.
-        const int64_t blockLimit = blockRows(columns) / 2;
-        bool numbersInText = false;
-        KindCounts first = count(blockLimit + 1);
-        std::vector<Kind> kinds = first.kinds(numbersInText, why);
-        if (kinds.empty()) return py::none();
-        const bool whole = first.rows() <= blockLimit;  // the first rows are the file
-        if (numbersInText && !whole) {
-            why = kNumbersInText;
-            return py::none();
-        }
-        std::error_code ec;
-        const auto size = static_cast<double>(fs::file_size(in.path, ec));
-        const auto expected = static_cast<int64_t>(
-            whole ? first.rows() : ec || first.bytesPerRow() <= 0 ? 1 << 16 : size / first.bytesPerRow() * 1.02 + 1024);
         py::object frame = py::none();
-        FieldColumns::Outcome outcome = fill(kinds, expected, whole, frame);
-        if (outcome == FieldColumns::Outcome::Kept) return frame;
-        if (outcome == FieldColumns::Outcome::NumberInText) {
-            why = kNumbersInText;
-            return py::none();
+        bool numbersInText = false;
+        {
+            // The kinds as the first rows give them; those rows are then
+            // converted with the rest of the same read.
+            DuckResult result = stream();
+            DuckChunkQueue queue(result);
+            KindCounts first(columns, words);
+            std::vector<std::unique_ptr<DuckChunk>> taken;
+            while (first.rows() <= blockLimit) {
+                std::unique_ptr<DuckChunk> chunk = queue.next();
+                if (!chunk) break;
+                first.add(*chunk, blockLimit + 1 - first.rows());
+                taken.push_back(std::move(chunk));
+            }
+            const std::vector<Kind> kinds = first.kinds(numbersInText, why);
+            if (kinds.empty()) return py::none();
+            const bool whole = first.rows() <= blockLimit;  // the first rows are the file
+            if (numbersInText && !whole) {
+                why = kNumbersInText;
+                return py::none();
+            }
+            std::error_code ec;
+            const auto size = static_cast<double>(fs::file_size(in.path, ec));
+            const auto expected = static_cast<int64_t>(
+                whole ? first.rows()
+                      : ec || first.bytesPerRow() <= 0 ? 1 << 16 : size / first.bytesPerRow() * 1.02 + 1024);
+            const FieldColumns::Outcome outcome = fill(queue, taken, kinds, expected, whole, frame);
+            if (outcome == FieldColumns::Outcome::Kept) return frame;
+            if (outcome == FieldColumns::Outcome::NumberInText) {
+                why = kNumbersInText;
+                return py::none();
+            }
         }
         // A later row differs from the first ones: counts over every row decide.
-        KindCounts all = count(0);
-        kinds = all.kinds(numbersInText, why);
+        KindCounts all(columns, words);
+        {
+            DuckResult result = stream();
+            while (DuckChunk* chunk = result.next()) all.add(*chunk);
+        }
+        const std::vector<Kind> kinds = all.kinds(numbersInText, why);
         if (kinds.empty()) return py::none();
         const bool blockwise = all.rows() > blockLimit;
         if (numbersInText && blockwise) {
             why = kNumbersInText;
             return py::none();
         }
-        if (fill(kinds, all.rows(), !blockwise, frame) != FieldColumns::Outcome::Kept) {
+        DuckResult result = stream();
+        DuckChunkQueue queue(result);
+        std::vector<std::unique_ptr<DuckChunk>> none;
+        if (fill(queue, none, kinds, all.rows(), !blockwise, frame) != FieldColumns::Outcome::Kept) {
             why = "the file changed while it was read";
             return py::none();
         }

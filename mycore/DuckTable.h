@@ -15,6 +15,25 @@
 
 #include "mycore/DuckResult.h"
 
+class DuckTable;
+
+// Rows of another row set in an order of their own: row i of the table is the
+// row of `base` whose position is the value "p" in row i of `order` (a written
+// table, one row per row of the table). `base` is a SELECT of the columns c0,
+// c1, ... and each row's position "__zerav_pos", rows in any order; it holds
+// exactly the rows `order` names.
+struct DuckOrderedRows {
+    std::shared_ptr<DuckTable> order;
+    std::string base;
+    DuckParams baseParams;
+    // An ORDER BY list over `base`'s columns that puts its rows in the order
+    // (it ends with "__zerav_pos", so no two rows tie), with its parameters.
+    std::string rank;
+    DuckParams rankParams;
+    // What `base` reads (tables, row sets).
+    std::vector<std::shared_ptr<const void>> reads;
+};
+
 // How a pending table is read and written. Both statements see the same rows
 // with the same columns, named c0, c1, ...
 struct DuckPendingRows {
@@ -34,6 +53,9 @@ struct DuckPendingRows {
     DuckParams anyOrderParams;
     // What the statements read (tables, row sets), kept until written.
     std::vector<std::shared_ptr<const void>> reads;
+    // Set when the table is other rows in an order of their own (a sort):
+    // further sorts, conditions and duplicates work through that order.
+    std::shared_ptr<const DuckOrderedRows> ordered;
 };
 
 class DuckTable {
@@ -62,6 +84,9 @@ public:
     // the columns c0, c1, ... and no position; its parameters are appended.
     // Empty for a written table or one with no such form.
     std::string anyOrderSql(DuckParams& params) const;
+    // A pending table's order over other rows, when it is made so; null
+    // for a written table.
+    std::shared_ptr<const DuckOrderedRows> ordered() const { return pending_ ? pending_->ordered : nullptr; }
     int64_t rowCount() const { return rows_; }
     // The table's own columns and their DuckDB types, in order.
     const std::vector<std::string>& columnNames() const { return names_; }

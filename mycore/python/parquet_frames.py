@@ -55,9 +55,11 @@ _NULLABLE = {"Int8": "int8", "Int16": "int16", "Int32": "int32", "Int64": "int64
 def _column_plan(s, name):
     """(type word, values, missing, pandas type, numpy type, pandas metadata, own entry)."""
     dtype = s.dtype
+    own = {"dtype": str(dtype)}
+    if isinstance(dtype, np.dtype) and dtype.kind == "O":
+        return _object_plan(s, name, own)
     missing = s.isna().to_numpy()
     gaps = missing if missing.any() else None
-    own = {"dtype": str(dtype)}
     if isinstance(dtype, pd.CategoricalDtype):
         cats = dtype.categories
         codes = s.cat.codes.to_numpy()
@@ -96,15 +98,21 @@ def _column_plan(s, name):
             ns = s.to_numpy().astype("timedelta64[ns]").view("int64").copy()
             ns[missing] = 0
             return ("int64", ns, gaps, "timedelta", "timedelta64[ns]", None, own)
-        if dtype.kind == "O":
-            return _object_plan(s, name, missing, gaps, own)
     raise Refused("the column %r has the type %s, which a Parquet file does not hold; nothing was written"
                   % (name, dtype))
 
 
-def _object_plan(s, name, missing, gaps, own):
-    kind = pd.api.types.infer_dtype(s, skipna=True)
+def _object_plan(s, name, own):
     values = s.to_numpy()
+    # A column of texts (or bytes) only, the usual case, needs no search for
+    # missing values, which costs more than the writing itself.
+    whole = pd.api.types.infer_dtype(values, skipna=False)
+    if whole in ("string", "bytes"):
+        return ("str" if whole == "string" else "bytes", values, None, "unicode" if whole == "string" else "bytes",
+                "object", None, own)
+    missing = s.isna().to_numpy()
+    gaps = missing if missing.any() else None
+    kind = pd.api.types.infer_dtype(s, skipna=True)
     if kind in ("string", "empty"):
         if gaps is not None:
             values = np.where(missing, None, values)

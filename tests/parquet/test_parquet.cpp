@@ -128,6 +128,20 @@ TEST_F(ParquetTest, EveryTypeRoundTripsWithItsDtypeAndRowLabels) {
         {"no rows", "pd.DataFrame({'a': pd.Series([], dtype='int16'), 't': pd.Series([], dtype=object)})"},
         {"row labels not written: 0, 1, 2 come back",
          "pd.DataFrame({'v': [1, 2]}, index=['p', 'q'])", false, "src.reset_index(drop=True)"},
+        {"bytes with missing values, short and long",
+         "pd.DataFrame({'b': [b'\\x00\\xff', None, b'x' * 20, b'']})"},
+        {"one text object in many rows, equal texts in separate objects",
+         "pd.DataFrame({'t': [('长文本 ' * 5)] * 3 + [('long ' * 20)] * 2 + ['长文本 ' * 5, 'long ' * 20]})"},
+        // rows in several batches and long texts in several blocks: every
+        // batch starts inside the columns' missing marks, flags and texts
+        {"300,000 rows: missing values, flags and distinct long texts across batches",
+         "pd.DataFrame({'i': pd.array(np.where(np.arange(300000) % 7 == 0, None, np.arange(300000)), dtype='Int64'), "
+         "'b': np.arange(300000) % 3 == 0, "
+         "'t': pd.Series(np.arange(300000)).astype(str).str.pad(60, fillchar='x')"
+         ".where(np.arange(300000) % 5 != 0, None), "
+         "'z': ('字' * 20 + pd.Series(np.arange(300000) % 1000).astype(str)), "
+         "'s': pd.Series(['短', 'short', '', '12345678901234'] * 75000)}, "
+         "index=pd.RangeIndex(300000, 0, -1))"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -204,6 +218,9 @@ TEST_F(ParquetTest, AColumnAParquetFileCannotHoldIsRefusedAndNothingIsWritten) {
         {"pd.DataFrame({'p': pd.period_range('2020-01', periods=2, freq='M')})", "the column 'p' has the type period[M]"},
         {"pd.DataFrame([[1, 2]], columns=['a', 'A'])", "'A' occur more than once"},
         {"pd.DataFrame({'o': [object(), object()]})", "the column 'o' holds values of the type object"},
+        // no UTF-8 form: a file that no reader takes
+        {"pd.DataFrame({'ok': ['x', 'y'], 'bad': ['长', 'a\\ud800b']})",
+         "the column 'bad' holds a text with a lone surrogate (row 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);

@@ -117,6 +117,34 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
              return std::string("t");
          },
          "fx.sort_values(['val'], kind='mergesort').sort_values(['key'], kind='mergesort')"},
+        {"a sorted frame filtered",
+         [&] {
+             eng().SortbyValue("t", chainParams({{"v", py("['key', 'val']")}, {"ascending", py::bool_(false)}}));
+             eng().Select("t", chainParams({{"c_str", py::str("df['id'] >= 2")}, {"key_replace", py::str("df")}}));
+             return std::string("t(Select)");
+         },
+         "(lambda s: s[s['id'] >= 2])(fx.sort_values(['key', 'val'], ascending=False, kind='mergesort', "
+         "na_position='last'))"},
+        {"a sorted frame filtered on a list of texts, sorted again and filtered again",
+         [&] {
+             eng().SortbyValue("t", chainParams({{"v", py("['val']")}, {"ascending", py::bool_(false)}}));
+             eng().Select("t", chainParams({{"c_str", py::str("df['key'].isin(['甲', '乙'])")}, {"key_replace", py::str("df")}}));
+             eng().SortbyValue("t(Select)", chainParams({{"v", py("['key']")}, {"ascending", py::bool_(true)}}));
+             eng().Select("t(Select)", chainParams({{"c_str", py::str("df['id'] != 2")}, {"key_replace", py::str("df")}}));
+             return std::string("t(Select)(Select)");
+         },
+         "(lambda s: s[s['id'] != 2])((lambda s: s[s['key'].isin(['甲', '乙'])])(fx.sort_values(['val'], "
+         "ascending=False, kind='mergesort', na_position='last')).sort_values(['key'], kind='mergesort'))"},
+        {"a computed column of a sorted frame, sorted on it and filtered on it",
+         [&] {
+             eng().SortbyValue("t", chainParams({{"v", py("['id']")}, {"ascending", py::bool_(true)}}));
+             eng().NewColumn("t", chainParams({{"c_str", py::str("df['m'] = df['id'] % 3")}, {"key_replace", py::str("df")}}));
+             eng().SortbyValue("t", chainParams({{"v", py("['m', 'key']")}, {"ascending", py::bool_(false)}}));
+             eng().Select("t", chainParams({{"c_str", py::str("df['m'] > 0")}, {"key_replace", py::str("df")}}));
+             return std::string("t(Select)");
+         },
+         "(lambda s: s[s['m'] > 0])(fx.sort_values(['id'], kind='mergesort').assign(m=lambda d: d['id'] % 3)"
+         ".sort_values(['m', 'key'], ascending=False, kind='mergesort'))"},
     };
 
     auto page = [&](const std::string& n) {
@@ -196,6 +224,23 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
              o.text += pyhost::repr(frame(pyresult::text(r, pyresult::kNewname)).attr("index").attr("tolist")());
              return o;
          }},
+        {"duplicates, each choice of rows kept",
+         [&](const std::string& n) {
+             Outcome all{"", ""};
+             for (const char* keep : {"'first'", "'last'", "False"}) {
+                 for (bool drop : {true, false}) {
+                     py::dict p = chainParams({{"subset", py("['key', 'val']")}, {"keep", py(keep)}});
+                     PyResult r = drop ? eng().Drop_Duplicates(n, p) : eng().Find_Duplicated(n, p);
+                     Outcome o = frameAfter(r, n);
+                     all.kind += o.kind + " ";
+                     all.text += std::string(keep) + (drop ? " drop: " : " find: ") + o.text;
+                     if (o.kind != "Exception")
+                         all.text += pyhost::repr(frame(pyresult::text(r, pyresult::kNewname)).attr("index").attr("tolist")());
+                     all.text += "\n";
+                 }
+             }
+             return all;
+         }},
         {"join with another frame",
          [&](const std::string& n) {
              return frameAfter(eng().MergeDFs({n, "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("inner")}})), n);
@@ -227,4 +272,67 @@ TEST_F(VaexChained, LaterOperationsSeeTheSameRowsAsOnAPlainFrame) {
             EXPECT_EQ(got.text, want.text) << label;
         }
     }
+}
+
+// Work whose answer does not need a sorted or joined frame whole reads it
+// through its order or its pairs: the frame's table stays unwritten (writing
+// it costs a sort or join of every column of a large file).
+TEST_F(VaexChained, WorkThatDoesNotNeedTheWholeFrameLeavesItUnwritten) {
+    auto unwritten = [&](const std::string& name) {
+        DuckFrame* f = duckmodule::unwrap(frame(name));
+        return f && !f->rowSet()->table->written();
+    };
+    auto pageOf = [&](const std::string& n) {
+        return eng().PandasPageShow(n, chainParams({{"begin_row", py::int_(1)}, {"show_rows", py::int_(3)}, {"go", py::int_(0)}}));
+    };
+    auto select = [&](const std::string& n, const char* condition) {
+        return eng().Select(n, chainParams({{"c_str", py::str(condition)}, {"key_replace", py::str("df")}}));
+    };
+    struct Chain {
+        const char* what;
+        std::function<std::vector<PyResult>()> run;
+        std::vector<std::string> frames;  // still unwritten after the chain
+    };
+    const std::vector<Chain> chains = {
+        {"a sorted frame filtered, paged, its duplicates dropped and found, grouped and described",
+         [&] {
+             return std::vector<PyResult>{
+                 eng().SortbyValue("t", chainParams({{"v", py("['val']")}, {"ascending", py::bool_(false)}})),
+                 select("t", "df['id'] >= 2"),
+                 pageOf("t(Select)"),
+                 eng().Drop_Duplicates("t(Select)", chainParams({{"subset", py("['key']")}, {"keep", py::str("first")}})),
+                 eng().Find_Duplicated("t", chainParams({{"subset", py("['key', 'val']")}, {"keep", py::bool_(false)}})),
+                 eng().GroupbyKeys("t(Select)", chainParams({{"v", py("['key', 'id']")}, {"gtype", py::str("sum()")}})),
+                 eng().BasicInfo("t(Select)", py::dict())};
+         },
+         {"t", "t(Select)"}},
+        {"filtered, sorted again and filtered again, then paged",
+         [&] {
+             return std::vector<PyResult>{
+                 eng().SortbyValue("t", chainParams({{"v", py("['key', 'val']")}, {"ascending", py::bool_(true)}})),
+                 select("t", "df['key'].isin(['甲', '乙'])"),
+                 eng().SortbyValue("t(Select)", chainParams({{"v", py("['id']")}, {"ascending", py::bool_(false)}})),
+                 select("t(Select)", "df['val'] > 0.5"),
+                 pageOf("t(Select)(Select)")};
+         },
+         {"t", "t(Select)", "t(Select)(Select)"}},
+        {"a joined frame grouped, described and counted after a filter",
+         [&] {
+             eng().MergeDFs({"t", "u"}, chainParams({{"keys", py("['id', 'id']")}, {"how", py::str("left")}}));
+             return std::vector<PyResult>{
+                 eng().GroupbyKeys("t(Merge:left)", chainParams({{"v", py("['key', 'val']")}, {"gtype", py::str("mean()")}})),
+                 eng().BasicInfo("t(Merge:left)", py::dict()),
+                 select("t(Merge:left)", "df['w'] == 'y'")};
+         },
+         {"t(Merge:left)"}},
+    };
+    for (const auto& chain : chains) {
+        eng().dataframe_dicts.clear();
+        eng().dataframe_dicts["t"] = py(std::string("vaex.from_pandas(") + kChainFrame + ")");
+        eng().dataframe_dicts["u"] = py(std::string("vaex.from_pandas(") + kChainRight + ")");
+        for (const PyResult& r : chain.run()) EXPECT_NE(kind(r), "Exception") << chain.what << ": " << status(r);
+        for (const auto& name : chain.frames) EXPECT_TRUE(unwritten(name)) << chain.what << ": " << name;
+    }
+    // the count of the filtered joined frame is right without writing it
+    EXPECT_EQ(py::len(frame("t(Merge:left)(Select)")), 1u);
 }
