@@ -5,9 +5,11 @@
 // a filter keeping about half the rows (then a page) on a sorted frame, and
 // group-by on a joined frame.
 //
-//   build/bench/bench_vengine_ops [--limit=400MB] [--ops=sort,join] [folder]
+//   build/bench/bench_vengine_ops [--limit=SIZE] [--ops=sort,join] [folder]
 //                                                     the 300 MB file (2M rows x 10),
-//                                                     "V" with that memory limit;
+//                                                     "V" with that memory limit (none
+//                                                     by default: the program's own
+//                                                     settings, as a user runs it);
 //                                                     the operations named (all
 //                                                     when none); a file already in
 //                                                     the folder is used and kept
@@ -19,7 +21,8 @@
 //
 // Each operation runs in a child process of its own that opens the file
 // first (not timed), so that the peak resident memory is that of the open
-// frame and the operation. Goals: each operation at least twice as fast under
+// frame and the operation; the open's time and peak, and what stays resident
+// after it, are shown beside. Goals: each operation at least twice as fast under
 // "V" as in memory, with at most half the peak memory; on the 5 GB file sort,
 // group-by and save complete below 1.5 GB.
 #include <cstdio>
@@ -77,10 +80,14 @@ int child(const std::string& letter, const std::string& csv, std::string op, con
     }
     pyhost::start();
     PyCore& e = v ? static_cast<PyCore&>(CsvVaex::construct()) : CsvPandas::construct();
+    const double opened = benchutil::now();
     {
         GetPrint quiet;
         if (!ok(e.OpenDataFiles(csv, openSettings(v ? "from_csv" : "csv")))) return 1;
     }
+    // the open's time, its peak, and what stays resident after it
+    std::printf("open_seconds=%.2f\nopen_peak=%lld\nopen_rss=%lld\n", benchutil::now() - opened,
+                benchutil::procStatusKb("VmHWM") / 1024, benchutil::procStatusKb("VmRSS") / 1024);
     py::dict p;
     PyResult r;
     // what the operation needs besides the file, made before the clock starts
@@ -190,7 +197,7 @@ int main(int argc, char** argv) {
 
     std::string big;
     std::string ops;
-    std::string limit = "400MB";
+    std::string limit;
     std::string folder = fs::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--big=", 6) == 0) big = argv[i] + 6;
@@ -205,8 +212,8 @@ int main(int argc, char** argv) {
     const bool made = !fs::exists(csv);
     if (made) benchutil::runChild(maker, {"--make", csv, "300"}, ignored);
 
-    std::printf("%-14s %9s %9s %9s %9s %8s %8s   (V limit %s)\n", "300 MB CSV", "P s", "V s", "P MB", "V MB",
-                "speed-up", "memory", limit.c_str());
+    std::printf("%-14s %9s %9s %9s %9s %8s %8s %7s %7s %9s %9s   (V limit %s)\n", "300 MB CSV", "P s", "V s", "P MB",
+                "V MB", "speed-up", "memory", "open P", "open V", "V open MB", "V after", limit.empty() ? "none" : limit.c_str());
     for (const char* op : kOperations) {
         if (!ops.empty() && ops.find(std::string(",") + op + ",") == std::string::npos) continue;
         double peakP = 0, peakV = 0;
@@ -215,9 +222,10 @@ int main(int argc, char** argv) {
         const bool failed = p.count("failed") || v.count("failed");
         const double ps = failed ? 0 : std::stod(p["seconds"]);
         const double vs = failed ? 0 : std::stod(v["seconds"]);
-        std::printf("%-14s %9s %9s %9.0f %9.0f %7.1fx %7.0f%%%s\n", op, p["seconds"].c_str(), v["seconds"].c_str(),
-                    peakP, peakV, vs > 0 ? ps / vs : 0.0, peakP > 0 ? 100.0 * peakV / peakP : 0.0,
-                    failed ? " FAILED" : "");
+        std::printf("%-14s %9s %9s %9.0f %9.0f %7.1fx %7.0f%% %7s %7s %9s %9s%s\n", op, p["seconds"].c_str(),
+                    v["seconds"].c_str(), peakP, peakV, vs > 0 ? ps / vs : 0.0, peakP > 0 ? 100.0 * peakV / peakP : 0.0,
+                    p["open_seconds"].c_str(), v["open_seconds"].c_str(), v["open_peak"].c_str(),
+                    v["open_rss"].c_str(), failed ? " FAILED" : "");
     }
     if (made) fs::remove(csv);
 

@@ -246,7 +246,9 @@ std::string readCall(const Input& in, const DuckCsvOptions& o, const Head& head,
             sql += (i ? ", '" : "'") + plan.physical[i] + "': '" + plan.types[i] + "'";
         sql += "}, ";
     }
-    sql += std::string("nullstr = ") + kMissingWords + ", null_padding = ?, parallel = ?";
+    // 8 MB buffers (DuckDB's own are 32 MB): each reading thread keeps less,
+    // and reading is no slower
+    sql += std::string("nullstr = ") + kMissingWords + ", null_padding = ?, parallel = ?, buffer_size = 8388608";
     p.push_back(plan.padding);
     p.push_back(!plan.padding);
     if (!plan.rejects.empty()) {

@@ -303,38 +303,57 @@ long long DuckDatabase::memoryLimitBytes() {
     return static_cast<long long>(number);
 }
 
-DuckDatabase::ReadingBudget::ReadingBudget(DuckDatabase& db) : db_(db), threads_(db.settings().effectiveThreads()) {
-    lower();
+DuckDatabase::Budget::Budget(DuckDatabase& db, Work work) : db_(db), threads_(db.settings().effectiveThreads()) {
+    lower(work);
 }
 
-DuckDatabase::ReadingBudget::ReadingBudget(DuckDatabase& db, OnlyWithUsersLimit)
-    : db_(db), threads_(db.settings().effectiveThreads()) {
-    if (!db.settings().memory_limit.empty()) lower();
-}
-
-void DuckDatabase::ReadingBudget::lower() {
+void DuckDatabase::Budget::lower(Work work) {
     if (db_.budgeted_) return;
-    constexpr long long kPerThread = 120LL << 20;
-    long long limit = db_.memoryLimitBytes();
-    int threads = static_cast<int>(std::clamp<long long>(limit / 2 / kPerThread, 1, threads_));
-    long long reading = std::max(limit / 2, limit - threads * kPerThread);
-    db_.execute("SET threads = " + std::to_string(threads));
-    changed_ = true;
+    // the outermost budget decides, also when it keeps the settings
+    owner_ = true;
     db_.budgeted_ = true;
+    int threads = threads_;
+    long long limit = -1;  // -1: the limit in force stays
+    if (!db_.settings().memory_limit.empty()) {
+        // What a thread keeps, measured on wide rows (reading, sorting and
+        // writing a 5 GB file) with a margin: the writers keep less.
+        const long long kPerThread = (work == Work::WritingText      ? 60LL
+                                      : work == Work::WritingParquet ? 80LL
+                                                                     : 120LL)
+                                     << 20;
+        const long long users = db_.memoryLimitBytes();
+        threads = static_cast<int>(std::clamp<long long>(users / 2 / kPerThread, 1, threads_));
+        limit = std::max(users / 2, users - threads * kPerThread);
+    } else {
+        // Measured on a 300 MB file of 2M rows x 10 (one per core, 15, against
+        // these): reading kept ~100 MB per thread and took as long with 3;
+        // the text writer kept ~30 MB per thread, a little slower with 3; the
+        // Parquet writer ~40 MB per thread, 0.93 s with 15 and ~1.4 s with 6.
+        switch (work) {
+            case Work::Reading: threads = std::min(threads_, 3); break;
+            case Work::WritingText: threads = std::min(threads_, 3); break;
+            case Work::WritingParquet: threads = std::min(threads_, 6); break;
+            case Work::Heavy: break;
+        }
+        if (threads == threads_) return;
+    }
+    changed_ = true;
     try {
-        db_.execute("SET memory_limit = " + sqlString(std::to_string(reading / 1024) + "KiB"));
+        db_.execute("SET threads = " + std::to_string(threads));
+        if (limit >= 0) db_.execute("SET memory_limit = " + sqlString(std::to_string(limit / 1024) + "KiB"));
     } catch (...) {
         restore();
         throw;
     }
 }
 
-DuckDatabase::ReadingBudget::~ReadingBudget() { restore(); }
+DuckDatabase::Budget::~Budget() { restore(); }
 
-void DuckDatabase::ReadingBudget::restore() {
+void DuckDatabase::Budget::restore() {
+    if (owner_) db_.budgeted_ = false;
+    owner_ = false;
     if (!changed_) return;
     changed_ = false;
-    db_.budgeted_ = false;
     try {
         db_.execute("SET threads = " + std::to_string(threads_));
         db_.execute("SET memory_limit = " + sqlString(db_.settings().effectiveMemoryLimit()));

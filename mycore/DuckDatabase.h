@@ -48,41 +48,53 @@ public:
     // The memory limit in force, in bytes.
     long long memoryLimitBytes();
 
-    // While it lives, a large text file is read within the memory limit:
-    // each reading thread keeps about 120 MB of buffers outside the limit's
-    // reach, which on a machine with many cores would take several times the
-    // limit. Half of the limit goes to reading threads (one at least), and the
-    // database's own limit is lowered by what they take.
+    // What a budget is made for: each kind of statement keeps buffers of its
+    // own per thread, outside the memory limit's reach.
+    enum class Work { Reading, Heavy, WritingText, WritingParquet };
+
+    // While it lives, the database's threads and limit suit one kind of
+    // statement (restored when it ends):
+    // - with a memory limit set by the user, every kind splits it: half of the
+    //   limit goes to threads (one at least) of about 120 MB each for reading
+    //   and heavy work, 80 MB for a Parquet writer and 60 MB for a text writer,
+    //   and the database's own limit is lowered by what they take (for 1 GB:
+    //   3 reading threads and about 620 MB, 5 Parquet writer threads);
+    // - with no limit set, reading a text file keeps 3 threads, a text writer
+    //   3 and a Parquet writer 6 (each of their threads keeps 30-120 MB, and
+    //   more of them make these statements no faster, since rows are read or
+    //   written in their order); heavy statements keep every thread.
     //
     // Budgets do not nest: one made while another lives changes nothing.
-    class ReadingBudget {
+    class Budget {
     public:
-        explicit ReadingBudget(DuckDatabase& db);
-        ~ReadingBudget();
-        ReadingBudget(const ReadingBudget&) = delete;
-        ReadingBudget& operator=(const ReadingBudget&) = delete;
-
-    protected:
-        struct OnlyWithUsersLimit {};
-        // The same split, made only when the user set a memory limit.
-        ReadingBudget(DuckDatabase& db, OnlyWithUsersLimit);
+        Budget(DuckDatabase& db, Work work);
+        ~Budget();
+        Budget(const Budget&) = delete;
+        Budget& operator=(const Budget&) = delete;
 
     private:
-        void lower();
+        void lower(Work work);
         void restore();
         DuckDatabase& db_;
         int threads_;
-        bool changed_ = false;
+        bool owner_ = false;    // the outermost budget
+        bool changed_ = false;  // the settings were lowered
     };
-
-    // While it lives, a heavy statement (a sort, a join, a grouping, a COPY
-    // writer) runs within the user's memory limit: like reading, these keep
-    // buffers per thread outside the limit's reach, so the same split of
-    // threads and limit holds. Only when the user set a memory limit: with
-    // the default one the statements keep every thread.
-    class HeavyWorkBudget : public ReadingBudget {
+    // A large text file read within the budget.
+    class ReadingBudget : public Budget {
     public:
-        explicit HeavyWorkBudget(DuckDatabase& db) : ReadingBudget(db, OnlyWithUsersLimit{}) {}
+        explicit ReadingBudget(DuckDatabase& db) : Budget(db, Work::Reading) {}
+    };
+    // A sort, a join, a grouping.
+    class HeavyWorkBudget : public Budget {
+    public:
+        explicit HeavyWorkBudget(DuckDatabase& db) : Budget(db, Work::Heavy) {}
+    };
+    // A COPY writer: Parquet, or text (CSV, JSON).
+    class WritingBudget : public Budget {
+    public:
+        WritingBudget(DuckDatabase& db, bool parquet)
+            : Budget(db, parquet ? Work::WritingParquet : Work::WritingText) {}
     };
 
     // Rows appended to a table of the run's database, one value at a time in

@@ -827,6 +827,6 @@ void DuckFrame::copyTo(const std::string& path, const std::string& options, bool
     if (columns_.empty() && !withIndex) throw DuckError("a frame without columns cannot be written");
     sql += fromWhere(*rows_, params);
     sql += rowOrder(sql);
-    DuckDatabase::HeavyWorkBudget budget(db());
+    DuckDatabase::WritingBudget budget(db(), options.rfind("FORMAT parquet", 0) == 0);
     db().execute("COPY (" + sql + ") TO " + sqlString(path) + " (" + options + ")", params);
 }

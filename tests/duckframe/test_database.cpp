@@ -62,40 +62,69 @@ TEST(DuckDatabaseTest, RunsWithTheSettingsGiven) {
     EXPECT_EQ(setting("threads"), std::to_string(std::thread::hardware_concurrency()));
 }
 
-// Heavy statements hold the reading split of threads and limit only when the
-// user set a limit; a budget inside another changes nothing, and the user's
-// settings come back after both.
-TEST(DuckDatabaseTest, HeavyWorkIsBudgetedOnlyUnderTheUsersLimit) {
-    DuckDatabase::configure(DuckSettings{8, "", ""});
-    const std::string defaultLimit = setting("memory_limit");
-    {
-        DuckDatabase::HeavyWorkBudget heavy(DuckDatabase::shared());
-        EXPECT_EQ(setting("threads"), "8");
-        EXPECT_EQ(setting("memory_limit"), defaultLimit);
-    }
-    DuckDatabase::configure(DuckSettings{8, "1GB", ""});
-    const std::string usersLimit = setting("memory_limit");
-    {
-        DuckDatabase::HeavyWorkBudget heavy(DuckDatabase::shared());
-        EXPECT_EQ(setting("threads"), "3");
-        const std::string lowered = setting("memory_limit");
-        EXPECT_NE(lowered, usersLimit);
+// Each kind of work gets its threads and limit: with no limit set, reading and
+// the writers keep a few threads and heavy work every one; under the user's
+// limit every kind splits it. A budget inside another changes nothing, and
+// the user's settings come back after both.
+TEST(DuckDatabaseTest, EachKindOfWorkIsBudgeted) {
+    using Work = DuckDatabase::Work;
+    struct Case {
+        int threads;
+        const char* limit;
+        Work work;
+        const char* during;
+        bool limitLowered;
+    };
+    const Case cases[] = {
+        {8, "", Work::Reading, "3", false},       {8, "", Work::Heavy, "8", false},
+        {8, "", Work::WritingText, "3", false},   {8, "", Work::WritingParquet, "6", false},
+        {2, "", Work::WritingParquet, "2", false}, {8, "1GB", Work::Reading, "3", true},
+        {8, "1GB", Work::Heavy, "3", true},       {8, "1GB", Work::WritingText, "7", true},
+        {8, "1GB", Work::WritingParquet, "5", true}, {8, "640MB", Work::WritingParquet, "3", true},
+        {8, "200MB", Work::Heavy, "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.limit) + " " + std::to_string(static_cast<int>(c.work)));
+        DuckDatabase::configure(DuckSettings{c.threads, c.limit, ""});
+        const std::string threads = setting("threads");
+        const std::string limit = setting("memory_limit");
         {
-            DuckDatabase::ReadingBudget inner(DuckDatabase::shared());
-            EXPECT_EQ(setting("threads"), "3");
-            EXPECT_EQ(setting("memory_limit"), lowered);
+            DuckDatabase::Budget outer(DuckDatabase::shared(), c.work);
+            EXPECT_EQ(setting("threads"), c.during);
+            const std::string lowered = setting("memory_limit");
+            EXPECT_EQ(lowered != limit, c.limitLowered) << lowered;
+            {
+                DuckDatabase::Budget inner(DuckDatabase::shared(), Work::Reading);
+                EXPECT_EQ(setting("threads"), c.during);
+                EXPECT_EQ(setting("memory_limit"), lowered);
+            }
+            EXPECT_EQ(setting("threads"), c.during);
         }
-        EXPECT_EQ(setting("threads"), "3");
+        EXPECT_EQ(setting("threads"), threads);
+        EXPECT_EQ(setting("memory_limit"), limit);
     }
-    EXPECT_EQ(setting("threads"), "8");
-    EXPECT_EQ(setting("memory_limit"), usersLimit);
-    // a sort and a save under the limit leave the user's settings in force
-    py::object frame = duckmodule::import().attr("from_pandas")(
-        py::module_::import("pandas").attr("DataFrame")(py::dict(py::arg("a") = py::make_tuple(3, 1, 2))));
-    py::object sorted = frame.attr("sort")("a");
-    EXPECT_EQ(py::str(sorted.attr("to_pandas_df")().attr("values").attr("tolist")()).cast<std::string>(), "[[1], [2], [3]]");
-    EXPECT_EQ(setting("threads"), "8");
-    EXPECT_EQ(setting("memory_limit"), usersLimit);
+    // a sort and the saves, with and without the user's limit, leave the
+    // settings in force and write the rows in their order
+    for (const char* limit : {"", "1GB"}) {
+        SCOPED_TRACE(limit);
+        DuckDatabase::configure(DuckSettings{8, limit, ""});
+        const std::string usersLimit = setting("memory_limit");
+        py::object frame = duckmodule::import().attr("from_pandas")(
+            py::module_::import("pandas").attr("DataFrame")(py::dict(py::arg("a") = py::make_tuple(3, 1, 2))));
+        py::object sorted = frame.attr("sort")("a");
+        EXPECT_EQ(py::str(sorted.attr("to_pandas_df")().attr("values").attr("tolist")()).cast<std::string>(),
+                  "[[1], [2], [3]]");
+        const std::string folder = DuckDatabase::shared().runFolder();
+        for (const char* kind : {"csv", "parquet"}) {
+            const std::string path = folder + "/budget." + kind;
+            sorted.attr((std::string("export_") + kind).c_str())(path);
+            py::object back = duckmodule::import().attr("open")(path).attr("to_pandas_df")();
+            EXPECT_EQ(py::str(back.attr("values").attr("tolist")()).cast<std::string>(), "[[1], [2], [3]]") << kind;
+            fs::remove(path);
+        }
+        EXPECT_EQ(setting("threads"), "8");
+        EXPECT_EQ(setting("memory_limit"), usersLimit);
+    }
     DuckDatabase::configure(DuckSettings{});
 }
 
