@@ -357,7 +357,9 @@ void exportFrame(const DuckFrame& f, const std::string& path, const std::string&
     std::string opts;
     if (format == "parquet" || format == "json")
         duckparquet::refuseNamesEqualButForCase(f.names(), "nothing was written");
-    if (format == "parquet") opts = "FORMAT parquet";
+    // Row groups of 60 Ki rows: DuckDB writes a file in order on more threads
+    // at once than with its default of 120 Ki rows, for a file about 1 % larger.
+    if (format == "parquet") opts = "FORMAT parquet, ROW_GROUP_SIZE 61440";
     else if (format == "json") opts = "FORMAT json, ARRAY true";
     else throw py::value_error("cannot write files of this type: " + format);
     writeFile(path, [&](const std::string& tmp) { f.copyTo(tmp, opts); });
