@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -103,12 +104,47 @@ void closeQuietly(const py::object& o) {
     }
 }
 
+// Whether some run of bytes between two "\n" (or the file's ends) is longer
+// than limit. When none is, no line is either, however lines end: the quick
+// first look, at the speed of memchr. Reads in blocks; a stop asked for ends
+// it (cancel::Stopped).
+bool anyLongRunBetweenNewlines(std::FILE* f, std::uint64_t limit) {
+    std::vector<char> block(4 << 20);
+    std::uint64_t run = 0;
+    for (;;) {
+        cancel::check();
+        const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) return false;
+        const char* p = block.data();
+        const char* const end = p + n;
+        while (const void* q = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            run += static_cast<std::uint64_t>(static_cast<const char*>(q) - p);
+            if (run > limit) return true;
+            run = 0;
+            p = static_cast<const char*>(q) + 1;
+        }
+        run += static_cast<std::uint64_t>(end - p);
+        if (run > limit) return true;
+    }
+}
+
 // The number (from 1) of the first line longer than limit bytes, or 0 when no
 // line is. A line ends at "\n", "\r\n" or "\r", as the text reader sees it.
 // Reads in blocks; a stop asked for ends it (cancel::Stopped).
 long long firstLongLine(const std::string& filename, std::uint64_t limit) {
     std::FILE* f = std::fopen(filename.c_str(), "rb");
     if (!f) return 0;  // the reader reports it
+    try {
+        const bool suspect = anyLongRunBetweenNewlines(f, limit);
+        if (!suspect) {
+            std::fclose(f);
+            return 0;
+        }
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    std::rewind(f);
     std::vector<char> block(1 << 20);
     std::uint64_t length = 0;
     long long line = 1;

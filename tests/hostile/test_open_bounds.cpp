@@ -135,6 +135,14 @@ TEST(OpenBounds, OversizedInputsAreRefusedBeforeAnyReaderRuns) {
              testutil::writeFile(p, t);
          },
          "", ""},
+        // the same with lines ended by "\r" alone: no "\n" in the whole file
+        {"many_cr.txt",
+         [](const std::string& p) {
+             std::string t = "a,b\r";
+             while (t.size() < (3u << 19)) t += "12345,67890\r";
+             testutil::writeFile(p, t);
+         },
+         "", ""},
     };
     for (const auto& c : cases) {
         const std::string path = w.file(c.name);
