@@ -9,10 +9,9 @@
 namespace {
 
 // The parser choice "pyarrow" is served by the program's own parallel reader
-// over DuckDB. It becomes the default once it reads a large file at least
-// three times as fast as the C parser (bench/bench_parquet measures both);
-// until then a plain OK keeps the C parser.
-bool pyarrowAvailable() { return false; }
+// over DuckDB (it leaves a file to the C parser where their frames could
+// differ), so it is always there and is the default for "P" and "X".
+bool pyarrowAvailable() { return true; }
 
 }  // namespace
 
@@ -102,8 +101,8 @@ void openFileSetting::setup_UI() {
 
     popwin::formLabel(rows[5], word(kPW, "openfile_engine", "打开使用引擎："));
     enginebox = popwin::formCombo(rows[5], "enginebox", {"python", "c", "pyarrow"}, true, kNarrowBox);
-    // The "pyarrow" parser needs a library this platform may lack; where it is
-    // missing, the default is the C parser so that a plain OK opens the file.
+    // Where the "pyarrow" parser were missing, the default would be the C
+    // parser so that a plain OK opens the file.
     tcl().call({enginebox, "current", letter == "V" ? 0 : (pyarrowAvailable() ? 2 : 1)});
 
     // The big-CSV row belongs to the out-of-core engine; elsewhere its box

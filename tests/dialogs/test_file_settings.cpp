@@ -29,7 +29,7 @@ TEST(OpenSettings, ResultMapsPerEngineLanguageAndChoice) {
     // the parallel reader behind "pyarrow" is not yet faster than the C parser, which stays the default
     const std::string defaultsPX =
         "{'file_type': 'auto_file_type', 'encoding': 'auto_select', 'segment': ',', 'header': 0, "
-        "'on_bad_lines': 'skip', 'engine': 'c', 'convert': False}";
+        "'on_bad_lines': 'skip', 'engine': 'pyarrow', 'convert': False}";
     struct Case {
         const char* letter;
         int lang;
@@ -60,14 +60,14 @@ TEST(OpenSettings, ResultMapsPerEngineLanguageAndChoice) {
                            {d.onbadlines, "随便"}};
          },
          "{'file_type': 'CSV', 'encoding': '其他可以手填', 'segment': ';', 'header': 0, "
-         "'on_bad_lines': 0, 'engine': 'c', 'convert': False}"},
+         "'on_bad_lines': 0, 'engine': 'pyarrow', 'convert': False}"},
         // warn, and the hint of the separator box passed as is
         {"X", 0,
          [](openFileSetting& d) {
              return Inputs{{d.onbadlines, "#1"}, {d.segment_list, "#2"}, {d.encoding_list, "#1"}};
          },
          "{'file_type': 'auto_file_type', 'encoding': 'gbk', 'segment': '其他可以手填', 'header': 0, "
-         "'on_bad_lines': 'warn', 'engine': 'c', 'convert': False}"},
+         "'on_bad_lines': 'warn', 'engine': 'pyarrow', 'convert': False}"},
         {"V", 0,
          [](openFileSetting& d) {
              return Inputs{{d.convertbox, "#0"}, {d.file_types_list, "#12"}};
