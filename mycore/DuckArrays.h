@@ -163,13 +163,6 @@ private:
     std::unique_ptr<LaneWorkers> workers_;  // last: its threads end before the rest goes
 };
 
-// Creates the temporary table `table` (columns c0, c1, ...) in the run's
-// database and appends the columns (a sequence of (type word, values,
-// missing) tuples, all of one length). Text that is not str in a "str"
-// column, or a length that differs, throws std::invalid_argument. The caller
-// drops the table.
-void createTable(const std::string& table, const py::handle& columns);
-
 // The SQL type of a type word ("BIGINT", "VARCHAR", ...); throws
 // std::invalid_argument for a word without one.
 std::string sqlType(const std::string& word);
