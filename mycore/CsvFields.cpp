@@ -214,22 +214,16 @@ constexpr size_t kLanes = 8;
 // for the interpreter's thread, few enough to hold little memory.
 constexpr size_t kPending = 24;
 
+using duckarrays::ChunkWork;
 using duckarrays::TextIndex;
 using duckarrays::TextPart;
 
 }  // namespace
 
-struct FieldColumns::Batch {
-    std::unique_ptr<DuckChunk> chunk;
-    int64_t at = 0;
-    std::vector<TextPart> texts;             // text columns: the rows numbered
-    std::vector<std::vector<int32_t>> gaps;  // flag columns: the rows without a value
+// gaps: of flag columns
+struct FieldColumns::Batch : ChunkWork {
+    using ChunkWork::ChunkWork;
     std::atomic<bool> broken{false}, numberInText{false}, nulInText{false};
-    std::exception_ptr error;                // set by one worker at most (see convert)
-    std::mutex errorMutex;
-    std::latch done;
-    Batch(std::unique_ptr<DuckChunk> c, int64_t row, size_t columns, ptrdiff_t lanes)
-        : chunk(std::move(c)), at(row), texts(columns), gaps(columns), done(lanes) {}
 };
 
 FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, const MissingWords& missing,
@@ -245,10 +239,8 @@ FieldColumns::FieldColumns(const std::vector<Kind>& kinds, int64_t capacity, con
         c.data = static_cast<char*>(c.values.mutable_data());
         if (c.kind == Kind::Text) c.objects = std::make_unique<duckarrays::TextObjects>(nan_);
     }
-    const size_t lanes = std::max<size_t>(std::min(kLanes, columns_.size()), 1);
-    laneColumns_.resize(lanes);
-    for (size_t i = 0; i < columns_.size(); ++i) laneColumns_[i % lanes].push_back(i);
-    workers_ = std::make_unique<LaneWorkers>(lanes);
+    laneColumns_ = duckarrays::spreadColumns(columns_.size(), kLanes);
+    workers_ = std::make_unique<LaneWorkers>(laneColumns_.size());
 }
 
 FieldColumns::~FieldColumns() {
@@ -367,17 +359,7 @@ FieldColumns::Outcome FieldColumns::add(std::unique_ptr<DuckChunk> chunk) {
     Batch* b = batch.get();
     pending_.push_back(std::move(batch));
     submitted_ += size;
-    for (size_t lane = 0; lane < laneColumns_.size(); ++lane) {
-        workers_->post(lane, [this, b, lane] {
-            try {
-                for (size_t c : laneColumns_[lane]) convert(*b, c);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(b->errorMutex);
-                if (!b->error) b->error = std::current_exception();
-            }
-            b->done.count_down();
-        });
-    }
+    b->post(*workers_, laneColumns_, [this, b](size_t c) { convert(*b, c); });
     while (pending_.size() > kPending)
         if (placeOldest() != Outcome::Kept) return outcome_;
     return Outcome::Kept;
@@ -386,8 +368,7 @@ FieldColumns::Outcome FieldColumns::add(std::unique_ptr<DuckChunk> chunk) {
 FieldColumns::Outcome FieldColumns::placeOldest() {
     std::unique_ptr<Batch> b = std::move(pending_.front());
     pending_.pop_front();
-    b->done.wait();
-    if (b->error) std::rethrow_exception(b->error);
+    b->wait();
     if (b->broken) return outcome_ = Outcome::KindBroken;
     if (b->numberInText) return outcome_ = Outcome::NumberInText;
     if (b->nulInText) return outcome_ = Outcome::NulInText;

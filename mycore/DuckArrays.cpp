@@ -183,6 +183,32 @@ constexpr size_t kFillerPending = 24;
 
 }  // namespace
 
+std::vector<std::vector<size_t>> spreadColumns(size_t columns, size_t maxLanes) {
+    std::vector<std::vector<size_t>> lanes(std::max<size_t>(std::min(maxLanes, columns), 1));
+    for (size_t i = 0; i < columns; ++i) lanes[i % lanes.size()].push_back(i);
+    return lanes;
+}
+
+void ChunkWork::post(LaneWorkers& workers, const std::vector<std::vector<size_t>>& laneColumns,
+                     const std::function<void(size_t)>& convert) {
+    for (size_t lane = 0; lane < laneColumns.size(); ++lane) {
+        workers.post(lane, [this, &laneColumns, convert, lane] {
+            try {
+                for (size_t c : laneColumns[lane]) convert(c);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(errorMutex_);
+                if (!error_) error_ = std::current_exception();
+            }
+            done_.count_down();
+        });
+    }
+}
+
+void ChunkWork::wait() {
+    done_.wait();
+    if (error_) std::rethrow_exception(error_);
+}
+
 struct ArrayFiller::Column {
     std::string name;
     const Word* word = nullptr;
@@ -194,16 +220,8 @@ struct ArrayFiller::Column {
     std::unique_ptr<TextObjects> objects;  // the interpreter's ("str")
 };
 
-struct ArrayFiller::Batch {
-    std::unique_ptr<DuckChunk> chunk;
-    int64_t at = 0;
-    std::vector<TextPart> texts;             // "str" columns: the rows numbered
-    std::vector<std::vector<int32_t>> gaps;  // the rows without a value
-    std::exception_ptr error;
-    std::mutex errorMutex;
-    std::latch done;
-    Batch(std::unique_ptr<DuckChunk> c, int64_t row, size_t columns, ptrdiff_t lanes)
-        : chunk(std::move(c)), at(row), texts(columns), gaps(columns), done(lanes) {}
+struct ArrayFiller::Batch : ChunkWork {
+    using ChunkWork::ChunkWork;
 };
 
 ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, const py::object& textMissing)
@@ -220,10 +238,8 @@ ArrayFiller::ArrayFiller(DuckResult& result, size_t columns, int64_t capacity, c
         col.data = static_cast<char*>(col.values.mutable_data());
         if (col.word->type == DUCKDB_TYPE_VARCHAR) col.objects = std::make_unique<TextObjects>(textMissing_);
     }
-    const size_t lanes = std::max<size_t>(std::min(kFillerLanes, columns_.size()), 1);
-    laneColumns_.resize(lanes);
-    for (size_t i = 0; i < columns_.size(); ++i) laneColumns_[i % lanes].push_back(i);
-    workers_ = std::make_unique<LaneWorkers>(lanes);
+    laneColumns_ = spreadColumns(columns_.size(), kFillerLanes);
+    workers_ = std::make_unique<LaneWorkers>(laneColumns_.size());
 }
 
 ArrayFiller::~ArrayFiller() {
@@ -320,25 +336,14 @@ void ArrayFiller::add(std::unique_ptr<DuckChunk> chunk) {
     Batch* b = batch.get();
     pending_.push_back(std::move(batch));
     submitted_ += size;
-    for (size_t lane = 0; lane < laneColumns_.size(); ++lane) {
-        workers_->post(lane, [this, b, lane] {
-            try {
-                for (size_t c : laneColumns_[lane]) convert(*b, c);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(b->errorMutex);
-                if (!b->error) b->error = std::current_exception();
-            }
-            b->done.count_down();
-        });
-    }
+    b->post(*workers_, laneColumns_, [this, b](size_t c) { convert(*b, c); });
     while (pending_.size() > kFillerPending) placeOldest();
 }
 
 void ArrayFiller::placeOldest() {
     std::unique_ptr<Batch> b = std::move(pending_.front());
     pending_.pop_front();
-    b->done.wait();
-    if (b->error) std::rethrow_exception(b->error);
+    b->wait();
     const DuckChunk& chunk = *b->chunk;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& t = columns_[c];

@@ -23,7 +23,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <functional>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +88,32 @@ struct TextPart {
         fresh.clear();
         own.clear();
     }
+};
+
+// Columns 0 .. columns-1 spread over at most maxLanes lanes (one at least),
+// in turn.
+std::vector<std::vector<size_t>> spreadColumns(size_t columns, size_t maxLanes);
+
+// A chunk handed to the lanes of workers that convert its columns: each lane
+// converts its own columns and counts `done` down once; the first failure is
+// kept in `error`. wait() answers when every lane is done, and throws that
+// failure.
+struct ChunkWork {
+    std::unique_ptr<DuckChunk> chunk;
+    int64_t at = 0;
+    std::vector<TextPart> texts;             // text columns: the rows numbered
+    std::vector<std::vector<int32_t>> gaps;  // the rows without a value
+    ChunkWork(std::unique_ptr<DuckChunk> c, int64_t row, size_t columns, ptrdiff_t lanes)
+        : chunk(std::move(c)), at(row), texts(columns), gaps(columns), done_(lanes) {}
+    // Posts to each lane the conversion of its columns (laneColumns[lane]).
+    void post(LaneWorkers& workers, const std::vector<std::vector<size_t>>& laneColumns,
+              const std::function<void(size_t column)>& convert);
+    void wait();
+
+private:
+    std::exception_ptr error_;
+    std::mutex errorMutex_;
+    std::latch done_;
 };
 
 // The interpreter's side of a TextIndex: one object per number (Python texts
