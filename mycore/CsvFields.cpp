@@ -374,7 +374,7 @@ FieldColumns::Outcome FieldColumns::placeOldest() {
     if (b->nulInText) return outcome_ = Outcome::NulInText;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
-        for (int32_t r : b->gaps[c]) markMissing(col, b->at + r);
+        for (int32_t r : b->gaps[c]) col.markMissing(b->at + r, capacity_);
         if (col.kind == Kind::Text) col.objects->place(b->texts[c], reinterpret_cast<PyObject**>(col.data), b->at);
     }
     rows_ = b->at + static_cast<int64_t>(b->chunk->size());
@@ -427,26 +427,9 @@ py::list FieldColumns::finish() {
     return out;
 }
 
-void FieldColumns::markMissing(Column& c, int64_t row) {
-    if (!c.gaps) {
-        c.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
-        c.gaps = static_cast<bool*>(c.missing.mutable_data());
-    }
-    c.gaps[row] = true;
-}
-
 void FieldColumns::grow(int64_t need) {
     const int64_t to = std::max(need, capacity_ + capacity_ / 2);
-    for (Column& c : columns_) {
-        // numpy enlarges an array it owns in place where the allocator can
-        // (new object cells are null, new flags False)
-        c.values.attr("resize")(to, py::arg("refcheck") = false);
-        c.data = static_cast<char*>(c.values.mutable_data());
-        if (c.gaps) {
-            c.missing.attr("resize")(to, py::arg("refcheck") = false);
-            c.gaps = static_cast<bool*>(c.missing.mutable_data());
-        }
-    }
+    for (Column& c : columns_) c.resize(to);
     capacity_ = to;
 }
 

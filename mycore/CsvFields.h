@@ -120,14 +120,8 @@ public:
     py::list finish();
 
 private:
-    struct Column {
+    struct Column : duckarrays::FillColumn {
         Kind kind = Kind::Text;
-        py::array values;
-        py::array missing;
-        char* data = nullptr;
-        bool* gaps = nullptr;
-        duckarrays::TextIndex index;                     // the worker's
-        std::unique_ptr<duckarrays::TextObjects> objects;  // the interpreter's
     };
     struct Batch;
     // A column's fields of a chunk, on its worker.
@@ -135,7 +129,6 @@ private:
     // The rows of the oldest chunk handed over, once its workers are done.
     Outcome placeOldest();
     Outcome drain();
-    void markMissing(Column& c, int64_t row);
     void grow(int64_t need);
 
     const MissingWords& missing_;

@@ -209,15 +209,27 @@ void ChunkWork::wait() {
     if (error_) std::rethrow_exception(error_);
 }
 
-struct ArrayFiller::Column {
+void FillColumn::markMissing(int64_t row, int64_t capacity) {
+    if (!gaps) {
+        missing = py::module_::import("numpy").attr("zeros")(capacity, py::arg("dtype") = "bool");
+        gaps = static_cast<bool*>(missing.mutable_data());
+    }
+    gaps[row] = true;
+}
+
+void FillColumn::resize(int64_t rows) {
+    // numpy enlarges an array it owns in place where the allocator can
+    values.attr("resize")(rows, py::arg("refcheck") = false);
+    data = static_cast<char*>(values.mutable_data());
+    if (gaps) {
+        missing.attr("resize")(rows, py::arg("refcheck") = false);
+        gaps = static_cast<bool*>(missing.mutable_data());
+    }
+}
+
+struct ArrayFiller::Column : FillColumn {
     std::string name;
     const Word* word = nullptr;
-    py::array values;
-    py::array missing;  // created at the first row without a value
-    char* data = nullptr;
-    bool* gaps = nullptr;
-    TextIndex index;                       // the worker's ("str")
-    std::unique_ptr<TextObjects> objects;  // the interpreter's ("str")
 };
 
 struct ArrayFiller::Batch : ChunkWork {
@@ -252,25 +264,8 @@ bool ArrayFiller::anyMissing(size_t column) const { return columns_.at(column).g
 
 void ArrayFiller::grow(int64_t need) {
     const int64_t to = std::max(need, capacity_ + capacity_ / 2);
-    for (Column& col : columns_) {
-        // numpy enlarges an array it owns in place where the allocator can
-        // (new object cells are null, new flags False)
-        col.values.attr("resize")(to, py::arg("refcheck") = false);
-        col.data = static_cast<char*>(col.values.mutable_data());
-        if (col.gaps) {
-            col.missing.attr("resize")(to, py::arg("refcheck") = false);
-            col.gaps = static_cast<bool*>(col.missing.mutable_data());
-        }
-    }
+    for (Column& col : columns_) col.resize(to);
     capacity_ = to;
-}
-
-void ArrayFiller::markMissing(Column& t, int64_t row) {
-    if (!t.gaps) {
-        t.missing = py::module_::import("numpy").attr("zeros")(capacity_, py::arg("dtype") = "bool");
-        t.gaps = static_cast<bool*>(t.missing.mutable_data());
-    }
-    t.gaps[row] = true;
 }
 
 void ArrayFiller::convert(Batch& b, size_t c) {
@@ -347,7 +342,7 @@ void ArrayFiller::placeOldest() {
     const DuckChunk& chunk = *b->chunk;
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& t = columns_[c];
-        for (int32_t r : b->gaps[c]) markMissing(t, b->at + r);
+        for (int32_t r : b->gaps[c]) t.markMissing(b->at + r, capacity_);
         if (t.word->dtype) continue;
         auto** cells = reinterpret_cast<PyObject**>(t.data);
         if (t.objects) {
@@ -360,7 +355,7 @@ void ArrayFiller::placeOldest() {
         const auto size = static_cast<int64_t>(chunk.size());
         for (int64_t r = 0; r < size; ++r) {
             if (validity && !((validity[r >> 6] >> (r & 63)) & 1)) {
-                markMissing(t, b->at + r);
+                t.markMissing(b->at + r, capacity_);
                 Py_INCREF(textMissing_.ptr());
                 putObject(cells, b->at + r, textMissing_.ptr());
                 continue;

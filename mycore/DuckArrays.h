@@ -147,6 +147,21 @@ void emptyCells(PyObject** cells, int64_t count);
 // A new object array of `rows` null cells.
 py::array objectArray(int64_t rows);
 
+// One column's values being filled, with the flags of its rows without a
+// value (made at the first such row) and, for texts, their numbering.
+struct FillColumn {
+    py::array values;
+    py::array missing;
+    char* data = nullptr;
+    bool* gaps = nullptr;
+    TextIndex index;                       // the worker's (texts)
+    std::unique_ptr<TextObjects> objects;  // the interpreter's (texts)
+    // Flags `row` as without a value; `capacity`: the arrays' length.
+    void markMissing(int64_t row, int64_t capacity);
+    // Enlarges the arrays to `rows` (new object cells are null, new flags False).
+    void resize(int64_t rows);
+};
+
 // The arrays of a result's first `columns` columns, filled chunk by chunk
 // while the result is read (each chunk is dropped once its rows are in the
 // arrays), for results whose row count is only estimated: the arrays grow
@@ -181,7 +196,6 @@ private:
     struct Batch;
     void convert(Batch& batch, size_t column);
     void placeOldest();
-    void markMissing(Column& c, int64_t row);
     void grow(int64_t need);
     std::vector<Column> columns_;
     int64_t rows_ = 0;       // rows in the arrays
