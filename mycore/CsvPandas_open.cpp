@@ -589,20 +589,6 @@ PyResult CsvPandas::OpenDataFiles(const std::string& filename, const py::dict& p
 
 // ---------------------------------------------------------------- OpenCsv
 
-namespace {
-
-py::object parallelCsv(const std::string& filename, const py::object& header, const std::string& encoding,
-                       const py::object& segment) {
-    std::string why = "a separator that is no text";
-    py::object df = py::none();
-    if (py::isinstance<py::str>(segment))
-        df = duckpandascsv::read(filename, header, encoding, segment.cast<std::string>(), why);
-    if (df.is_none()) zlog::info("并行读取改用c解析器：" + filename + "，原因：" + why);
-    return df;
-}
-
-}  // namespace
-
 PyResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_dict) {
     py::object header = params_dict["header"];
     py::object on_bad_lines = params_dict["on_bad_lines"];
@@ -632,7 +618,7 @@ PyResult CsvPandas::OpenCsv(const std::string& filename, const py::dict& params_
                 // The parser choice "pyarrow": DuckDB's parallel reader, or
                 // the C parser where its frame could differ.
                 py::object df = py::none();
-                if (pyarrow) df = parallelCsv(filename, header, pyhost::str(stream.attr("encoding")), segment);
+                if (pyarrow) df = duckpandascsv::readOrLog(filename, header, pyhost::str(stream.attr("encoding")), segment);
                 if (df.is_none()) {
                     py::dict kwargs;
                     kwargs["header"] = header;

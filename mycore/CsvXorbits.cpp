@@ -81,14 +81,9 @@ PyResult CsvXorbits::OpenCsv(const std::string& filename, const py::dict& params
         // the two could differ.
         py::object df = py::none();
         if (pyarrow) {
-            std::string why = "a separator that is no text";
             const std::string codec = encoding.is_none() ? std::string("utf-8") : pyhost::str(encoding);
-            if (py::isinstance<py::str>(segment))
-                df = duckpandascsv::read(filename, header, codec, segment.cast<std::string>(), why);
-            if (df.is_none())
-                zlog::info("并行读取改用c解析器：" + filename + "，原因：" + why);
-            else
-                df = pd().attr("DataFrame")(df, py::arg("copy") = false);
+            df = duckpandascsv::readOrLog(filename, header, codec, segment);
+            if (!df.is_none()) df = pd().attr("DataFrame")(df, py::arg("copy") = false);
         }
         if (df.is_none()) {
             py::dict kwargs;

@@ -14,6 +14,7 @@
 #include "mycore/DuckDatabase.h"
 #include "mycore/DuckRecode.h"
 #include "myutil/cancel.h"
+#include "myutil/log.h"
 #include "myutil/pyhost.h"
 
 namespace duckpandascsv {
@@ -239,6 +240,15 @@ py::object read(const std::string& path, const py::object& header, const std::st
         why = "DuckDB's reader: " + message.substr(0, message.find('\n'));
         return py::none();
     }
+}
+
+py::object readOrLog(const std::string& path, const py::object& header, const std::string& encoding,
+                     const py::object& sep) {
+    std::string why = "a separator that is no text";
+    py::object df = py::none();
+    if (py::isinstance<py::str>(sep)) df = read(path, header, encoding, sep.cast<std::string>(), why);
+    if (df.is_none()) zlog::info("并行读取改用c解析器：" + path + "，原因：" + why);
+    return df;
 }
 
 }  // namespace duckpandascsv

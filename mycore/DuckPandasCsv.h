@@ -36,4 +36,9 @@ namespace duckpandascsv {
 py::object read(const std::string& path, const py::object& header, const std::string& encoding,
                 const std::string& sep, std::string& why);
 
+// The frame, or None where the C parser must read the file, the reason then
+// logged. A separator that is no text is the C parser's.
+py::object readOrLog(const std::string& path, const py::object& header, const std::string& encoding,
+                     const py::object& sep);
+
 }  // namespace duckpandascsv
