@@ -406,20 +406,7 @@ py::list FieldColumns::finish() {
     py::list out;
     for (size_t i = 0; i < columns_.size(); ++i) {
         Column& c = columns_[i];
-        if (c.objects) c.objects->settle();
-        if (rows_ < capacity_) {
-            if (c.kind == Kind::Text) {
-                // numpy drops the cut cells without releasing their objects
-                auto** cells = reinterpret_cast<PyObject**>(c.data);
-                for (int64_t r = rows_; r < capacity_; ++r) {
-                    Py_XDECREF(cells[r]);
-                    cells[r] = nullptr;
-                }
-            }
-            c.values.attr("resize")(rows_, py::arg("refcheck") = false);
-            if (c.gaps) c.missing.attr("resize")(rows_, py::arg("refcheck") = false);
-        }
-        c.objects.reset();
+        c.finish(rows_, capacity_, c.kind == Kind::Text);
         out.append(py::make_tuple("c" + std::to_string(i), dtypeOf(c.kind), c.values,
                                   c.gaps ? py::object(c.missing) : py::object(py::none())));
     }

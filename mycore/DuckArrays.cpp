@@ -227,6 +227,22 @@ void FillColumn::resize(int64_t rows) {
     }
 }
 
+void FillColumn::finish(int64_t rows, int64_t capacity, bool objectCells) {
+    if (objects) objects->settle();
+    if (rows < capacity) {
+        if (objectCells) {
+            // numpy drops the cut cells without releasing their objects
+            auto** cells = reinterpret_cast<PyObject**>(data);
+            for (int64_t r = rows; r < capacity; ++r) {
+                Py_XDECREF(cells[r]);
+                cells[r] = nullptr;
+            }
+        }
+        resize(rows);
+    }
+    objects.reset();
+}
+
 struct ArrayFiller::Column : FillColumn {
     std::string name;
     const Word* word = nullptr;
@@ -377,20 +393,7 @@ py::list ArrayFiller::finish() {
     workers_.reset();
     py::list out;
     for (Column& t : columns_) {
-        if (t.objects) t.objects->settle();
-        if (rows_ < capacity_) {
-            if (!t.word->dtype) {
-                // numpy drops the cut cells without releasing their objects
-                auto** cells = reinterpret_cast<PyObject**>(t.data);
-                for (int64_t r = rows_; r < capacity_; ++r) {
-                    Py_XDECREF(cells[r]);
-                    cells[r] = nullptr;
-                }
-            }
-            t.values.attr("resize")(rows_, py::arg("refcheck") = false);
-            if (t.gaps) t.missing.attr("resize")(rows_, py::arg("refcheck") = false);
-        }
-        t.objects.reset();
+        t.finish(rows_, capacity_, !t.word->dtype);
         out.append(py::make_tuple(t.name, t.word->word, t.values, t.gaps ? py::object(t.missing) : py::object(py::none())));
     }
     columns_.clear();

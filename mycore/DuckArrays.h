@@ -160,6 +160,10 @@ struct FillColumn {
     void markMissing(int64_t row, int64_t capacity);
     // Enlarges the arrays to `rows` (new object cells are null, new flags False).
     void resize(int64_t rows);
+    // At the end of the reading: adds the texts' references and cuts the
+    // arrays of `capacity` rows to the `rows` filled, releasing the cut cells
+    // of an object array (`objectCells`).
+    void finish(int64_t rows, int64_t capacity, bool objectCells);
 };
 
 // The arrays of a result's first `columns` columns, filled chunk by chunk
