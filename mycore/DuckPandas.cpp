@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "mycore/DuckDatabase.h"
+#include "myutil/utf8.h"
 
 using namespace pybind11::literals;
 
@@ -472,22 +473,8 @@ bool utf8Of(const Unit* units, Py_ssize_t length, std::string& out) {
     out.reserve(static_cast<size_t>(length) * 3);
     for (Py_ssize_t i = 0; i < length; ++i) {
         const uint32_t ch = units[i];
-        if (ch < 0x80) {
-            out.push_back(static_cast<char>(ch));
-        } else if (ch < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-        } else if (ch < 0x10000) {
-            if (ch >= 0xD800 && ch <= 0xDFFF) return false;
-            out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-        }
+        if (ch >= 0xD800 && ch <= 0xDFFF) return false;
+        utf8::append(out, ch);
     }
     return true;
 }
